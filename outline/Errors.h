@@ -1,0 +1,30 @@
+#pragma once
+// The program's error classes. Every error of the conversion is an exception derived from
+// Exception, which carries the text that the error box shows.
+
+#include <stdexcept>
+#include <string>
+
+// Base of the program's own errors; what() is the message shown to the user.
+class Exception : public std::exception {
+public:
+  explicit Exception(std::string message);
+  // The message, exactly as the user sees it.
+  const std::string& Message() const noexcept { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+  std::string message_;
+};
+
+// Raised when a line of outline text is two or more levels deeper than the node before it.
+class ETreeViewError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// Raised when the tree refuses a further node.
+class EOutOfResources : public Exception {
+public:
+  using Exception::Exception;
+};

@@ -1,0 +1,98 @@
+#include "outline/OutlineLoader.h"
+
+#include "outline/Errors.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Keeps drawing suspended for as long as it lives, so that no way out of a load, an exception
+// included, can leave the view frozen.
+class DrawingSuspension {
+public:
+  explicit DrawingSuspension(TTreeNodes& tree) : tree_(tree) { tree_.BeginUpdate(); }
+  ~DrawingSuspension() { tree_.EndUpdate(); }
+  DrawingSuspension(const DrawingSuspension&) = delete;
+  DrawingSuspension& operator=(const DrawingSuspension&) = delete;
+
+private:
+  TTreeNodes& tree_;
+};
+
+// Cuts text into lines: CR LF, LF and CR each end one line, NUL ends the text, and a line end at
+// the very end makes no empty line after it.
+std::vector<std::string_view> CutLines(std::string_view text) {
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  std::vector<std::string_view> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+    if (at < text.size() && text[at] == '\r') ++at;
+    if (at < text.size() && text[at] == '\n') ++at;
+  }
+  return lines;
+}
+
+std::size_t LevelOf(std::string_view line) {
+  const std::size_t level = line.find_first_not_of("\t ");
+  return level == std::string_view::npos ? line.size() : level;
+}
+
+std::string LevelFailure(std::size_t level, std::string_view item) {
+  std::string message = "Invalid level (" + std::to_string(level) + ") for item \"";
+  message.append(item);
+  message.push_back('"');
+  return message;
+}
+
+// Adds one node per line, each placed by its level against the node added before it.
+void AddNodes(TTreeNodes& tree, const std::vector<std::string_view>& lines) {
+  TTreeNode previous;
+  for (const std::string_view line : lines) {
+    const std::size_t level = LevelOf(line);
+    const std::string_view item = line.substr(level);
+    if (!previous) {
+      previous = tree.AddChild(TTreeNode(), item);
+      continue;
+    }
+    const auto depth = static_cast<std::size_t>(previous.Level());
+    if (level == depth + 1) {
+      previous = tree.AddChild(previous, item);
+      continue;
+    }
+    if (level > depth + 1) throw ETreeViewError(LevelFailure(level, item));
+    // A sibling of the previous node's ancestor at this level (or of the previous node itself).
+    TTreeNode sibling = previous;
+    for (std::size_t up = depth; up > level; --up) sibling = sibling.Parent();
+    previous = tree.AddChild(sibling.Parent(), item);
+  }
+}
+
+// Steps 1 to 6 of a load; the source lines and the suspension end with this call, whichever
+// way it ends.
+void LoadLines(TTreeNodes& tree, TStringStream& source) {
+  DrawingSuspension suspension(tree);
+  tree.Clear();
+  const std::string_view text = source.ReadToEnd();
+  const std::vector<std::string_view> lines = CutLines(text);
+  tree.Reserve(lines.size(), text.size());
+  AddNodes(tree, lines);
+}
+
+}  // namespace
+
+void LoadOutline(TTreeNodes& tree, TStringStream& source) {
+  try {
+    LoadLines(tree, source);
+  } catch (...) {
+    // Drawing has resumed by now; the view repaints what the failed load left.
+    tree.MarkForRepaint();
+    throw;
+  }
+}

@@ -1,0 +1,92 @@
+#include "outline/TextCompare.h"
+
+#include <cwchar>
+#include <cwctype>
+
+namespace {
+
+// Folded characters are written so that no two different sequences look alike: a lower-cased
+// character below 128 as its own byte, a wider one as 0xFF and four bytes, an undecodable byte
+// as 0xFE and that byte. Neither marker byte is ever written for itself.
+constexpr char kWideMarker = static_cast<char>(0xFF);
+constexpr char kRawMarker = static_cast<char>(0xFE);
+
+void PutFolded(std::wint_t folded, std::string& key) {
+  if (folded < 0x80) {
+    key.push_back(static_cast<char>(folded));
+    return;
+  }
+  key.push_back(kWideMarker);
+  for (int shift = 24; shift >= 0; shift -= 8) key.push_back(static_cast<char>((folded >> shift) & 0xFF));
+}
+
+}  // namespace
+
+CaseFolder::CaseFolder() {
+  for (int byte = 0; byte < 128; ++byte) {
+    const std::wint_t wide = std::btowc(byte);
+    const std::wint_t folded = wide == WEOF ? WEOF : std::towlower(wide);
+    // The fast path must give what decoding would give; where a byte below 128 is not itself
+    // or folds to something wider, every text takes the decoding path.
+    if (wide == WEOF || folded >= 0x80) asciiClosed_ = false;
+    asciiLower_[static_cast<std::size_t>(byte)] = static_cast<char>(folded & 0x7F);
+  }
+}
+
+bool CaseFolder::AsciiOnly(std::string_view text) const {
+  if (!asciiClosed_) return false;
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+bool CaseFolder::Equal(std::string_view a, std::string_view b) const {
+  if (a == b) return true;
+  if (AsciiOnly(a) && AsciiOnly(b)) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (asciiLower_[static_cast<unsigned char>(a[i])] != asciiLower_[static_cast<unsigned char>(b[i])]) return false;
+    return true;
+  }
+  std::string keyA;
+  std::string keyB;
+  Fold(a, keyA);
+  Fold(b, keyB);
+  return keyA == keyB;
+}
+
+void CaseFolder::Fold(std::string_view text, std::string& key) const {
+  key.clear();
+  if (AsciiOnly(text)) {
+    key.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) key[i] = asciiLower_[static_cast<unsigned char>(text[i])];
+    return;
+  }
+  FoldSlow(text, key);
+}
+
+void CaseFolder::FoldSlow(std::string_view text, std::string& key) const {
+  std::mbstate_t state{};
+  std::size_t at = 0;
+  while (at < text.size()) {
+    wchar_t wide = 0;
+    const std::size_t used = std::mbrtowc(&wide, text.data() + at, text.size() - at, &state);
+    if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) {
+      // Not a character of this code page (or cut short): the byte stands for itself, and
+      // decoding starts afresh after it.
+      key.push_back(kRawMarker);
+      key.push_back(text[at]);
+      state = std::mbstate_t{};
+      ++at;
+      continue;
+    }
+    if (used == 0) {
+      // An embedded NUL: never part of a segment, but keep the fold exact anyway.
+      key.push_back('\0');
+      ++at;
+      continue;
+    }
+    PutFolded(static_cast<std::wint_t>(std::towlower(static_cast<std::wint_t>(wide))), key);
+    at += used;
+  }
+}

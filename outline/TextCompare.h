@@ -1,0 +1,31 @@
+#pragma once
+// Equality with letter case ignored, under the current C locale (LC_CTYPE). Text is decoded
+// with the locale's multibyte functions and compared as lower-cased wide characters. A byte that
+// does not decode stands for itself and equals only the same byte, so two different texts are
+// never equal merely because neither decodes.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+// One comparison, fixed to the locale in force when it was made. Group lookup and the presence
+// test of the builder both use it, so they can never disagree.
+class CaseFolder {
+public:
+  // Takes the current LC_CTYPE locale.
+  CaseFolder();
+
+  // True when the two texts are equal with letter case ignored.
+  bool Equal(std::string_view a, std::string_view b) const;
+  // Writes into key a byte string that is equal for two texts exactly when Equal says they are.
+  void Fold(std::string_view text, std::string& key) const;
+
+private:
+  bool AsciiOnly(std::string_view text) const;
+  void FoldSlow(std::string_view text, std::string& key) const;
+
+  // Lower-case form of each ASCII byte in this locale; valid only while asciiClosed_.
+  std::array<char, 128> asciiLower_{};
+  // Whether every ASCII character lower-cases to an ASCII character, which allows the fast path.
+  bool asciiClosed_ = true;
+};

@@ -1,0 +1,40 @@
+# Installs the Debian packages that a command needs and the machine lacks. Sourced by the
+# commands in this folder; safe to run again, since installed packages are skipped.
+
+missing_packages() {
+  local package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
+      printf '%s\n' "$package"
+  done
+}
+
+ensure_packages() {
+  local missing
+  missing=$(missing_packages "$@" | tr '\n' ' ')
+  [ -z "${missing// /}" ] && return 0
+  echo "Installing Debian packages: $missing"
+  local runner=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      runner=(sudo)
+    else
+      echo "These Debian packages are needed but missing: $missing" >&2
+      echo "Install them as root (apt-get install $missing), then run this command again." >&2
+      exit 1
+    fi
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  # shellcheck disable=SC2086
+  "${runner[@]}" apt-get update -qq &&
+    "${runner[@]}" apt-get install -y -qq --no-install-recommends $missing || {
+      echo "Could not install: $missing" >&2
+      exit 1
+    }
+}
+
+# What building the library, the window and the tests takes.
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libgmock-dev
+  libbenchmark-dev fonts-liberation2)
+# What running the window on a virtual display takes, for the end-to-end test.
+DISPLAY_PACKAGES=(xvfb xauth openbox xdotool x11-utils x11-apps imagemagick)

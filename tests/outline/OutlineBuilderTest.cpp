@@ -1,0 +1,192 @@
+// Turning path codes into outline text. Expected outlines are written as the code's examples
+// write them: a dot · for each tab, " / " between lines; CR LF ends every line of the real text.
+#include "outline/OutlineBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string OutlineText(std::string_view dotted) {
+  if (dotted.empty()) return {};
+  std::string text;
+  for (std::size_t at = 0; at <= dotted.size();) {
+    std::size_t end = dotted.find(" / ", at);
+    if (end == std::string_view::npos) end = dotted.size();
+    std::string_view line = dotted.substr(at, end - at);
+    while (line.starts_with("\u00b7")) {
+      text += '\t';
+      line.remove_prefix(2);
+    }
+    text.append(line);
+    text += "\r\n";
+    at = end + 3;
+  }
+  return text;
+}
+
+std::string Build(const std::vector<std::string>& codes) {
+  const auto stream = BuildOutline(codes);
+  EXPECT_EQ(stream->Position(), 0u) << "the stream is handed on at its start";
+  return std::string(stream->ReadToEnd());
+}
+
+const std::vector<std::string> kWindowList = {"1-1",     "1-2-1",   "1-2-2-1", "1-2-2-2", "1-2-2-3", "1-3-1",
+                                              "1-3-2-1", "1-3-2-2", "2",       "3-1",     "3-2"};
+
+TEST(BuildOutline, WritesTheWindowListAsSeventeenLines) {
+  const std::string text = Build(kWindowList);
+  EXPECT_EQ(text,
+            "1\r\n\t1\r\n\t2\r\n\t\t1\r\n\t\t2\r\n\t\t\t1\r\n\t\t\t2\r\n\t\t\t3\r\n\t3\r\n\t\t1\r\n"
+            "\t\t2\r\n\t\t\t1\r\n\t\t\t2\r\n2\r\n3\r\n\t1\r\n\t2\r\n");
+  EXPECT_EQ(text.size(), 79u);
+}
+
+struct BuildCase {
+  const char* what;
+  std::vector<std::string> codes;
+  std::string_view outline;  // dotted notation
+};
+
+const BuildCase kBuildCases[] = {
+    {"no codes", {}, ""},
+    {"codes without segments", {"", "   ", "\t"}, ""},
+    {"one segment makes a root line", {"2"}, "2"},
+    {"one segment adds nothing to its group", {"2-1", "2"}, "2 / \u00b71"},
+    {"the same code twice", {"1-2-3", "1-2-3"}, "1 / \u00b72 / \u00b7\u00b73"},
+    {"letter case of the first spelling", {"Ab-c", "aB-C"}, "Ab / \u00b7c"},
+    {"case ignored below the root", {"1-a-x", "1-A-y"}, "1 / \u00b7a / \u00b7\u00b7x / \u00b7\u00b7y"},
+    {"an empty root", {"-1"}, " / \u00b71"},
+    {"an empty segment is a line of tabs", {"1--3", "1--4"}, "1 / \u00b7 / \u00b7\u00b73 / \u00b7\u00b74"},
+    {"a deeper segment under a new branch is written again",
+     {"1-3-1-5", "1-3-2-5"},
+     "1 / \u00b73 / \u00b7\u00b71 / \u00b7\u00b7\u00b75 / \u00b7\u00b72 / \u00b7\u00b7\u00b75"},
+    {"no line is two levels deeper than the one before",
+     {"1-3-5-7-9", "1-3-6", "1-3-6-7-9-11"},
+     "1 / \u00b73 / \u00b7\u00b75 / \u00b7\u00b7\u00b77 / \u00b7\u00b7\u00b7\u00b79 / \u00b7\u00b76 / "
+     "\u00b7\u00b7\u00b77 / \u00b7\u00b7\u00b7\u00b79 / \u00b7\u00b7\u00b7\u00b7\u00b711"},
+    {"another group between does not change a group's branch",
+     {"1-2", "1-3", "2-5", "1-2-3"},
+     "1 / \u00b72 / \u00b73 / \u00b72 / \u00b7\u00b73 / 2 / \u00b75"},
+    {"a group that comes back keeps its place", {"1-2", "2-1", "1-3"}, "1 / \u00b72 / \u00b73 / 2 / \u00b71"},
+    {"a branch that comes back is written again",
+     {"1-2-1", "1-3", "1-2-2"},
+     "1 / \u00b72 / \u00b7\u00b71 / \u00b73 / \u00b72 / \u00b7\u00b72"},
+    {"a shallower code moves the branch back", {"1-2-3", "1-2", "1-2-4"}, "1 / \u00b72 / \u00b7\u00b73 / \u00b7\u00b74"},
+    {"segment text is copied unchanged", {"A-\"\t\tB\"", "A-\" x\r\n\""}, "A / \u00b7\t\tB / \u00b7 x\r\n"},
+};
+
+TEST(BuildOutline, WritesEachBranchOnceAndNeverUnderAWrongParent) {
+  for (const BuildCase& c : kBuildCases) {
+    EXPECT_EQ(Build(c.codes), OutlineText(c.outline)) << c.what;
+  }
+}
+
+TEST(BuildOutline, ComparesNonAsciiLettersUnderTheUserLocale) {
+  ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+  EXPECT_EQ(Build({"\xc3\x89t\xc3\xa9-x", "\xc3\xa9t\xc3\xa9-X"}), "\xc3\x89t\xc3\xa9\r\n\tx\r\n");
+  // Bytes that are no character of the code page are equal only to themselves.
+  EXPECT_EQ(Build({"\xff-a", "\xfe-a", "\xff-A"}), "\xff\r\n\ta\r\n\xfe\r\n\ta\r\n");
+  std::setlocale(LC_ALL, "C");
+}
+
+TEST(BuildOutline, GivesTheSameTextOnEveryCall) {
+  EXPECT_EQ(Build(kWindowList), Build(kWindowList));
+}
+
+// Codes made by walking a random tree depth first, so that every branch's codes stand together,
+// with each segment spelled in a random mix of letter case each time it is written.
+class RandomTree {
+public:
+  explicit RandomTree(std::uint32_t seed) : random_(seed) {}
+
+  std::vector<std::string> Codes() {
+    std::vector<std::string> codes;
+    const int roots = Pick(1, 4);
+    for (int root = 0; root < roots; ++root) Walk({Name(root)}, codes);
+    return codes;
+  }
+
+private:
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+  static std::string Name(int n) { return "n" + std::string(1, static_cast<char>('a' + n % 26)) + std::to_string(n); }
+
+  std::string Spell(const std::string& name) {
+    std::string spelled = name;
+    for (char& c : spelled)
+      if (c >= 'a' && c <= 'z' && Pick(0, 1) == 1) c = static_cast<char>(c - 'a' + 'A');
+    return spelled;
+  }
+
+  std::string CodeOf(const std::vector<std::string>& path) {
+    std::string code;
+    for (const std::string& name : path) code += (code.empty() ? "" : "-") + Spell(name);
+    return code;
+  }
+
+  void Walk(std::vector<std::string> path, std::vector<std::string>& codes) {
+    const bool leaf = path.size() >= 9 || Pick(0, 9) < static_cast<int>(path.size());
+    if (leaf || Pick(0, 4) == 0) codes.push_back(CodeOf(path));
+    if (leaf) return;
+    const int children = Pick(1, 4);
+    for (int child = 0; child < children; ++child) {
+      path.push_back(Name(child));
+      Walk(path, codes);
+      path.pop_back();
+    }
+  }
+
+  std::mt19937 random_;
+};
+
+std::string Folded(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+TEST(BuildOutline, WritesOneLinePerDistinctPrefixOfCodesThatStandTogether) {
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    const std::vector<std::string> codes = RandomTree(seed).Codes();
+    std::vector<std::string> expected;  // folded prefixes, in order of first occurrence
+    std::set<std::string> seen;
+    for (const std::string& code : codes) {
+      std::string prefix;
+      for (std::size_t at = 0; at <= code.size(); ++at) {
+        if (at < code.size() && code[at] != '-') continue;
+        prefix = Folded(code.substr(0, at));
+        if (seen.insert(prefix).second) expected.push_back(prefix);
+      }
+    }
+
+    const std::string text = Build(codes);
+    std::vector<std::string> written;
+    std::vector<std::string> path;
+    std::size_t previousDepth = 0;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos) << "seed " << seed << ": a line without CR LF";
+      const std::string line = text.substr(at, end - at);
+      const std::size_t depth = line.find_first_not_of('\t');
+      ASSERT_LE(depth, previousDepth + 1) << "seed " << seed << ": line " << written.size() + 1;
+      path.resize(depth);
+      path.push_back(Folded(line.substr(depth)));
+      std::string prefix;
+      for (const std::string& name : path) prefix += (prefix.empty() ? "" : "-") + name;
+      written.push_back(prefix);
+      previousDepth = depth;
+      at = end + 2;
+    }
+    ASSERT_EQ(written, expected) << "seed " << seed;
+  }
+}
+
+}  // namespace
