@@ -1,0 +1,115 @@
+// Running out of memory at every allocation in turn. This executable replaces the global
+// allocation functions, so it is built apart from the other tests.
+#include "outline/OutlineBuilder.h"
+#include "outline/OutlineLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Allocations still allowed before the next one fails; negative when none is set to fail.
+long g_allowance = -1;
+long g_live = 0;  // blocks allocated and not yet freed
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_allowance == 0) throw std::bad_alloc();
+  if (g_allowance > 0) --g_allowance;
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (!block) throw std::bad_alloc();
+  ++g_live;
+  return block;
+}
+
+void operator delete(void* block) noexcept {
+  if (!block) return;
+  --g_live;
+  std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
+
+namespace {
+
+class AllocationLimit {
+public:
+  explicit AllocationLimit(long allowance) { g_allowance = allowance; }
+  ~AllocationLimit() { g_allowance = -1; }
+  AllocationLimit(const AllocationLimit&) = delete;
+  AllocationLimit& operator=(const AllocationLimit&) = delete;
+};
+
+const std::vector<std::string> kCodes = {"1-1",     "1-2-1",   "1-2-2-1", "1-2-2-2", "1-2-2-3", "1-3-1",
+                                         "1-3-2-1", "1-3-2-2", "2",       "3-1",     "3-2",     "\"long quoted segment of many bytes\"-x"};
+
+TEST(OutOfMemory, BuildOutlinePassesBadAllocOnAndLeaksNothing) {
+  const std::string expected(BuildOutline(kCodes)->DataString());
+  bool completed = false;
+  for (long allowance = 0; !completed; ++allowance) {
+    ASSERT_LT(allowance, 10000) << "the build never completed";
+    const long liveBefore = g_live;
+    try {
+      std::unique_ptr<TStringStream> stream;
+      {
+        AllocationLimit limit(allowance);
+        stream = BuildOutline(kCodes);
+      }
+      EXPECT_EQ(stream->DataString(), expected);
+      completed = true;
+    } catch (const std::bad_alloc&) {
+      // The platform's error, unchanged: nothing of the builder's own wraps it.
+    }
+    EXPECT_EQ(g_live, liveBefore) << "allocation " << allowance << " failed and something leaked";
+  }
+}
+
+class DrawingCount : public TTreeNodesObserver {
+public:
+  void DrawingResumed() noexcept override { ++resumed; }
+  int resumed = 0;
+};
+
+TEST(OutOfMemory, LoadOutlineResumesDrawingAndKeepsTheEarlierNodes) {
+  const std::string text = BuildOutline(kCodes)->DataString();
+  TTreeNodes complete;
+  TStringStream completeSource(text);
+  LoadOutline(complete, completeSource);
+
+  bool completed = false;
+  for (long allowance = 0; !completed; ++allowance) {
+    ASSERT_LT(allowance, 10000) << "the load never completed";
+    TTreeNodes tree;
+    DrawingCount drawing;
+    tree.AddObserver(&drawing);
+    TStringStream source(text);
+    try {
+      AllocationLimit limit(allowance);
+      LoadOutline(tree, source);
+      completed = true;
+    } catch (const std::bad_alloc&) {
+    }
+    EXPECT_EQ(tree.UpdateCount(), 0) << "allocation " << allowance;
+    EXPECT_EQ(drawing.resumed, 1) << "allocation " << allowance;
+    // Nodes are added in line order, so whatever a failed load kept must be the first nodes of
+    // the complete tree, each with its text and under its parent.
+    ASSERT_LE(tree.Count(), complete.Count());
+    for (std::uint32_t id = 0; id < tree.Count(); ++id) {
+      const TTreeNode kept = tree.Node(id);
+      const TTreeNode full = complete.Node(id);
+      EXPECT_EQ(kept.Text(), full.Text()) << "allocation " << allowance << ", node " << id;
+      EXPECT_EQ(kept.Parent().Id(), full.Parent().Id()) << "allocation " << allowance << ", node " << id;
+      EXPECT_EQ(kept.Level(), full.Level()) << "allocation " << allowance << ", node " << id;
+    }
+    if (completed) {
+      EXPECT_EQ(tree.Count(), complete.Count());
+    }
+  }
+}
+
+}  // namespace
