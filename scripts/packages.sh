@@ -38,3 +38,5 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev googlete
   libbenchmark-dev fonts-liberation2)
 # What running the window on a virtual display takes, for the end-to-end test.
 DISPLAY_PACKAGES=(xvfb xauth openbox xdotool x11-utils x11-apps imagemagick)
+# What the fuzz targets take: clang and its fuzzer and sanitizer runtimes.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
