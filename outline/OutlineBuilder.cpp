@@ -4,6 +4,7 @@
 #include "outline/TextCompare.h"
 
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -28,7 +29,10 @@ struct Group {
     return std::string_view(text).substr(openPath[depth].offset, openPath[depth].length);
   }
 
-  void AppendLine(std::size_t depth, std::string_view segment) {
+  void AppendLine(std::size_t depth, std::string_view segment, std::size_t& outlineBytes) {
+    const std::size_t lineBytes = depth + segment.size() + 2;
+    if (lineBytes > kMaxOutlineBytes - outlineBytes) throw std::bad_alloc();
+    outlineBytes += lineBytes;
     text.append(depth, '\t');
     openPath.resize(depth);
     openPath.push_back({text.size(), segment.size()});
@@ -48,15 +52,13 @@ public:
     for (std::size_t depth = 1; depth < segments_.Count(); ++depth) {
       const std::string_view segment = segments_[depth];
       if (depth < group.openPath.size() && folder_.Equal(group.OpenSegment(depth), segment)) continue;
-      group.AppendLine(depth, segment);
+      group.AppendLine(depth, segment, outlineBytes_);
     }
   }
 
   std::unique_ptr<TStringStream> Write() {
     auto stream = std::make_unique<TStringStream>();
-    std::size_t total = 0;
-    for (const Group& group : groups_) total += group.text.size();
-    stream->Reserve(total);
+    stream->Reserve(outlineBytes_);
     for (Group& group : groups_) {
       stream->Seek(0, TSeekOrigin::soEnd);
       stream->Write(group.text);
@@ -75,7 +77,7 @@ private:
     auto found = groupIndex_.find(key_);
     if (found == groupIndex_.end()) {
       groups_.emplace_back();
-      groups_.back().AppendLine(0, root);
+      groups_.back().AppendLine(0, root, outlineBytes_);
       found = groupIndex_.emplace(key_, static_cast<std::uint32_t>(groups_.size() - 1)).first;
     }
     lastGroup_ = found->second;
@@ -91,6 +93,7 @@ private:
   std::string key_;
   std::string lastRoot_;
   std::size_t lastGroup_ = static_cast<std::size_t>(-1);
+  std::size_t outlineBytes_ = 0;  // of all groups together
 };
 
 }  // namespace

@@ -6,12 +6,19 @@
 
 #include "outline/StringStream.h"
 
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
 
+// The largest outline text the builder writes. Depth costs one tab per level on every line, so a
+// single code of many short segments asks for a text that grows with the square of its length;
+// past this size the build fails as if memory had run out, rather than exhausting the machine.
+inline constexpr std::size_t kMaxOutlineBytes = std::size_t{1} << 30;
+
 // Builds the outline text of codes and gives it in a new stream positioned at its start, also
-// when the text is empty. Raises nothing of its own; std::bad_alloc passes through.
+// when the text is empty. Raises nothing of its own; std::bad_alloc passes through, and is raised
+// when the text would grow beyond kMaxOutlineBytes.
 //
 // A segment at depth d is written unless all segments above it were already written and the
 // line the group last wrote at depth d has the same text (letter case ignored, current locale).

@@ -27,6 +27,9 @@ void* operator new(std::size_t size) {
   return block;
 }
 
+// GCC cannot see that this free() pairs with the malloc() in operator new above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* block) noexcept {
   if (!block) return;
   --g_live;
@@ -34,6 +37,7 @@ void operator delete(void* block) noexcept {
 }
 
 void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
+#pragma GCC diagnostic pop
 
 namespace {
 
