@@ -29,10 +29,7 @@ struct Group {
     return std::string_view(text).substr(openPath[depth].offset, openPath[depth].length);
   }
 
-  void AppendLine(std::size_t depth, std::string_view segment, std::size_t& outlineBytes) {
-    const std::size_t lineBytes = depth + segment.size() + 2;
-    if (lineBytes > kMaxOutlineBytes - outlineBytes) throw std::bad_alloc();
-    outlineBytes += lineBytes;
+  void AppendLine(std::size_t depth, std::string_view segment) {
     text.append(depth, '\t');
     openPath.resize(depth);
     openPath.push_back({text.size(), segment.size()});
@@ -47,13 +44,14 @@ public:
     SplitPathCode(code, segments_, leadBytes_);
     if (segments_.Empty()) return;
     Group& group = GroupOf(segments_[0]);
-    // Writing a line cuts the open path back to it, so once one segment of a code is written,
-    // every deeper one is new in that branch too.
-    for (std::size_t depth = 1; depth < segments_.Count(); ++depth) {
-      const std::string_view segment = segments_[depth];
-      if (depth < group.openPath.size() && folder_.Equal(group.OpenSegment(depth), segment)) continue;
-      group.AppendLine(depth, segment, outlineBytes_);
-    }
+    // The code's segments down to the first one that the group's open path does not hold are
+    // present; from there on every segment is new in that branch.
+    std::size_t depth = 1;
+    while (depth < segments_.Count() && depth < group.openPath.size() &&
+           folder_.Equal(group.OpenSegment(depth), segments_[depth]))
+      ++depth;
+    CheckRoomFor(depth);
+    for (; depth < segments_.Count(); ++depth) group.AppendLine(depth, segments_[depth]);
   }
 
   std::unique_ptr<TStringStream> Write() {
@@ -69,6 +67,22 @@ public:
   }
 
 private:
+  // Counts the lines of the current code from depth `from` on into the outline's size, failing
+  // before anything is written when they would take it past the limit.
+  void CheckRoomFor(std::size_t from) {
+    std::size_t bytes = 0;
+    for (std::size_t depth = from; depth < segments_.Count(); ++depth) {
+      bytes += depth + segments_[depth].size() + 2;
+      if (bytes > kMaxOutlineBytes) throw std::bad_alloc();  // also keeps the sum from overflowing
+    }
+    CountBytes(bytes);
+  }
+
+  void CountBytes(std::size_t bytes) {
+    if (bytes > kMaxOutlineBytes - outlineBytes_) throw std::bad_alloc();
+    outlineBytes_ += bytes;
+  }
+
   // The group whose root equals root with letter case ignored, made when there is none.
   Group& GroupOf(std::string_view root) {
     // Neighbouring codes mostly share their root; the same bytes are surely the same group.
@@ -76,8 +90,9 @@ private:
     folder_.Fold(root, key_);
     auto found = groupIndex_.find(key_);
     if (found == groupIndex_.end()) {
+      CountBytes(root.size() + 2);
       groups_.emplace_back();
-      groups_.back().AppendLine(0, root, outlineBytes_);
+      groups_.back().AppendLine(0, root);
       found = groupIndex_.emplace(key_, static_cast<std::uint32_t>(groups_.size() - 1)).first;
     }
     lastGroup_ = found->second;

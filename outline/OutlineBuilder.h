@@ -13,8 +13,9 @@
 
 // The largest outline text the builder writes. Depth costs one tab per level on every line, so a
 // single code of many short segments asks for a text that grows with the square of its length;
-// past this size the build fails as if memory had run out, rather than exhausting the machine.
-inline constexpr std::size_t kMaxOutlineBytes = std::size_t{1} << 30;
+// past this size (some twenty times the text of a million codes) the build fails as if memory
+// had run out, before writing the code that would pass it, rather than exhausting the machine.
+inline constexpr std::size_t kMaxOutlineBytes = std::size_t{256} << 20;
 
 // Builds the outline text of codes and gives it in a new stream positioned at its start, also
 // when the text is empty. Raises nothing of its own; std::bad_alloc passes through, and is raised
