@@ -81,7 +81,11 @@ void LoadLines(TTreeNodes& tree, TStringStream& source) {
   tree.Clear();
   const std::string_view text = source.ReadToEnd();
   const std::vector<std::string_view> lines = CutLines(text);
-  tree.Reserve(lines.size(), text.size());
+  // Room for the item texts only: indentation and line ends belong to no node, and a deep
+  // outline is mostly indentation.
+  std::size_t itemBytes = 0;
+  for (const std::string_view line : lines) itemBytes += line.size() - LevelOf(line);
+  tree.Reserve(lines.size(), itemBytes);
   AddNodes(tree, lines);
 }
 

@@ -1,0 +1,472 @@
+// Filling a tree from outline text. Trees are written as "A(B(C)) D": a node's children stand in
+// parentheses after it, siblings are separated by a blank, and a text that is empty or holds
+// anything but letters and digits stands in single quotes, so '' is a node with an empty text.
+#include "outline/OutlineLoader.h"
+
+#include "outline/Errors.h"
+#include "outline/OutlineBuilder.h"
+#include "outline/StringStream.h"
+#include "outline/TreeNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// What the tree tells its view, one word per call: S suspended, R resumed, M repaint marked,
+// T text changed. Also how many nodes the view would find when told to repaint.
+class EventLog : public TTreeNodesObserver {
+public:
+  explicit EventLog(const TTreeNodes& tree) : tree_(tree) {}
+
+  void DrawingSuspended() noexcept override { Add("S"); }
+  void DrawingResumed() noexcept override {
+    Add("R");
+    nodesAtResume = tree_.Count();
+  }
+  void RepaintMarked() noexcept override { Add("M"); }
+  void NodeTextChanged(TTreeNode) noexcept override { Add("T"); }
+
+  std::string log;
+  std::size_t nodesAtResume = 0;
+
+private:
+  void Add(const char* word) { log += (log.empty() ? "" : " ") + std::string(word); }
+  const TTreeNodes& tree_;
+};
+
+bool IsPlain(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+// Recursive, for the small trees of the tables only.
+void Describe(TTreeNode node, std::string& out) {
+  out += IsPlain(node.Text()) ? std::string(node.Text()) : "'" + std::string(node.Text()) + "'";
+  if (node.Count() == 0) return;
+  out += '(';
+  for (int index = 0; index < node.Count(); ++index) {
+    if (index) out += ' ';
+    Describe(node.Item(index), out);
+  }
+  out += ')';
+}
+
+std::string Describe(const TTreeNodes& tree) {
+  std::string out;
+  for (int index = 0; index < tree.TopCount(); ++index) {
+    if (index) out += ' ';
+    Describe(tree.TopItem(index), out);
+  }
+  return out;
+}
+
+// Every node's parent, position and level agree with the lists of children it is found in.
+testing::AssertionResult LinksAgree(const TTreeNodes& tree) {
+  std::size_t reached = 0;
+  for (int index = 0; index < tree.TopCount(); ++index) {
+    const TTreeNode top = tree.TopItem(index);
+    if (top.Parent() || top.Level() != 0 || top.Index() != index)
+      return testing::AssertionFailure() << "top-level node " << index << " is out of place";
+  }
+  reached += static_cast<std::size_t>(tree.TopCount());
+  for (std::uint32_t id = 0; id < tree.Count(); ++id) {
+    const TTreeNode node = tree.Node(id);
+    for (int index = 0; index < node.Count(); ++index) {
+      const TTreeNode child = node.Item(index);
+      if (child.Parent() != node || child.Index() != index || child.Level() != node.Level() + 1)
+        return testing::AssertionFailure() << "child " << index << " of node " << id << " is out of place";
+    }
+    reached += static_cast<std::size_t>(node.Count());
+  }
+  if (reached != tree.Count()) return testing::AssertionFailure() << reached << " of " << tree.Count() << " nodes reached";
+  return testing::AssertionSuccess();
+}
+
+// Outline text readable in a failure message.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\t') out += "\\t";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (byte < 32 || byte >= 127) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      out += hex;
+    } else out += c;
+  }
+  return out;
+}
+
+// How a load ended: the class of its exception ("none" when it succeeded) and its message.
+struct Outcome {
+  std::string error = "none";
+  std::string message;
+};
+
+Outcome Load(TTreeNodes& tree, TStringStream& source) {
+  try {
+    LoadOutline(tree, source);
+  } catch (const ETreeViewError& error) {
+    return {"ETreeViewError", error.Message()};
+  } catch (const EOutOfResources& error) {
+    return {"EOutOfResources", error.Message()};
+  }
+  return {};
+}
+
+// What the view is told by one load, given whether its caller had suspended drawing already.
+std::string ViewLogOfLoad(bool callerSuspended, bool failed) {
+  if (callerSuspended) return failed ? "M" : "";
+  return failed ? "S R M" : "S R";
+}
+
+// The content a load must remove first.
+void FillWithOldContent(TTreeNodes& tree) {
+  const TTreeNode old = tree.AddChild({}, "old");
+  tree.AddChild(old, "older");
+  tree.AddChild({}, "gone");
+}
+
+constexpr std::string_view kWindowOutline =
+    "1\r\n\t1\r\n\t2\r\n\t\t1\r\n\t\t2\r\n\t\t\t1\r\n\t\t\t2\r\n\t\t\t3\r\n\t3\r\n\t\t1\r\n\t\t2\r\n\t\t\t1\r\n"
+    "\t\t\t2\r\n2\r\n3\r\n\t1\r\n\t2\r\n";
+constexpr std::string_view kWindowTree = "1(1 2(1 2(1 2 3)) 3(1 2(1 2))) 2 3(1 2)";
+
+struct LoadCase {
+  const char* what;
+  std::string_view source;
+  std::string_view tree;             // after the load
+  const char* levelError = nullptr;  // the exact message of the ETreeViewError, if the load fails
+  std::size_t position = 0;          // where the stream stands when the load starts
+  int loads = 1;                     // loads of the same text in a row
+};
+
+const LoadCase kLoadCases[] = {
+    {"an empty source", "", ""},
+    {"a source whose first character is NUL", "\0A\r\nB\r\n"sv, ""},
+    {"one CR LF only", "\r\n", "''"},
+    {"a last line without a line end", "A\r\nB", "A B"},
+    {"a line end at the very end makes no empty line", "A\n", "A"},
+    {"lone LF and lone CR end lines", "A\nB\rC", "A B C"},
+    {"A LF CR B", "A\n\rB", "A '' B"},
+    {"A CR CR LF B", "A\r\r\nB", "A '' B"},
+    {"NUL ends the text", "A\r\n\tB\0C\r\n"sv, "A(B)"},
+    {"an indented first line", "\t\tA\r\n\tB\r\n\t\tC\r\n", "A(B(C))"},
+    {"two tabs too deep", "A\r\n\t\tB\r\n", "A", "Invalid level (2) for item \"B\""},
+    {"two blanks too deep", "A\r\n  B\r\n", "A", "Invalid level (2) for item \"B\""},
+    {"tabs and blanks mixed, blanks after the item", "A\r\n\t\t  B  \r\n", "A", "Invalid level (4) for item \"B  \""},
+    {"an empty line between children", "A\r\n\tB\r\n\r\n\tC\r\n", "A(B) ''(C)"},
+    {"a tab alone", "A\r\n\t\r\n", "A('')"},
+    {"a first line of blanks only", "   \r\nA\r\n", "'' A"},
+    {"a line of blanks only too deep", "A\r\n \t\r\n", "A", "Invalid level (2) for item \"\""},
+    {"blanks and tabs inside the item stay", "A\r\n\tB\t C \r\n", "A('B\t C ')"},
+    {"up three levels to the top", "A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\nE\r\n", "A(B(C(D))) E"},
+    {"up two levels to the middle", "A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\n\tE\r\n", "A(B(C(D)) E)"},
+    {"equal texts are not merged", "A\r\nA\r\n\tB\r\n\tB\r\n", "A A(B B)"},
+    {"the window's outline twice in a row", kWindowOutline, kWindowTree, nullptr, 0, 2},
+    {"from the stream's position", "AB\r\n\tC", "B(C)", nullptr, 1},
+    {"a level failure on the fifth line", "A\r\n\tB\r\n\t\tC\r\nD\r\n\t\t\tE\r\nF\r\n", "A(B(C)) D",
+     "Invalid level (3) for item \"E\""},
+};
+
+TEST(LoadOutline, ReadsEveryKindOfOutlineTextAsTheRulesSay) {
+  for (const LoadCase& c : kLoadCases) {
+    for (const bool callerSuspended : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (callerSuspended ? ", drawing suspended by the caller" : ""));
+      TTreeNodes tree;
+      FillWithOldContent(tree);
+      EventLog view(tree);
+      tree.AddObserver(&view);
+      if (callerSuspended) tree.BeginUpdate();
+
+      Outcome outcome;
+      for (int load = 0; load < c.loads; ++load) {
+        view.log.clear();
+        TStringStream source{std::string(c.source)};
+        source.Seek(static_cast<std::ptrdiff_t>(c.position), TSeekOrigin::soBeginning);
+        outcome = Load(tree, source);
+        EXPECT_EQ(source.Position(), source.Size()) << "the stream is read to its end";
+        EXPECT_EQ(source.DataString(), c.source) << "the stream is only read";
+      }
+
+      EXPECT_EQ(Describe(tree), c.tree);
+      EXPECT_TRUE(LinksAgree(tree));
+      EXPECT_EQ(outcome.error, c.levelError ? "ETreeViewError" : "none");
+      EXPECT_EQ(outcome.message, c.levelError ? c.levelError : "");
+      EXPECT_EQ(tree.UpdateCount(), callerSuspended ? 1 : 0);
+      EXPECT_EQ(view.log, ViewLogOfLoad(callerSuspended, c.levelError != nullptr));
+      if (!callerSuspended) {
+        EXPECT_EQ(view.nodesAtResume, tree.Count()) << "the repaint at resume sees every node";
+      }
+      tree.RemoveObserver(&view);
+    }
+  }
+}
+
+struct CapacityCase {
+  const char* what;
+  std::size_t maxNodes;
+  std::string_view source;
+  std::string_view tree;
+  const char* error;  // the class of the exception, or "none"
+  const char* message;
+};
+
+const CapacityCase kCapacityCases[] = {
+    {"refused in the middle", 3, "A\r\n\tB\r\n\tC\r\nD\r\n\tE\r\n", "A(B C)", "EOutOfResources",
+     "Unable to insert an item"},
+    {"refused at the first line", 0, "A\r\n", "", "EOutOfResources", "Unable to insert an item"},
+    {"as many lines as nodes allowed", 3, "A\r\n\tB\r\nC", "A(B) C", "none", ""},
+    {"the old nodes are gone before the first is added", 2, "A\r\n\tB\r\n", "A(B)", "none", ""},
+    {"a level failure is found before the refusal", 1, "A\r\n\t\tB\r\n", "A", "ETreeViewError",
+     "Invalid level (2) for item \"B\""},
+};
+
+TEST(LoadOutline, StopsWhereTheTreeRefusesANode) {
+  for (const CapacityCase& c : kCapacityCases) {
+    SCOPED_TRACE(c.what);
+    TTreeNodes tree;
+    FillWithOldContent(tree);
+    tree.SetMaxNodes(c.maxNodes);
+    EventLog view(tree);
+    tree.AddObserver(&view);
+    TStringStream source{std::string(c.source)};
+
+    const Outcome outcome = Load(tree, source);
+    EXPECT_EQ(outcome.error, c.error);
+    EXPECT_EQ(outcome.message, c.message);
+    EXPECT_EQ(Describe(tree), c.tree);
+    EXPECT_EQ(tree.UpdateCount(), 0);
+    EXPECT_EQ(view.log, ViewLogOfLoad(false, outcome.error != "none"));
+    tree.RemoveObserver(&view);
+  }
+}
+
+struct CodesCase {
+  std::vector<std::string> codes;
+  std::string_view tree;
+};
+
+const CodesCase kCodesCases[] = {
+    {{"1-1", "1-2-1", "1-2-2-1", "1-2-2-2", "1-2-2-3", "1-3-1", "1-3-2-1", "1-3-2-2", "2", "3-1", "3-2"}, kWindowTree},
+    {{"1-3-1-5", "1-3-2-5"}, "1(3(1(5) 2(5)))"},
+    {{"1-3-5-7-9", "1-3-6", "1-3-6-7-9-11"}, "1(3(5(7(9)) 6(7(9(11)))))"},
+};
+
+TEST(LoadOutline, TurnsPathCodesIntoTheTreeTheyDescribeOnEveryPress) {
+  for (const CodesCase& c : kCodesCases) {
+    SCOPED_TRACE(c.codes.front());
+    TTreeNodes tree;
+    for (int press = 1; press <= 2; ++press) {
+      const auto source = BuildOutline(c.codes);
+      const Outcome outcome = Load(tree, *source);
+      EXPECT_EQ(outcome.error, "none") << outcome.message;
+      EXPECT_EQ(Describe(tree), c.tree) << "press " << press;
+      EXPECT_TRUE(LinksAgree(tree));
+    }
+  }
+  TTreeNodes window;
+  LoadOutline(window, *BuildOutline(kCodesCases[0].codes));
+  EXPECT_EQ(window.Count(), 17u);
+}
+
+// The rules, read as plainly as possible: the lines are cut character by character, and the way
+// down from the top to the previous node is kept as a stack of node numbers.
+struct ModelNode {
+  std::string text;
+  int parent;  // -1 at the top level
+  int level;
+  int index;
+};
+
+struct Model {
+  std::vector<ModelNode> nodes;
+  std::vector<std::vector<int>> children;  // of each node, by number
+  std::vector<int> top;
+  Outcome outcome;
+};
+
+std::vector<std::string> ModelLines(std::string_view text) {
+  const auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (at(i) != '\0') {
+    std::string line;
+    while (at(i) != '\0' && at(i) != '\n' && at(i) != '\r') line += text[i++];
+    lines.push_back(line);
+    if (at(i) == '\r') ++i;
+    if (at(i) == '\n') ++i;
+  }
+  return lines;
+}
+
+Model ModelLoad(std::string_view text, std::size_t maxNodes) {
+  Model model;
+  std::vector<int> path;  // path[k]: the node at level k above (or at) the previous node
+  for (const std::string& line : ModelLines(text)) {
+    std::size_t level = 0;
+    while (level < line.size() && (line[level] == '\t' || line[level] == ' ')) ++level;
+    const std::string item = line.substr(level);
+    if (!path.empty() && level >= path.size() + 1) {
+      model.outcome = {"ETreeViewError", "Invalid level (" + std::to_string(level) + ") for item \"" + item + "\""};
+      break;
+    }
+    if (model.nodes.size() >= maxNodes) {
+      model.outcome = {"EOutOfResources", "Unable to insert an item"};
+      break;
+    }
+    path.resize(path.empty() ? 0 : level);
+    const int parent = path.empty() ? -1 : path.back();
+    std::vector<int>& siblings = parent < 0 ? model.top : model.children[static_cast<std::size_t>(parent)];
+    const int id = static_cast<int>(model.nodes.size());
+    model.nodes.push_back({item, parent, static_cast<int>(path.size()), static_cast<int>(siblings.size())});
+    siblings.push_back(id);
+    model.children.emplace_back();
+    path.push_back(id);
+  }
+  return model;
+}
+
+testing::AssertionResult MatchesModel(const TTreeNodes& tree, const Model& model) {
+  if (tree.Count() != model.nodes.size())
+    return testing::AssertionFailure() << tree.Count() << " nodes instead of " << model.nodes.size();
+  if (tree.TopCount() != static_cast<int>(model.top.size()))
+    return testing::AssertionFailure() << tree.TopCount() << " top-level nodes instead of " << model.top.size();
+  for (std::size_t index = 0; index < model.top.size(); ++index)
+    if (tree.TopItem(static_cast<int>(index)).Id() != static_cast<std::uint32_t>(model.top[index]))
+      return testing::AssertionFailure() << "top-level node " << index << " is the wrong one";
+  for (std::uint32_t id = 0; id < model.nodes.size(); ++id) {
+    const ModelNode& expected = model.nodes[id];
+    const TTreeNode node = tree.Node(id);
+    const int parent = node.Parent() ? static_cast<int>(node.Parent().Id()) : -1;
+    if (node.Text() != expected.text || parent != expected.parent || node.Level() != expected.level ||
+        node.Index() != expected.index)
+      return testing::AssertionFailure() << "node " << id << " is \"" << Escaped(node.Text()) << "\" under " << parent
+                                         << " at level " << node.Level() << ", index " << node.Index()
+                                         << "; expected \"" << Escaped(expected.text) << "\" under " << expected.parent
+                                         << " at level " << expected.level << ", index " << expected.index;
+    const std::vector<int>& children = model.children[id];
+    if (node.Count() != static_cast<int>(children.size()))
+      return testing::AssertionFailure() << "node " << id << " has " << node.Count() << " children";
+    for (std::size_t index = 0; index < children.size(); ++index)
+      if (node.Item(static_cast<int>(index)).Id() != static_cast<std::uint32_t>(children[index]))
+        return testing::AssertionFailure() << "child " << index << " of node " << id << " is the wrong one";
+  }
+  return testing::AssertionSuccess();
+}
+
+struct RandomOutline {
+  std::string text;
+  std::size_t position = 0;
+  std::size_t maxNodes = TTreeNodes::kDefaultMaxNodes;
+  bool callerSuspends = false;
+};
+
+// Lines of tabs and blanks, random jumps in depth (too deep now and then), items that may begin
+// with a blank or be empty, all three line ends and LF CR, no line end at the end sometimes, now
+// and then a NUL, something before the stream's position, or a small capacity.
+RandomOutline MakeRandomOutline(std::mt19937& random) {
+  const auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+  static constexpr std::string_view kItemChars = "aZ9 \t(')\x80\xe9\xff";
+  static constexpr std::string_view kLineEnds[] = {"\r\n", "\n", "\r", "\n\r"};
+  RandomOutline outline;
+  if (pick(6) == 0) {
+    for (std::uint32_t n = pick(4); n > 0; --n) outline.text += "x\t\r\n"[pick(4)];
+    outline.position = outline.text.size();
+  }
+  const std::uint32_t lines = pick(12);
+  std::uint32_t level = pick(3);
+  for (std::uint32_t line = 0; line < lines; ++line) {
+    for (std::uint32_t n = level; n > 0; --n) outline.text += pick(2) ? '\t' : ' ';
+    for (std::uint32_t n = pick(5); n > 0; --n) outline.text += kItemChars[pick(kItemChars.size())];
+    if (line + 1 < lines || pick(3) != 0) outline.text += kLineEnds[pick(4)];
+    level = pick(8) == 0 ? level + 2 + pick(3) : pick(level + 2);
+  }
+  if (pick(8) == 0) outline.text.insert(outline.position + pick(outline.text.size() - outline.position + 1), 1, '\0');
+  if (pick(6) == 0) outline.maxNodes = pick(lines + 1);
+  outline.callerSuspends = pick(4) == 0;
+  return outline;
+}
+
+TEST(LoadOutline, AgreesWithAPlainReadingOfTheRulesOnRandomOutlines) {
+  std::mt19937 random(2024);
+  std::map<std::string, int> outcomes;
+  for (int round = 0; round < 5000; ++round) {
+    const RandomOutline outline = MakeRandomOutline(random);
+    SCOPED_TRACE("round " + std::to_string(round) + ": \"" + Escaped(outline.text) + "\" from " +
+                 std::to_string(outline.position) + ", at most " + std::to_string(outline.maxNodes) + " nodes");
+    const Model model = ModelLoad(std::string_view(outline.text).substr(outline.position), outline.maxNodes);
+
+    TTreeNodes tree;
+    FillWithOldContent(tree);
+    tree.SetMaxNodes(outline.maxNodes);
+    EventLog view(tree);
+    tree.AddObserver(&view);
+    if (outline.callerSuspends) tree.BeginUpdate();
+    view.log.clear();
+    TStringStream source{outline.text};
+    source.Seek(static_cast<std::ptrdiff_t>(outline.position), TSeekOrigin::soBeginning);
+    const Outcome outcome = Load(tree, source);
+
+    ASSERT_EQ(outcome.error, model.outcome.error);
+    ASSERT_EQ(outcome.message, model.outcome.message);
+    ASSERT_TRUE(MatchesModel(tree, model));
+    ASSERT_EQ(tree.UpdateCount(), outline.callerSuspends ? 1 : 0);
+    ASSERT_EQ(view.log, ViewLogOfLoad(outline.callerSuspends, outcome.error != "none"));
+    tree.RemoveObserver(&view);
+    ++outcomes[outcome.error];
+  }
+  // The generator must reach every outcome often, or the rounds above prove little.
+  EXPECT_GT(outcomes["none"], 1000);
+  EXPECT_GT(outcomes["ETreeViewError"], 1000);
+  EXPECT_GT(outcomes["EOutOfResources"], 100);
+}
+
+struct ShapeCase {
+  const char* what;
+  std::size_t depths;  // lines go down from the top one level at a time through this many levels, and again
+};
+
+const ShapeCase kShapeCases[] = {
+    {"flat", 1},
+    {"ten levels deep", 10},
+    {"forty levels deep", 40},
+};
+
+TEST(LoadOutline, KeepsAtMost48BytesPerNodeBesidesTheItemTexts) {
+  // Indentation and line ends are no node's text: the tree must not go on holding room for them.
+  constexpr std::size_t kLines = 200'000;
+  for (const ShapeCase& c : kShapeCases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    for (std::size_t line = 0; line < kLines; ++line) {
+      text.append(line % c.depths, '\t');
+      text += "node\r\n";
+    }
+    const std::size_t itemBytes = 4 * kLines;
+    TTreeNodes tree;
+    TStringStream source{std::move(text)};
+    LoadOutline(tree, source);
+    ASSERT_EQ(tree.Count(), kLines);
+    tree.TopItem(0).Item(0);  // a view's lookup builds the children index, which counts too
+
+    const std::size_t besidesItems = tree.MemoryUsage() - itemBytes;
+    EXPECT_LE(besidesItems, 48 * kLines) << static_cast<double>(besidesItems) / kLines << " bytes per node";
+  }
+}
+
+}  // namespace
