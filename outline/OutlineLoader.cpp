@@ -30,7 +30,9 @@ std::vector<std::string_view> CutLines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    // A plain loop: find_first_of calls memchr on its set for every byte of the text.
+    std::size_t end = at;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
     lines.push_back(text.substr(at, end - at));
     at = end;
     if (at < text.size() && text[at] == '\r') ++at;
@@ -40,8 +42,9 @@ std::vector<std::string_view> CutLines(std::string_view text) {
 }
 
 std::size_t LevelOf(std::string_view line) {
-  const std::size_t level = line.find_first_not_of("\t ");
-  return level == std::string_view::npos ? line.size() : level;
+  std::size_t level = 0;
+  while (level < line.size() && (line[level] == '\t' || line[level] == ' ')) ++level;
+  return level;
 }
 
 std::string LevelFailure(std::size_t level, std::string_view item) {

@@ -6,21 +6,6 @@
 #include <cwchar>
 #include <langinfo.h>
 
-std::string_view SegmentList::operator[](std::size_t index) const {
-  const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
-  return std::string_view(text_).substr(begin, ends_[index] - begin);
-}
-
-void SegmentList::Clear() noexcept {
-  text_.clear();
-  ends_.clear();
-}
-
-void SegmentList::Add(std::string_view segment) {
-  AppendToOpen(segment);
-  CloseSegment();
-}
-
 std::vector<std::string> SegmentList::ToVector() const {
   std::vector<std::string> copy;
   copy.reserve(Count());
@@ -43,98 +28,97 @@ LeadBytes LocaleLeadBytes() {
 namespace {
 
 // What a character is to the scan. A hyphen counts as a comma: converting every hyphen first
-// and then scanning gives the same segments as treating both alike in one pass.
-enum class CharClass : unsigned char { Ordinary, Blank, Comma, Quote };
+// and then scanning gives the same segments as treating both alike in one pass. NUL ends the
+// text, whatever follows it.
+enum class CharClass : unsigned char { Ordinary, Blank, Comma, Quote, End };
+
+// The class of each byte that stands as a character by itself.
+struct ByteClasses {
+  CharClass of[256];
+  constexpr ByteClasses() : of{} {
+    of[0] = CharClass::End;
+    for (int byte = 1; byte <= 32; ++byte) of[byte] = CharClass::Blank;
+    of[static_cast<unsigned char>('-')] = CharClass::Comma;
+    of[static_cast<unsigned char>(',')] = CharClass::Comma;
+    of[static_cast<unsigned char>('"')] = CharClass::Quote;
+  }
+};
+constexpr ByteClasses kByteClasses;
 
 // Reads the segments of one code, one character at a time; a two-byte character is one.
-class SegmentScanner {
-public:
-  SegmentScanner(std::string_view text, const LeadBytes& lead, SegmentList& out)
-      : text_(text), lead_(lead), hasLead_(lead.any()), out_(out) {}
+// The code is copied into the list's buffer with a NUL after it, and its segments are written
+// over it in place: no segment is longer than its source, so writing never overtakes reading,
+// and the NUL, which ends the text wherever it stands, stops every loop without a bounds check.
+// A code page without lead bytes gets its own instance, free of the per-byte lead test.
+template <bool kWithLeadBytes>
+void ScanSegments(std::string_view code, const LeadBytes& lead, SegmentList& out) {
+  char* const buffer = out.BeginWrite(code.size() + 1);
+  std::memcpy(buffer, code.data(), code.size());
+  buffer[code.size()] = '\0';
+  const char* read = buffer;
+  char* write = buffer;
 
-  void Run() {
-    SkipBlanks();
-    while (at_ < text_.size()) {
-      if (ClassAt(at_) == CharClass::Quote)
-        ReadQuoted();
-      else
-        ReadUnquoted();
-      SkipBlanks();
-      if (at_ < text_.size() && ClassAt(at_) == CharClass::Comma) {
-        if (at_ + 1 == text_.size()) out_.Add({});  // a comma that ends the text ends with an empty segment
-        ++at_;
-        SkipBlanks();
-      }
-    }
-  }
-
-private:
-  std::size_t LengthAt(std::size_t i) const {
-    return hasLead_ && lead_[static_cast<unsigned char>(text_[i])] && i + 1 < text_.size() ? 2 : 1;
-  }
-
-  CharClass ClassAt(std::size_t i) const {
-    if (LengthAt(i) == 2) return CharClass::Ordinary;
-    const auto byte = static_cast<unsigned char>(text_[i]);
-    if (byte == '-' || byte == ',') return CharClass::Comma;
-    if (byte == '"') return CharClass::Quote;
-    if (byte >= 1 && byte <= 32) return CharClass::Blank;
-    return CharClass::Ordinary;
-  }
-
-  void SkipBlanks() {
-    while (at_ < text_.size() && ClassAt(at_) == CharClass::Blank) ++at_;
-  }
-
-  void ReadUnquoted() {
-    const std::size_t begin = at_;
-    while (at_ < text_.size()) {
-      const CharClass c = ClassAt(at_);
-      if (c == CharClass::Blank || c == CharClass::Comma) break;
-      at_ += LengthAt(at_);
-    }
-    out_.Add(text_.substr(begin, at_ - begin));
-  }
-
+  // Whether the character at p is two bytes long (a lead byte just before the end is alone).
+  auto isPair = [&lead](const char* p) {
+    return kWithLeadBytes && lead[static_cast<unsigned char>(*p)] && p[1] != '\0';
+  };
+  auto classAt = [&](const char* p) {
+    return isPair(p) ? CharClass::Ordinary : kByteClasses.of[static_cast<unsigned char>(*p)];
+  };
+  auto copyCharacter = [&] {
+    if (isPair(read)) *write++ = *read++;
+    *write++ = *read++;
+  };
+  auto skipBlanks = [&] {
+    while (classAt(read) == CharClass::Blank) ++read;
+  };
+  auto readUnquoted = [&] {
+    for (CharClass c = classAt(read); c == CharClass::Ordinary || c == CharClass::Quote; c = classAt(read))
+      copyCharacter();
+  };
   // From an opening quote to the closing one, or to the end of the text when none comes.
-  void ReadQuoted() {
-    ++at_;
-    while (at_ < text_.size()) {
-      const std::size_t length = LengthAt(at_);
-      const CharClass c = ClassAt(at_);
+  auto readQuoted = [&] {
+    ++read;
+    for (CharClass c = classAt(read); c != CharClass::End; c = classAt(read)) {
       if (c == CharClass::Quote) {
-        const bool doubled = at_ + 1 < text_.size() && ClassAt(at_ + 1) == CharClass::Quote;
-        if (!doubled) {
-          ++at_;
-          break;
-        }
-        out_.AppendToOpen('"');
-        at_ += 2;
-        continue;
+        const bool doubled = classAt(read + 1) == CharClass::Quote;
+        read += doubled ? 2 : 1;
+        if (!doubled) return;
+        *write++ = '"';
+      } else if (c == CharClass::Comma) {
+        *write++ = ',';
+        ++read;
+      } else {
+        copyCharacter();
       }
-      if (c == CharClass::Comma)
-        out_.AppendToOpen(',');
-      else
-        out_.AppendToOpen(text_.substr(at_, length));
-      at_ += length;
     }
-    out_.CloseSegment();
-  }
+  };
 
-  std::string_view text_;
-  const LeadBytes& lead_;
-  bool hasLead_;
-  SegmentList& out_;
-  std::size_t at_ = 0;
-};
+  skipBlanks();
+  while (classAt(read) != CharClass::End) {
+    if (classAt(read) == CharClass::Quote)
+      readQuoted();
+    else
+      readUnquoted();
+    out.CloseSegmentAt(write);
+    skipBlanks();
+    if (classAt(read) == CharClass::Comma) {
+      ++read;
+      // A comma that ends the text ends with an empty segment.
+      if (classAt(read) == CharClass::End) out.CloseSegmentAt(write);
+      skipBlanks();
+    }
+  }
+}
 
 }  // namespace
 
 void SplitPathCode(std::string_view code, SegmentList& segments, const LeadBytes& leadBytes) {
   segments.Clear();
-  const std::size_t nul = code.find('\0');
-  if (nul != std::string_view::npos) code = code.substr(0, nul);
-  SegmentScanner(code, leadBytes, segments).Run();
+  if (leadBytes.any())
+    ScanSegments<true>(code, leadBytes, segments);
+  else
+    ScanSegments<false>(code, leadBytes, segments);
 }
 
 void SplitPathCode(std::string_view code, SegmentList& segments) {

@@ -23,19 +23,25 @@ class SegmentList {
 public:
   std::size_t Count() const noexcept { return ends_.size(); }  // Number of segments.
   bool Empty() const noexcept { return ends_.empty(); }        // True when there is none.
-  std::string_view operator[](std::size_t index) const;        // Segment at an index from 0.
-  void Clear() noexcept;                                        // Removes every segment.
-  void Add(std::string_view segment);                           // Appends a whole segment.
+  std::string_view operator[](std::size_t index) const {       // Segment at an index from 0.
+    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
+    return std::string_view(buffer_.data() + begin, ends_[index] - begin);
+  }
+  void Clear() noexcept { ends_.clear(); }                      // Removes every segment.
   std::vector<std::string> ToVector() const;                    // A copy, for tests and tools.
 
-  // Building a segment piece by piece: bytes go to the open segment until it is closed.
-  void AppendToOpen(std::string_view bytes) { text_.append(bytes); }
-  void AppendToOpen(char byte) { text_.push_back(byte); }
-  void CloseSegment() { ends_.push_back(text_.size()); }
+  // Writing segments in place, after Clear: room for a number of bytes in all, then each
+  // segment closed where the writing has got to.
+  char* BeginWrite(std::size_t bytes) {
+    // The buffer only grows, so that a list reused for many codes never clears bytes again.
+    if (buffer_.size() < bytes) buffer_.resize(bytes);
+    return buffer_.data();
+  }
+  void CloseSegmentAt(const char* end) { ends_.push_back(static_cast<std::size_t>(end - buffer_.data())); }
 
 private:
-  std::string text_;
-  std::vector<std::size_t> ends_;
+  std::string buffer_;             // the segments' bytes, one after another, and spare room
+  std::vector<std::size_t> ends_;  // where each segment ends in buffer_
 };
 
 // Fills segments with the segments of code; its previous content is removed first.

@@ -40,7 +40,7 @@ bool CaseFolder::AsciiOnly(std::string_view text) const {
   return true;
 }
 
-bool CaseFolder::Equal(std::string_view a, std::string_view b) const {
+bool CaseFolder::EqualDecoded(std::string_view a, std::string_view b) const {
   if (a == b) return true;
   if (AsciiOnly(a) && AsciiOnly(b)) {
     if (a.size() != b.size()) return false;

@@ -16,12 +16,26 @@ public:
   CaseFolder();
 
   // True when the two texts are equal with letter case ignored.
-  bool Equal(std::string_view a, std::string_view b) const;
+  bool Equal(std::string_view a, std::string_view b) const {
+    // ASCII bytes before any other are whole characters in every locale that allows the fast
+    // path, so the first ASCII pair that folds apart decides; other bytes take the decoding path.
+    if (!asciiClosed_) return EqualDecoded(a, b);
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+      const auto x = static_cast<unsigned char>(a[i]);
+      const auto y = static_cast<unsigned char>(b[i]);
+      if ((x | y) >= 0x80) return EqualDecoded(a, b);
+      if (asciiLower_[x] != asciiLower_[y]) return false;
+    }
+    // No character folds to nothing, so a longer text has more characters.
+    return a.size() == b.size();
+  }
   // Writes into key a byte string that is equal for two texts exactly when Equal says they are.
   void Fold(std::string_view text, std::string& key) const;
 
 private:
   bool AsciiOnly(std::string_view text) const;
+  bool EqualDecoded(std::string_view a, std::string_view b) const;
   void FoldSlow(std::string_view text, std::string& key) const;
 
   // Lower-case form of each ASCII byte in this locale; valid only while asciiClosed_.
