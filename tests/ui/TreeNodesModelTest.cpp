@@ -1,0 +1,156 @@
+// The item model over the tree's nodes, checked by Qt's QAbstractItemModelTester through loads,
+// failed loads and edits, and against the tree itself: one reset per suspension of drawing,
+// edits reaching the nodes and the nodes' changes reaching the view, and node numbers surviving
+// the trip through an index's internal id.
+#include "UiTest.h"
+
+#include "outline/Errors.h"
+#include "outline/OutlineBuilder.h"
+#include "outline/OutlineLoader.h"
+#include "outline/StringStream.h"
+#include "outline/TreeNodes.h"
+#include "ui/TreeNodesModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string WindowOutline() {
+  const std::vector<std::string> codes{"1-1",     "1-2-1",   "1-2-2-1", "1-2-2-2", "1-2-2-3", "1-3-1",
+                                       "1-3-2-1", "1-3-2-2", "2",       "3-1",     "3-2"};
+  return BuildOutline(codes)->DataString();
+}
+
+// Loads text into tree; gives the message of the ETreeViewError it raised, or "" when none.
+QString Load(TTreeNodes& tree, const std::string& text) {
+  TStringStream source(text);
+  try {
+    LoadOutline(tree, source);
+  } catch (const ETreeViewError& error) {
+    return QString::fromStdString(error.Message());
+  }
+  return {};
+}
+
+}  // namespace
+
+class TreeNodesModelTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void everyLoadIsOneResetAndShowsTheNodes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("the window's outline") << QString::fromStdString(WindowOutline()) << kWindowTree << "";
+    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("deep, then back to the top") << "A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\nE\r\n"
+                                                << "A(B(C(D))) E" << "";
+    QTest::newRow("empty texts") << "A\r\n\tB\r\n\r\n\tC\r\n\t\r\n" << "A(B) ''(C '')" << "";
+    QTest::newRow("failed load keeps the lines before") << "A\r\n\tB\r\n\t\t\tC\r\nD\r\n" << "A(B)"
+                                                        << "Invalid level (3) for item \"C\"";
+  }
+
+  void everyLoadIsOneResetAndShowsTheNodes() {
+    QFETCH(QString, text);
+    QFETCH(QString, tree);
+    QFETCH(QString, error);
+    TTreeNodes nodes;
+    TreeNodesModel model(nodes);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // Something to replace, so that the load has to drop former rows.
+    QCOMPARE(Load(nodes, "X\r\n\tY\r\n"), QString());
+    QCOMPARE(Describe(model), QStringLiteral("X(Y)"));
+
+    QSignalSpy aboutToReset(&model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QCOMPARE(Load(nodes, text.toStdString()), error);
+    QCOMPARE(aboutToReset.count(), 1);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(Describe(model), tree);
+  }
+
+  void aSuspensionAroundSeveralLoadsIsOneReset() {
+    TTreeNodes nodes;
+    TreeNodesModel model(nodes);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    nodes.BeginUpdate();
+    Load(nodes, WindowOutline());
+    Load(nodes, "A\r\n\tB\r\n");
+    QCOMPARE(reset.count(), 0);
+    nodes.EndUpdate();
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(Describe(model), QStringLiteral("A(B)"));
+  }
+
+  void editsReachTheNodesAndTheNodesChangesReachTheView() {
+    TTreeNodes nodes;
+    TreeNodesModel model(nodes);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    Load(nodes, WindowOutline());
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    // An edit in place, through the model, as the view's editor makes it.
+    const QModelIndex oneTwo = model.index(1, 0, model.index(0, 0));
+    QVERIFY(model.setData(oneTwo, QStringLiteral("twelve")));
+    QCOMPARE(TextOf(nodes.TopItem(0).Item(1)), QStringLiteral("twelve"));
+    QCOMPARE(oneTwo.data().toString(), QStringLiteral("twelve"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>(), oneTwo);
+    QCOMPARE(changed.at(0).at(1).value<QModelIndex>(), oneTwo);
+
+    // A change made on the nodes directly, which the model only hears of.
+    const TTreeNode three = nodes.TopItem(2);
+    nodes.SetText(three, "third");
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(1).at(0).value<QModelIndex>(), model.index(2, 0));
+    QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("third"));
+
+    // Only the edit role edits; the structure never changed, so nothing was reset.
+    QVERIFY(!model.setData(oneTwo, QStringLiteral("no"), Qt::DisplayRole));
+    QCOMPARE(TextOf(nodes.TopItem(0).Item(1)), QStringLiteral("twelve"));
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(Describe(model), QStringLiteral("1(1 twelve(1 2(1 2 3)) 3(1 2(1 2))) 2 third(1 2)"));
+  }
+
+  void indexesAndNodesMapBothWays() {
+    TTreeNodes nodes;
+    TreeNodesModel model(nodes);
+    Load(nodes, WindowOutline());
+    for (std::uint32_t id = 0; id < nodes.Count(); ++id) {
+      const TTreeNode node = nodes.Node(id);
+      const QModelIndex index = model.IndexOf(node);
+      QVERIFY(index.isValid());
+      QCOMPARE(model.NodeAt(index), node);
+      QCOMPARE(index, model.index(node.Index(), 0, model.IndexOf(node.Parent())));
+    }
+    QCOMPARE(model.NodeAt(QModelIndex()), TTreeNode());
+    QStandardItemModel other(1, 1);
+    QCOMPARE(model.NodeAt(other.index(0, 0)), TTreeNode());
+  }
+
+  void internalIdsAreReversibleAndNeverZero_data() {
+    QTest::addColumn<quint32>("nodeId");
+    for (const quint32 id : {0u, 1u, 2u, 17u, 1000000u, 0x7FFFFFFFu, 0xFFFFFFFEu})
+      QTest::newRow(qPrintable(QString::number(id))) << id;
+  }
+
+  void internalIdsAreReversibleAndNeverZero() {
+    QFETCH(quint32, nodeId);
+    const quintptr internalId = TreeNodesModel::InternalIdOf(nodeId);
+    QVERIFY(internalId != 0);
+    QCOMPARE(TreeNodesModel::NodeIdOf(internalId), nodeId);
+  }
+};
+
+UI_TEST_MAIN(TreeNodesModelTest)
+
+#include "TreeNodesModelTest.moc"

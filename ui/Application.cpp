@@ -1,0 +1,90 @@
+#include "ui/Application.h"
+
+#include "ui/Forms.h"
+
+#include <QFont>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <cstdio>
+#include <exception>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// When the error box itself fails (memory is short), the error is told where that cannot fail.
+void ReportUnshownError() noexcept {
+  std::fputs("pathtree: an error occurred, and the error box could not be shown\n", stderr);
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  Application = this;
+  // The layout asks for the Windows font "MS Sans Serif", which Linux lacks. Liberation Sans, with
+  // the widths of Arial, comes closest at 11 pixels: the caption "Label1" takes 33 pixels where
+  // the layout's font took 32. Without this, fontconfig would pick DejaVu Sans, which takes 37.
+  QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+}
+
+TApplication::~TApplication() {
+  // The forms go before the Qt application object that they need.
+  forms_.clear();
+  Application = nullptr;
+}
+
+TForm* TApplication::MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+
+int TApplication::Run() {
+  if (TForm* form = MainForm()) form->show();
+  return exec();
+}
+
+void TApplication::AddForm(TForm* form) { forms_.emplace_back(form); }
+
+QWidget* TApplication::OwnerFor(QObject* sender) const {
+  if (auto* widget = qobject_cast<QWidget*>(sender)) return widget->window();
+  return MainForm();
+}
+
+void TApplication::HandleException(QObject* sender) noexcept {
+  try {
+    ShowException(OwnerFor(sender), CurrentExceptionMessage());
+  } catch (...) {
+    ReportUnshownError();
+  }
+}
+
+void TApplication::HandleExceptionLater(QObject* sender) noexcept {
+  try {
+    const QString message = CurrentExceptionMessage();
+    const QPointer<QWidget> owner = OwnerFor(sender);
+    QMetaObject::invokeMethod(
+        this, [this, owner, message] {
+          try {
+            ShowException(owner, message);
+          } catch (...) {
+            ReportUnshownError();
+          }
+        },
+        Qt::QueuedConnection);
+  } catch (...) {
+    ReportUnshownError();
+  }
+}
+
+void TApplication::ShowException(QWidget* owner, const QString& message) {
+  QMessageBox box(QMessageBox::Critical, applicationDisplayName(), message, QMessageBox::Ok, owner);
+  box.exec();
+}
+
+QString CurrentExceptionMessage() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return QString::fromLocal8Bit(error.what());
+  } catch (...) {
+    return QStringLiteral("An unknown error occurred.");
+  }
+}

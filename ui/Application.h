@@ -1,0 +1,56 @@
+#pragma once
+// The application object of the stand-in class library: it owns the forms, runs the message
+// loop until the main form closes, and shows in its error box every exception that leaves one of
+// the program's event handlers, so that no exception ever unwinds through Qt's own code.
+
+#include <QApplication>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TForm;
+
+class TApplication : public QApplication {
+  Q_OBJECT
+
+public:
+  // Takes the command line as Qt wants it; the program itself reads none of it.
+  TApplication(int& argc, char** argv);
+  ~TApplication() override;  // Destroys the forms, then the Qt application.
+
+  // Makes a form of class Form, stores it in reference and keeps it until the application ends;
+  // the first form made becomes the main form.
+  template <class Form>
+  void CreateForm(Form*& reference) {
+    reference = new Form();
+    AddForm(reference);
+  }
+  // The first form made, or null before there is one.
+  TForm* MainForm() const;
+  // Shows the main form and runs the message loop until it is closed; gives the exit code.
+  int Run();
+
+  // Call inside a catch block at the boundary of a handler: shows the exception being handled
+  // in the error box now, owned by the window of sender (the main form when sender has none).
+  void HandleException(QObject* sender) noexcept;
+  // The same for handlers that run where a modal box must not start (painting, model queries):
+  // the box is shown once control is back in the message loop.
+  void HandleExceptionLater(QObject* sender) noexcept;
+  // The error box: stop icon, one OK button, titled with the application title.
+  void ShowException(QWidget* owner, const QString& message);
+
+private:
+  void AddForm(TForm* form);
+  QWidget* OwnerFor(QObject* sender) const;
+
+  std::vector<std::unique_ptr<TForm>> forms_;
+};
+
+// The one application object while it exists, else null. The controls of this library hand
+// their handlers' exceptions to it, so a program that uses them makes a TApplication.
+extern TApplication* Application;
+
+// The message of the exception being handled: what() of a standard exception (ours included),
+// a fixed text for anything else. Call inside a catch block.
+QString CurrentExceptionMessage();

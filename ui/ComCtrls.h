@@ -1,0 +1,45 @@
+#pragma once
+// The tree view of the stand-in class library: a QTreeView over the tree's own nodes, with
+// lines and expand buttons, editing in place and, with AutoExpand, single-expand mode.
+
+#include "outline/TreeNodes.h"
+
+#include <QPersistentModelIndex>
+#include <QTreeView>
+
+#include <memory>
+
+class BranchLinesStyle;
+class TreeNodesModel;
+
+class TTreeView : public QTreeView, private TTreeNodesObserver {
+  Q_OBJECT
+  Q_PROPERTY(bool AutoExpand READ AutoExpand WRITE setAutoExpand)
+
+public:
+  // An empty tree view with lines, expand buttons and editing in place.
+  explicit TTreeView(QWidget* parent = nullptr);
+  ~TTreeView() override;
+
+  // The nodes shown; they belong to the view.
+  TTreeNodes& Items() { return items_; }
+  const TTreeNodes& Items() const { return items_; }
+  // The item model over Items().
+  TreeNodesModel& Model() const { return *model_; }
+
+  // Single-expand mode: the node that becomes current expands, and the branch that lost the
+  // current node collapses.
+  bool AutoExpand() const { return autoExpand_; }
+  void setAutoExpand(bool autoExpand) { autoExpand_ = autoExpand; }  // Switches the mode.
+
+private:
+  void RepaintMarked() noexcept override;
+  void SingleExpand() noexcept;
+
+  TTreeNodes items_;
+  std::unique_ptr<TreeNodesModel> model_;
+  std::unique_ptr<BranchLinesStyle> style_;
+  bool autoExpand_ = false;
+  // The node that single-expand mode last expanded; a reset of the model clears it.
+  QPersistentModelIndex expanded_;
+};

@@ -1,0 +1,80 @@
+#include "ui/StartupFailure.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct HeldMessage {
+  QtMsgType type;
+  std::string category;
+  QString text;
+};
+
+bool armed = false;
+QtMessageHandler previousHandler = nullptr;
+std::vector<HeldMessage> heldMessages;
+
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// Qt's default platform here is X11 (xcb), also when QT_QPA_PLATFORM lists it among others.
+bool UsesX11() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return !platform || !*platform || std::string(platform).find("xcb") != std::string::npos;
+}
+
+// Why no platform opened, in the words that help most: the missing display when none is set,
+// else the platform's own complaint (such as "could not connect to display :9"), else Qt's.
+QString Reason(const QString& fatalText) {
+  if (UsesX11() && !IsSet("DISPLAY")) return QStringLiteral("no display (DISPLAY is not set)");
+  const HeldMessage* platformMessage = nullptr;
+  for (const HeldMessage& held : heldMessages) {
+    if (held.category.rfind("qt.qpa", 0) != 0) continue;
+    if (held.text.contains(QStringLiteral("display"))) return held.text;
+    if (!platformMessage) platformMessage = &held;
+  }
+  if (platformMessage) return platformMessage->text;
+  return fatalText.section(QLatin1Char('\n'), 0, 0);
+}
+
+void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) std::_Exit(StartupFailure::Report(Reason(text)));
+  heldMessages.push_back({type, context.category ? context.category : "", text});
+}
+
+}  // namespace
+
+StartupFailure::StartupFailure() {
+  armed = true;
+  previousHandler = qInstallMessageHandler(HoldOrFail);
+}
+
+StartupFailure::~StartupFailure() { Passed(); }
+
+void StartupFailure::Passed() {
+  if (!armed) return;
+  armed = false;
+  qInstallMessageHandler(previousHandler);
+  std::vector<HeldMessage> held;
+  held.swap(heldMessages);
+  for (const HeldMessage& message : held) {
+    const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+    qt_message_output(message.type, context, message.text);
+  }
+}
+
+int StartupFailure::Report(const QString& reason) {
+  std::fprintf(stderr, "%s: the main window cannot be created: %s\n", program_invocation_short_name,
+               reason.toLocal8Bit().constData());
+  std::fflush(stderr);
+  return 1;
+}

@@ -1,0 +1,62 @@
+#include "ui/StdCtrls.h"
+
+#include "ui/Application.h"
+
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Every line of a list box is as high as the list says, whatever the style would add.
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+  FixedHeightDelegate(const TListBox& list, QObject* parent) : QStyledItemDelegate(parent), list_(list) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), list_.ItemHeight()};
+  }
+
+private:
+  const TListBox& list_;
+};
+
+}  // namespace
+
+TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setUniformItemSizes(true);
+  setItemDelegate(new FixedHeightDelegate(*this, this));
+}
+
+void TListBox::setItemHeight(int height) {
+  itemHeight_ = height;
+  doItemsLayout();
+}
+
+void TListBox::setSorted(bool sorted) {
+  if (sorted == isSortingEnabled()) return;
+  setSortingEnabled(sorted);
+  if (sorted) sortItems(Qt::AscendingOrder);
+}
+
+TButton::TButton(QWidget* parent) : QPushButton(parent) {
+  // Outside a dialog only an auto-default button answers Enter.
+  setAutoDefault(true);
+  connect(this, &QAbstractButton::clicked, this, &TButton::Click);
+}
+
+void TButton::Click() noexcept {
+  try {
+    if (OnClick) OnClick(this);
+  } catch (...) {
+    Application->HandleException(this);
+  }
+}
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
+
+void TLabel::setCaption(const QString& caption) {
+  setText(caption);
+  adjustSize();
+}
