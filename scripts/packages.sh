@@ -34,9 +34,12 @@ ensure_packages() {
 }
 
 # What building the library, the window and the tests takes.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libgmock-dev
-  libbenchmark-dev fonts-liberation2)
-# What running the window on a virtual display takes, for the end-to-end test.
-DISPLAY_PACKAGES=(xvfb xauth openbox xdotool x11-utils x11-apps imagemagick)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libgl-dev googletest libgtest-dev
+  libgmock-dev libbenchmark-dev fonts-liberation2)
+# What the end-to-end tests take: a virtual display with a window manager, X tools to find and
+# drive the window, AT-SPI to read it as assistive technology does, the desktop-entry check and
+# the Debian packaging tools.
+TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils x11-apps imagemagick dbus-daemon at-spi2-core
+  python3-pyatspi desktop-file-utils dpkg-dev)
 # What the fuzz targets take: clang and its fuzzer and sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -3,11 +3,13 @@
 #include "ui/Forms.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 
 #include <cstdio>
 #include <exception>
+#include <new>
 
 TApplication* Application = nullptr;
 
@@ -26,6 +28,10 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // the widths of Arial, comes closest at 11 pixels: the caption "Label1" takes 33 pixels where
   // the layout's font took 32. Without this, fontconfig would pick DejaVu Sans, which takes 37.
   QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+  // The program's own icon for its windows, and the name of its desktop entry, through which
+  // desktops find the same icon for the task bar.
+  setWindowIcon(QIcon(QStringLiteral(":/pathtree/pathtree.svg")));
+  setDesktopFileName(QStringLiteral("pathtree"));
 }
 
 TApplication::~TApplication() {
@@ -82,6 +88,9 @@ void TApplication::ShowException(QWidget* owner, const QString& message) {
 QString CurrentExceptionMessage() {
   try {
     throw;
+  } catch (const std::bad_alloc&) {
+    // The standard library's own text, "std::bad_alloc", would mean nothing to a user.
+    return QStringLiteral("Out of memory");
   } catch (const std::exception& error) {
     return QString::fromLocal8Bit(error.what());
   } catch (...) {

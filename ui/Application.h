@@ -52,5 +52,5 @@ private:
 extern TApplication* Application;
 
 // The message of the exception being handled: what() of a standard exception (ours included),
-// a fixed text for anything else. Call inside a catch block.
+// "Out of memory" for std::bad_alloc, a fixed text for anything else. Call inside a catch block.
 QString CurrentExceptionMessage();

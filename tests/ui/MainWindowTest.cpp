@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -163,6 +164,8 @@ private slots:
     QCOMPARE(QApplication::focusWidget(), list_);
     QCOMPARE(label_->text(), QStringLiteral("Label1"));
     QCOMPARE(button_->text(), QStringLiteral("Button1"));
+    // The program's own icon, drawn from its SVG.
+    QVERIFY(!form_->windowIcon().pixmap(32, 32).isNull());
   }
 
   void controlsStandWhereTheLayoutPutsThem_data() {
@@ -357,8 +360,9 @@ private slots:
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("message");
     QTest::newRow("the program's own") << 0 << "Unable to insert an item";
-    QTest::newRow("a standard one") << 1 << "std::bad_alloc";
-    QTest::newRow("anything else") << 2 << "An unknown error occurred.";
+    QTest::newRow("memory running out") << 1 << "Out of memory";
+    QTest::newRow("a standard one") << 2 << "disk on fire";
+    QTest::newRow("anything else") << 3 << "An unknown error occurred.";
   }
 
   void handlerExceptionsEndInTheErrorBox() {
@@ -367,6 +371,7 @@ private slots:
     button_->OnClick = [kind](TObject*) {
       if (kind == 0) throw EOutOfResources("Unable to insert an item");
       if (kind == 1) throw std::bad_alloc();
+      if (kind == 2) throw std::runtime_error("disk on fire");
       throw 42;
     };
     BoxCloser closer;
