@@ -9,108 +9,23 @@ program=$1
 output=$2
 mkdir -p "$output"
 
-for tool in Xvfb openbox xdotool xwininfo xprop import md5sum timeout; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "e2e: $tool is missing; scripts/test installs what this test needs" >&2
-    exit 77
-  fi
-done
+name=e2e
+. "$(dirname "$0")/display.sh"
+require_tools Xvfb openbox xdotool xwininfo xprop import md5sum timeout
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/pathtree-e2e.XXXXXX")
-started=()
-
-cleanup() {
-  local pid
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "e2e: FAILED: $*" >&2
-  if [ -s "$work/program.err" ]; then sed 's/^/  program: /' "$work/program.err" >&2; fi
-  exit 1
-}
-
-# Runs a command again and again until it succeeds, for at most a number of seconds.
-wait_for() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.02
-  done
-}
-
-# --- A virtual display and a window manager ------------------------------------------------
-
-# Xvfb picks a free display number itself and writes it once it accepts connections.
-mkfifo "$work/display"
-# No reset when the last client goes: a client connecting meanwhile would be refused.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-started+=($!)
-read -r -t 20 number <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$number"
-server_answers() { xprop -root >/dev/null 2>&1; }
-wait_for 20 server_answers || fail "Xvfb on $DISPLAY does not answer: $(cat "$work/xvfb.log")"
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-
-# openbox with its packaged configuration, whatever the user's own says. It runs the startup
-# command once it manages windows; a window mapped before then went unmanaged and stayed
-# invisible about once in a hundred runs under load, so the program waits for that.
-mkdir -p "$work/config"
-XDG_CONFIG_HOME="$work/config" openbox --sm-disable --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
-started+=($!)
-wm_ready() { [ -e "$work/openbox-ready" ]; }
-wait_for 20 wm_ready || fail "openbox did not start on $DISPLAY: $(cat "$work/openbox.log")"
+start_display 1280x1024
+start_window_manager
 
 # --- The program on the display ------------------------------------------------------------
 
-"$program" >"$work/program.out" 2>"$work/program.err" &
-app=$!
-started+=("$app")
-
-# xdotool fails now and then with BadWindow when a window goes while it searches: search again.
-find_window() {
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1) || true
-  [ -n "$window" ]
-}
-wait_for 30 find_window || fail "no visible window named Form1 appeared"
-
-# xwininfo field of a window, such as "Absolute upper-left X".
-field() { xwininfo -id "$1" | sed -n "s/^ *$2: *//p"; }
-
-# The window manager's frame: the ancestor of the program's window just below the root.
-frame=$window
-while :; do
-  tree=$(xwininfo -tree -id "$frame")
-  parent=$(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")
-  root=$(sed -n 's/^ *Root window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")
-  [ "$parent" = "$root" ] && break
-  frame=$parent
-done
-
-# The frame's outer geometry, its X border included, as "x,y wxh".
-outer_geometry() {
-  local info border x y w h
-  info=$(xwininfo -id "$frame")
-  border=$(sed -n 's/^ *Border width: *//p' <<<"$info")
-  x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
-  y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
-  w=$(sed -n 's/^ *Width: *//p' <<<"$info")
-  h=$(sed -n 's/^ *Height: *//p' <<<"$info")
-  echo "$((x - border)),$((y - border)) $((w + 2 * border))x$((h + 2 * border))"
-}
-geometry_is_stored() { [ "$(outer_geometry)" = "192,119 870x640" ]; }
+start_program "$program"
+find_window
+find_frame
+geometry_is_stored() { [ "$(geometry_of "$frame")" = "192,119 870x640" ]; }
 # The frame arrives after the window is mapped, and the window fits itself to it then.
-wait_for 10 geometry_is_stored || fail "outer geometry is $(outer_geometry), not 192,119 870x640"
-[ "$window" != "$frame" ] || fail "the window has no window manager frame"
+wait_for 10 geometry_is_stored || fail "outer geometry is $(geometry_of "$frame"), not 192,119 870x640"
 
-client_x=$(field "$window" "Absolute upper-left X")
-client_y=$(field "$window" "Absolute upper-left Y")
+read_client_geometry
 
 # A checksum of the pixels of the tree view, which stands at 496,80 (265 x 281) in the window.
 tree_pixels() {

@@ -286,6 +286,43 @@ private slots:
     QCOMPARE(tree_->currentIndex(), Find("2"));
   }
 
+  void keyboardAloneDoesEverything() {
+    // From the list, as at start-up: Tab to the button and press it with Space.
+    QCOMPARE(QApplication::focusWidget(), list_);
+    Key(Qt::Key_End);
+    QCOMPARE(list_->selectedItems().size(), 1);
+    QCOMPARE(list_->selectedItems().front()->text(), QStringLiteral("3-2"));
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), button_);
+    Key(Qt::Key_Space);
+    QCOMPARE(tree_->Items().Count(), std::size_t{17});
+    // Back to the tree: the focus comes to its first node, which single-expand opens.
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), tree_);
+    QTRY_COMPARE(Expanded(), QStringList{"1"});
+    QCOMPARE(tree_->currentIndex(), Find("1"));
+    // Down through 1>1 to 1>2, which opens as the current node; Left closes it, Right opens it.
+    Key(Qt::Key_Down);
+    QTRY_COMPARE(tree_->currentIndex(), Find("1>1"));
+    Key(Qt::Key_Down);
+    QTRY_COMPARE(Expanded(), (QStringList{"1", "1>2"}));
+    Key(Qt::Key_Left);
+    QCOMPARE(Expanded(), QStringList{"1"});
+    Key(Qt::Key_Right);
+    QCOMPARE(Expanded(), (QStringList{"1", "1>2"}));
+    QCOMPARE(tree_->currentIndex(), Find("1>2"));
+    // F2 edits the current node; Return keeps the text, Escape would drop it.
+    Key(Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "two");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(TextOf(tree_->Items().TopItem(0).Item(1)), QStringLiteral("two"));
+    QCOMPARE(QApplication::focusWidget(), tree_);
+  }
+
   void tabOrderCycles_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<QStringList>("focusOrder");
