@@ -10,7 +10,7 @@ cd "$(dirname "$0")/../.."
 runs=${1:-15}
 build=build/startup
 . scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}" xvfb openbox
+ensure_packages "${BUILD_PACKAGES[@]}" xvfb x11-utils openbox
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPATHTREE_BENCH=ON -DPATHTREE_TESTS=OFF >/dev/null
 cmake --build "$build" --target pathtree minimal_window first_paint_probe >/dev/null
@@ -18,33 +18,16 @@ program=$build/ui/pathtree
 minimal=$build/bench/startup/minimal_window
 probe=$(realpath "$build/bench/startup/libfirst_paint_probe.so")
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/pathtree-startup.XXXXXX")
-started=()
-cleanup() {
-  local pid
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-started+=($!)
-read -r -t 20 number <"$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
-mkdir -p "$work/config"
-XDG_CONFIG_HOME="$work/config" openbox --sm-disable --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
-started+=($!)
-for _ in $(seq 1000); do [ -e "$work/openbox-ready" ] && break; sleep 0.02; done
-[ -e "$work/openbox-ready" ] || { echo "openbox did not start" >&2; exit 1; }
+name=startup
+. tests/e2e/display.sh
+start_display 1280x1024
+start_window_manager
 
 # Milliseconds from the start of a program to the end of its first paint.
 time_to_first_paint() {
   local start end
   start=$EPOCHREALTIME
-  LD_PRELOAD=$probe timeout 20 "$@" >/dev/null 2>&1 || { echo "$* did not paint" >&2; exit 1; }
+  LD_PRELOAD=$probe timeout 20 "$@" >/dev/null 2>&1 || fail "$* did not paint"
   end=$EPOCHREALTIME
   # Microseconds with the fraction's separator taken out, whichever the locale uses.
   echo "$(((${end//[.,]/} - ${start//[.,]/}) / 1000))"
