@@ -9,19 +9,6 @@
 
 namespace {
 
-// Keeps drawing suspended for as long as it lives, so that no way out of a load, an exception
-// included, can leave the view frozen.
-class DrawingSuspension {
-public:
-  explicit DrawingSuspension(TTreeNodes& tree) : tree_(tree) { tree_.BeginUpdate(); }
-  ~DrawingSuspension() { tree_.EndUpdate(); }
-  DrawingSuspension(const DrawingSuspension&) = delete;
-  DrawingSuspension& operator=(const DrawingSuspension&) = delete;
-
-private:
-  TTreeNodes& tree_;
-};
-
 // Cuts text into lines: CR LF, LF and CR each end one line, NUL ends the text, and a line end at
 // the very end makes no empty line after it.
 std::vector<std::string_view> CutLines(std::string_view text) {

@@ -5,23 +5,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace {
-
-// Structural changes made while drawing is on are wrapped in a suspension of their own, so that
-// a view only ever sees changes between "suspended" and "resumed".
-class ChangeScope {
-public:
-  explicit ChangeScope(TTreeNodes& tree) : tree_(tree) { tree_.BeginUpdate(); }
-  ~ChangeScope() { tree_.EndUpdate(); }
-  ChangeScope(const ChangeScope&) = delete;
-  ChangeScope& operator=(const ChangeScope&) = delete;
-
-private:
-  TTreeNodes& tree_;
-};
-
-}  // namespace
-
 std::string_view TTreeNode::Text() const {
   const auto* record = owner_ ? owner_->Find(id_) : nullptr;
   return record ? owner_->TextOf(*record) : std::string_view();
@@ -59,7 +42,9 @@ TTreeNode TTreeNodes::AddChild(TTreeNode parent, std::string_view text) {
   // A text's length is stored in 32 bits; a longer one is refused like any node beyond capacity.
   if (nodes_.size() >= maxNodes_ || text.size() > std::numeric_limits<std::uint32_t>::max())
     throw EOutOfResources("Unable to insert an item");
-  ChangeScope change(*this);
+  // A change made while drawing is on gets a suspension of its own, so that a view only ever
+  // sees changes between "suspended" and "resumed".
+  DrawingSuspension change(*this);
   const std::uint32_t parentId = parent ? parent.id_ : kNone;
   std::uint32_t level = 0;
   std::uint32_t index = static_cast<std::uint32_t>(top_.size());
@@ -87,7 +72,7 @@ TTreeNode TTreeNodes::AddChild(TTreeNode parent, std::string_view text) {
 }
 
 void TTreeNodes::Clear() {
-  ChangeScope change(*this);
+  DrawingSuspension change(*this);  // as in AddChild
   // Swapping with empty containers gives the memory back, not only the size.
   std::vector<Record>().swap(nodes_);
   std::vector<std::uint32_t>().swap(top_);

@@ -126,3 +126,16 @@ private:
   std::size_t maxNodes_ = kDefaultMaxNodes;
   std::vector<TTreeNodesObserver*> observers_;
 };
+
+// Keeps a tree's drawing suspended for as long as it lives, so that no way out of a change, an
+// exception included, can leave the view frozen.
+class DrawingSuspension {
+public:
+  explicit DrawingSuspension(TTreeNodes& tree) : tree_(tree) { tree_.BeginUpdate(); }
+  ~DrawingSuspension() { tree_.EndUpdate(); }
+  DrawingSuspension(const DrawingSuspension&) = delete;
+  DrawingSuspension& operator=(const DrawingSuspension&) = delete;
+
+private:
+  TTreeNodes& tree_;
+};

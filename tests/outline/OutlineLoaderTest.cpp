@@ -8,6 +8,8 @@
 #include "outline/StringStream.h"
 #include "outline/TreeNodes.h"
 
+#include "EventLog.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,28 +23,6 @@
 namespace {
 
 using namespace std::string_view_literals;
-
-// What the tree tells its view, one word per call: S suspended, R resumed, M repaint marked,
-// T text changed. Also how many nodes the view would find when told to repaint.
-class EventLog : public TTreeNodesObserver {
-public:
-  explicit EventLog(const TTreeNodes& tree) : tree_(tree) {}
-
-  void DrawingSuspended() noexcept override { Add("S"); }
-  void DrawingResumed() noexcept override {
-    Add("R");
-    nodesAtResume = tree_.Count();
-  }
-  void RepaintMarked() noexcept override { Add("M"); }
-  void NodeTextChanged(TTreeNode) noexcept override { Add("T"); }
-
-  std::string log;
-  std::size_t nodesAtResume = 0;
-
-private:
-  void Add(const char* word) { log += (log.empty() ? "" : " ") + std::string(word); }
-  const TTreeNodes& tree_;
-};
 
 bool IsPlain(std::string_view text) {
   if (text.empty()) return false;

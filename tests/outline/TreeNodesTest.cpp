@@ -5,6 +5,8 @@
 
 #include "outline/Errors.h"
 
+#include "EventLog.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,28 +17,6 @@
 #include <vector>
 
 namespace {
-
-// What the tree tells a view, one word per call: S suspended, R resumed, M repaint marked,
-// T<id> text changed. Also how many nodes the view would find when told to repaint.
-class EventLog : public TTreeNodesObserver {
-public:
-  explicit EventLog(const TTreeNodes& tree) : tree_(tree) {}
-
-  void DrawingSuspended() noexcept override { Add("S"); }
-  void DrawingResumed() noexcept override {
-    Add("R");
-    nodesAtResume = tree_.Count();
-  }
-  void RepaintMarked() noexcept override { Add("M"); }
-  void NodeTextChanged(TTreeNode node) noexcept override { Add("T" + std::to_string(node.Id())); }
-
-  std::string log;
-  std::size_t nodesAtResume = 0;
-
-private:
-  void Add(const std::string& word) { log += (log.empty() ? "" : " ") + word; }
-  const TTreeNodes& tree_;
-};
 
 // The texts of a node's children, or of the top-level nodes for no node, joined by blanks.
 std::string ChildTexts(const TTreeNodes& tree, TTreeNode node) {
