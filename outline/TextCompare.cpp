@@ -41,13 +41,8 @@ bool CaseFolder::AsciiOnly(std::string_view text) const {
 }
 
 bool CaseFolder::EqualDecoded(std::string_view a, std::string_view b) const {
+  // Equal has already answered every pair of ASCII texts; what comes here needs decoding.
   if (a == b) return true;
-  if (AsciiOnly(a) && AsciiOnly(b)) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (asciiLower_[static_cast<unsigned char>(a[i])] != asciiLower_[static_cast<unsigned char>(b[i])]) return false;
-    return true;
-  }
   std::string keyA;
   std::string keyB;
   Fold(a, keyA);
