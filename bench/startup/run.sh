@@ -14,7 +14,7 @@ ensure_packages "${BUILD_PACKAGES[@]}" xvfb x11-utils openbox
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPATHTREE_BENCH=ON -DPATHTREE_TESTS=OFF >/dev/null
 cmake --build "$build" --target pathtree minimal_window first_paint_probe >/dev/null
-program=$build/ui/pathtree
+program=$build/app/pathtree
 minimal=$build/bench/startup/minimal_window
 probe=$(realpath "$build/bench/startup/libfirst_paint_probe.so")
 

@@ -1,4 +1,4 @@
-#include "ui/BranchLinesStyle.h"
+#include "controls/BranchLinesStyle.h"
 
 #include <QPainter>
 #include <QStyleFactory>

@@ -1,6 +1,6 @@
-#include "ui/StdCtrls.h"
+#include "controls/StdCtrls.h"
 
-#include "ui/Application.h"
+#include "controls/Application.h"
 
 #include <QStyledItemDelegate>
 

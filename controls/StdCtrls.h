@@ -2,7 +2,7 @@
 // The standard controls of the stand-in class library, over Qt's widgets: what the window's
 // layout sets on them, and nothing more.
 
-#include "ui/Classes.h"
+#include "controls/Classes.h"
 
 #include <QByteArray>
 #include <QLabel>

@@ -5,7 +5,7 @@
 // and digits stands in single quotes.
 
 #include "outline/TreeNodes.h"
-#include "ui/Application.h"
+#include "controls/Application.h"
 
 #include <QAbstractItemModel>
 #include <QModelIndex>

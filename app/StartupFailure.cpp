@@ -1,4 +1,4 @@
-#include "ui/StartupFailure.h"
+#include "app/StartupFailure.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,8 +1,8 @@
-#include "ui/ComCtrls.h"
+#include "controls/ComCtrls.h"
 
-#include "ui/Application.h"
-#include "ui/BranchLinesStyle.h"
-#include "ui/TreeNodesModel.h"
+#include "controls/Application.h"
+#include "controls/BranchLinesStyle.h"
+#include "controls/TreeNodesModel.h"
 
 #include <QItemSelectionModel>
 

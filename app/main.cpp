@@ -1,9 +1,10 @@
 // Start-up: the user's locale, the application object, the main window from its layout, the
 // message loop. Exit code 0 once the window is closed, 1 when it cannot be made.
 
-#include "ui/Application.h"
-#include "ui/StartupFailure.h"
-#include "ui/Unit1.h"
+#include "app/Program.h"
+#include "app/StartupFailure.h"
+#include "app/Unit1.h"
+#include "controls/Application.h"
 
 #include <clocale>
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
   StartupFailure guard;
   TApplication application(argc, argv);
   guard.Passed();
+  IdentifyProgram(application);
   try {
     application.CreateForm(Form1);
   } catch (...) {

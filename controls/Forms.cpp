@@ -1,8 +1,8 @@
-#include "ui/Forms.h"
+#include "controls/Forms.h"
 
 #include "outline/Errors.h"
-#include "ui/Application.h"
-#include "ui/StdCtrls.h"
+#include "controls/Application.h"
+#include "controls/StdCtrls.h"
 
 #include <QEvent>
 #include <QFont>

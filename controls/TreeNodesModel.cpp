@@ -1,6 +1,6 @@
-#include "ui/TreeNodesModel.h"
+#include "controls/TreeNodesModel.h"
 
-#include "ui/Application.h"
+#include "controls/Application.h"
 
 #include <QByteArray>
 #include <QString>

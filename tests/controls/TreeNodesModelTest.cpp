@@ -9,7 +9,7 @@
 #include "outline/OutlineLoader.h"
 #include "outline/StringStream.h"
 #include "outline/TreeNodes.h"
-#include "ui/TreeNodesModel.h"
+#include "controls/TreeNodesModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

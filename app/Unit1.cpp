@@ -1,4 +1,4 @@
-#include "ui/Unit1.h"
+#include "app/Unit1.h"
 
 #include "outline/OutlineBuilder.h"
 #include "outline/OutlineLoader.h"

@@ -1,9 +1,8 @@
-#include "ui/Application.h"
+#include "controls/Application.h"
 
-#include "ui/Forms.h"
+#include "controls/Forms.h"
 
 #include <QFont>
-#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -28,10 +27,6 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // the widths of Arial, comes closest at 11 pixels: the caption "Label1" takes 33 pixels where
   // the layout's font took 32. Without this, fontconfig would pick DejaVu Sans, which takes 37.
   QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-  // The program's own icon for its windows, and the name of its desktop entry, through which
-  // desktops find the same icon for the task bar.
-  setWindowIcon(QIcon(QStringLiteral(":/pathtree/pathtree.svg")));
-  setDesktopFileName(QStringLiteral("pathtree"));
 }
 
 TApplication::~TApplication() {

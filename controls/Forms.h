@@ -2,7 +2,7 @@
 // The form of the stand-in class library: a top-level window whose stored layout gives its
 // outer frame's place and size, its font and colour, and the names of its event handlers.
 
-#include "ui/Classes.h"
+#include "controls/Classes.h"
 
 #include <QByteArray>
 #include <QMargins>

@@ -2,10 +2,10 @@
 // The program's one window: the list of path codes, the tree built from them when the button is
 // pressed, and a label.
 
-#include "ui/Classes.h"
-#include "ui/ComCtrls.h"
-#include "ui/Forms.h"
-#include "ui/StdCtrls.h"
+#include "controls/Classes.h"
+#include "controls/ComCtrls.h"
+#include "controls/Forms.h"
+#include "controls/StdCtrls.h"
 
 class TForm1 : public TForm {
   Q_OBJECT

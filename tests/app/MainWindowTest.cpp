@@ -3,11 +3,12 @@
 // Controls are found by their object names, as the layout gives them.
 #include "UiTest.h"
 
+#include "app/Program.h"
+#include "app/Unit1.h"
 #include "outline/Errors.h"
 #include "outline/TreeNodes.h"
-#include "ui/Application.h"
-#include "ui/TreeNodesModel.h"
-#include "ui/Unit1.h"
+#include "controls/Application.h"
+#include "controls/TreeNodesModel.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -439,6 +440,12 @@ private slots:
   }
 };
 
-UI_TEST_MAIN(MainWindowTest)
+int main(int argc, char* argv[]) {
+  std::setlocale(LC_ALL, "");
+  TApplication application(argc, argv);
+  IdentifyProgram(application);
+  MainWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 
 #include "MainWindowTest.moc"
