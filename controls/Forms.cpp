@@ -23,6 +23,17 @@ void TForm::setTop(int top) {
   move(outerPosition_);
 }
 
+// Until a window manager tells the frame's margins, the outer size is all there is to show.
+void TForm::setWidth(int width) {
+  outerSize_.setWidth(width);
+  resize(width - fittedMargins_.left() - fittedMargins_.right(), height());
+}
+
+void TForm::setHeight(int height) {
+  outerSize_.setHeight(height);
+  resize(width(), height - fittedMargins_.top() - fittedMargins_.bottom());
+}
+
 QString TForm::FontName() const { return font().family(); }
 
 void TForm::setFontName(const QString& name) {
@@ -66,9 +77,6 @@ TNotifyEvent TForm::MethodByName(const QByteArray& name) {
 
 bool TForm::event(QEvent* event) {
   switch (event->type()) {
-    case QEvent::Show:
-      if (!outerSize_.isValid()) outerSize_ = size();
-      break;
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowActivate:

@@ -16,6 +16,8 @@ class TForm : public QWidget {
   Q_OBJECT
   Q_PROPERTY(int Left READ Left WRITE setLeft)
   Q_PROPERTY(int Top READ Top WRITE setTop)
+  Q_PROPERTY(int Width READ Width WRITE setWidth)
+  Q_PROPERTY(int Height READ Height WRITE setHeight)
   Q_PROPERTY(QString FontName READ FontName WRITE setFontName)
   Q_PROPERTY(int FontHeight READ FontHeight WRITE setFontHeight)
   Q_PROPERTY(QPalette::ColorRole Color READ Color WRITE setColor)
@@ -28,6 +30,10 @@ public:
   int Top() const { return outerPosition_.y(); }   // Screen y of the outer top-left corner.
   void setLeft(int left);                          // Moves the outer top-left corner to x.
   void setTop(int top);                            // Moves the outer top-left corner to y.
+  int Width() const { return outerSize_.width(); }   // Outer width, frame included.
+  int Height() const { return outerSize_.height(); } // Outer height, frame and title bar included.
+  void setWidth(int width);                        // Sets the outer width.
+  void setHeight(int height);                      // Sets the outer height.
 
   QString FontName() const;                // The font family of the form and its controls.
   void setFontName(const QString& name);   // Sets the family for the form and its controls.
@@ -37,10 +43,6 @@ public:
 
   QPalette::ColorRole Color() const { return backgroundRole(); }  // The background's palette role.
   void setColor(QPalette::ColorRole role);  // Fills the background with that palette colour.
-
-  // The outer size, frame and title bar included, that the form keeps until a window manager
-  // tells it its frame: the layout's size when the form is first shown.
-  QSize OuterSize() const { return outerSize_; }
 
 protected:
   // Binds the event names that the layout gave the form's controls to the form's methods of

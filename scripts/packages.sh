@@ -41,5 +41,6 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libgl-d
 # the Debian packaging tools.
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils imagemagick dbus-daemon at-spi2-core
   python3-pyatspi desktop-file-utils dpkg-dev)
-# What the fuzz targets take: clang and its fuzzer and sanitizer runtimes.
-FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# What the fuzz targets take: clang and its fuzzer and sanitizer runtimes, in the version that
+# matches the installed clang.
+FUZZ_PACKAGES=(clang libclang-rt-dev)

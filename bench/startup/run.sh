@@ -4,16 +4,16 @@
 # on one virtual X server with a window manager.
 # Each run ends at the first paint (a probe loaded with LD_PRELOAD ends the process there), so a
 # run's wall time is its start-up time. The programs take turns; the first run of each only
-# warms the caches. Usage: bench/startup/run.sh [RUNS] (default 15). Builds into build/startup.
+# warms the caches. Usage: bench/startup/run.sh [RUNS] (default 15). Builds into build/bench.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-15}
-build=build/startup
+build=build/bench
 . scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" xvfb x11-utils openbox
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPATHTREE_BENCH=ON -DPATHTREE_TESTS=OFF >/dev/null
-cmake --build "$build" --target pathtree minimal_window first_paint_probe >/dev/null
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target pathtree minimal_window first_paint_probe >/dev/null
 program=$build/app/pathtree
 minimal=$build/bench/startup/minimal_window
 probe=$(realpath "$build/bench/startup/libfirst_paint_probe.so")
