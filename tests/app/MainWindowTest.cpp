@@ -215,11 +215,16 @@ private slots:
     QVERIFY(!list_->horizontalScrollBar()->isVisible());
   }
 
-  void treeViewSettings() {
-    QVERIFY(tree_->AutoExpand());
-    QCOMPARE(tree_->indentation(), 19);
-    QVERIFY(tree_->isHeaderHidden());
-    QVERIFY(tree_->rootIsDecorated());
+  void nodesStandOneIndentRightOfTheirParentWithNoHeaderAbove() {
+    QTest::mouseClick(button_, Qt::LeftButton);
+    tree_->expand(Find("1"));
+    const QRect top = tree_->visualRect(Find("1"));
+    const QRect child = tree_->visualRect(Find("1>1"));
+    // Top-level nodes have lines and a button too, so they stand one indent in.
+    QCOMPARE(top.left(), 19);
+    QCOMPARE(child.left() - top.left(), 19);
+    QCOMPARE(top.top(), 0);
+    QCOMPARE(tree_->viewport()->geometry().top(), tree_->frameWidth());
   }
 
   void firstPressByMouse() {
@@ -421,7 +426,9 @@ private slots:
   }
 
   void theLayoutBindsHandlersByName() {
-    QCOMPARE(button_->OnClickName(), QByteArray("Button1Click"));
+    // The name the layout gives reaches the form's method of that name.
+    button_->OnClick(button_);
+    QCOMPARE(tree_->Items().Count(), std::size_t{17});
     // A layout that names a method the form lacks cannot be loaded.
     class FormWithoutHandler : public TForm {
     public:
