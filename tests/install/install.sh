@@ -4,10 +4,16 @@
 # library with its headers, CMake package and pkg-config file, against which a small program is
 # built and run twice (with CMake, with pkg-config). Then the Debian packages hold the same files.
 # Exits 77 (skipped) when a tool it needs is missing.
-# Usage: install.sh BUILD_DIR UI   (UI: ON when the window program is built)
+# Usage: install.sh BUILD_DIR UI SANITIZE   (ON when the window program is built, when the
+# build is instrumented by the sanitizers)
 set -euo pipefail
-build=${1:?usage: install.sh BUILD_DIR UI}
-ui=${2:?usage: install.sh BUILD_DIR UI}
+usage="usage: install.sh BUILD_DIR UI SANITIZE"
+build=${1:?$usage}
+ui=${2:?$usage}
+sanitize=${3:?$usage}
+# An instrumented library needs its runtime in every program that links it.
+flags=()
+[ "$sanitize" = ON ] && flags=(-fsanitize=address,undefined)
 here=$(cd "$(dirname "$0")" && pwd)
 tools=(cmake ninja c++ pkg-config cpack dpkg-deb)
 [ "$ui" = ON ] && tools+=(desktop-file-validate)
@@ -45,13 +51,14 @@ fi
 
 # A program of a user's own, against the installed package only.
 expected=$'1\r\n\t1\r\n\t2\r\n2\r\n'
-cmake -S "$here/consumer" -B "$scratch/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake -S "$here/consumer" -B "$scratch/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_FLAGS="${flags[*]}" >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
 [ "$("$scratch/consumer/consumer"; echo .)" = "$expected." ] || fail "the CMake consumer gives the wrong outline"
 echo "install: a program built with find_package(PathTree) runs"
 export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 # shellcheck disable=SC2046
-c++ -std=c++20 "$here/consumer/main.cpp" $(pkg-config --cflags --libs pathtree-outline) -o "$scratch/pc-consumer"
+c++ -std=c++20 "${flags[@]}" "$here/consumer/main.cpp" $(pkg-config --cflags --libs pathtree-outline) -o "$scratch/pc-consumer"
 [ "$("$scratch/pc-consumer"; echo .)" = "$expected." ] || fail "the pkg-config consumer gives the wrong outline"
 echo "install: a program built with pkg-config pathtree-outline runs"
 
