@@ -25,6 +25,9 @@ export LC_ALL=C.UTF-8
 # Fewer runs where tree takes seconds each.
 runs_for() { case $1 in 10000000) echo 3 ;; 1000000) echo 10 ;; *) echo 30 ;; esac; }
 
+# The process alone, on no input: what every run's peak memory starts from.
+/usr/bin/time -f %M -o "$data/rss-0" "$program" /dev/null >/dev/null
+
 for n in "${sizes[@]}"; do
   codes=$data/codes-$n.txt
   paths=$data/paths-$n.txt
@@ -42,7 +45,8 @@ python3 - "$data" "${sizes[@]}" <<'PY'
 import json, os, sys
 data, sizes = sys.argv[1], [int(s) for s in sys.argv[2:]]
 rows = {}
-print()
+base = int(open(f"{data}/rss-0").read().split()[-1]) * 1024 / 1e6
+print(f"\nPeak RSS of the process on no input: {base:.1f} MB; the RSS ratio below is of what the input adds to it.")
 print(f"{'codes':>9} {'input MB':>9} {'output MB':>9} {'ours ms':>9} {'(first)':>9} {'tree ms':>9} {'wc -l ms':>9}"
       f" {'tree/ours':>9} {'ours/wc':>8} {'ns/code':>8} {'RSS MB':>7} {'RSS/(in+out)':>12}")
 for n in sizes:
@@ -51,11 +55,11 @@ for n in sizes:
     size_in = os.path.getsize(f"{data}/codes-{n}.txt") / 1e6
     size_out = os.path.getsize(f"{data}/out-{n}") / 1e6
     rss = int(open(f"{data}/rss-{n}").read().split()[-1]) * 1024 / 1e6
-    rows[n] = dict(ours=ours["median"], tree=tree["median"], wc=wc["median"], rss=rss, io=size_in + size_out)
+    rows[n] = dict(ours=ours["median"], tree=tree["median"], wc=wc["median"], rss=rss - base, io=size_in + size_out)
     print(f"{n:>9} {size_in:>9.1f} {size_out:>9.1f} {ours['median'] * 1e3:>9.1f} {ours['times'][0] * 1e3:>9.1f}"
           f" {tree['median'] * 1e3:>9.1f} {wc['median'] * 1e3:>9.2f} {tree['median'] / ours['median']:>9.1f}"
           f" {ours['median'] / wc['median']:>8.1f} {ours['median'] / n * 1e9:>8.1f} {rss:>7.1f}"
-          f" {rss / (size_in + size_out):>12.2f}")
+          f" {(rss - base) / (size_in + size_out):>12.2f}")
 print("\nTargets (medians; 'first' is the first run of the series, before any repeat):")
 def target(name, value, goal, ok):
     print(f"  {name:<44} {value:>8.2f}  target {goal:<8} {'met' if ok else 'MISSED'}")
@@ -67,5 +71,5 @@ if 100000 in rows and 10000000 in rows:
     ratio = (rows[10000000]["ours"] / 1e7) / (rows[100000]["ours"] / 1e5)
     target("time per code, 1e7 against 1e5", ratio, "<= 1.3", ratio <= 1.3)
 for n, r in rows.items():
-    target(f"{n} codes: peak RSS / (input + output)", r["rss"] / r["io"], "<= 2", r["rss"] / r["io"] <= 2)
+    target(f"{n} codes: peak RSS above the base / (in + out)", r["rss"] / r["io"], "<= 2", r["rss"] / r["io"] <= 2)
 PY
