@@ -97,6 +97,8 @@ std::vector<InputFiles::Part> InputFiles::ReadAll(std::string& text, const ReadP
   std::vector<Part> parts;
   std::size_t done = 0;
   const std::size_t total = TotalSize();
+  // Room for it all at once where the size is known: growing by doubling would copy it over.
+  text.reserve(text.size() + total + paths_.size());
   for (const std::string& path : paths_) {
     const std::size_t start = text.size();
     bool ended = false;  // a NUL has ended this file's text

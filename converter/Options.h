@@ -16,11 +16,11 @@ enum class OutputForm {
 
 // What the command line asks for.
 struct Options {
-  OutputForm form = OutputForm::Outline;
+  OutputForm form = OutputForm::Outline;  // one at a time
   bool fromOutline = false;  // the input is outline text, not path codes
   bool check = false;        // read and check only; write nothing
-  bool help = false;
-  bool version = false;
+  bool help = false;         // print the usage on standard output, convert nothing
+  bool version = false;      // print the version, convert nothing
   std::vector<std::string> files;  // in order; "-" is standard input; none means standard input
 };
 
