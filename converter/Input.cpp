@@ -64,9 +64,8 @@ std::size_t InputFiles::TotalSize() const {
   return total;
 }
 
-template <class ChunkFn>
 void InputFiles::ReadFile(const std::string& path, std::size_t& done, std::size_t total, const ReadProgress& progress,
-                          ChunkFn chunk) {
+                          const ChunkFn& chunk) {
   const FileHandle file(path);
   const auto buffer = std::make_unique<char[]>(kChunkBytes);
   for (;;) {
@@ -77,19 +76,6 @@ void InputFiles::ReadFile(const std::string& path, std::size_t& done, std::size_
     chunk(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
     done += static_cast<std::size_t>(got);
     if (progress) progress(done, total);
-  }
-}
-
-void InputFiles::ForEachLine(const LineFn& line, const ReadProgress& progress) {
-  std::size_t done = 0;
-  const std::size_t total = TotalSize();
-  for (const std::string& path : paths_) {
-    const std::string name = DisplayName(path);
-    std::size_t number = 0;
-    auto emit = [&](std::string_view text) { line(text, name, ++number); };
-    LineCutter cutter;
-    ReadFile(path, done, total, progress, [&](std::string_view chunk) { cutter.Feed(chunk, emit); });
-    cutter.Finish(emit);
   }
 }
 

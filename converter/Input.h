@@ -25,35 +25,6 @@ std::string DisplayName(const std::string& path);
 // How far the reading has got, in bytes of all inputs; total is 0 when it is not known.
 using ReadProgress = std::function<void(std::size_t done, std::size_t total)>;
 
-// The input files in order; none given, or "-", is standard input.
-class InputFiles {
-public:
-  explicit InputFiles(std::vector<std::string> paths);
-
-  // Calls line for each line of every file in turn, with the file's name and the line's number
-  // in it from 1. A line ends at LF or CR LF, and a last line without an end is a line too.
-  using LineFn = std::function<void(std::string_view line, const std::string& file, std::size_t number)>;
-  void ForEachLine(const LineFn& line, const ReadProgress& progress);
-
-  // One input file's share of a text read whole: its name and its number of lines.
-  struct Part {
-    std::string file;
-    std::size_t lines;
-  };
-  // Appends every file's text to text, each cut at its first NUL and ended with LF when it has
-  // no line end of its own, so that no line runs from one file into the next; gives each file's
-  // lines as an outline reader counts them (CR LF, LF and CR each end one).
-  std::vector<Part> ReadAll(std::string& text, const ReadProgress& progress);
-
-private:
-  template <class ChunkFn>
-  void ReadFile(const std::string& path, std::size_t& done, std::size_t total, const ReadProgress& progress,
-                ChunkFn chunk);
-  std::size_t TotalSize() const;
-
-  std::vector<std::string> paths_;
-};
-
 // Cuts a stream of bytes into lines at LF and CR LF; a line may span any number of chunks.
 class LineCutter {
 public:
@@ -90,3 +61,46 @@ private:
   }
   std::string pending_;
 };
+
+// The input files in order; none given, or "-", is standard input.
+class InputFiles {
+public:
+  explicit InputFiles(std::vector<std::string> paths);
+
+  // Calls line(text, file, number) for each line of every file in turn, with the file's name and
+  // the line's number in it from 1. A line ends at LF or CR LF, and a last line without an end
+  // is a line too. A template, so that the call for each of millions of lines is inlined.
+  template <class LineFn>
+  void ForEachLine(LineFn&& line, const ReadProgress& progress) {
+    std::size_t done = 0;
+    const std::size_t total = TotalSize();
+    for (const std::string& path : paths_) {
+      const std::string name = DisplayName(path);
+      std::size_t number = 0;
+      auto emit = [&](std::string_view text) { line(text, name, ++number); };
+      LineCutter cutter;
+      ReadFile(path, done, total, progress, [&](std::string_view chunk) { cutter.Feed(chunk, emit); });
+      cutter.Finish(emit);
+    }
+  }
+
+  // One input file's share of a text read whole: its name and its number of lines.
+  struct Part {
+    std::string file;
+    std::size_t lines;
+  };
+  // Appends every file's text to text, each cut at its first NUL and ended with LF when it has
+  // no line end of its own, so that no line runs from one file into the next; gives each file's
+  // lines as an outline reader counts them (CR LF, LF and CR each end one).
+  std::vector<Part> ReadAll(std::string& text, const ReadProgress& progress);
+
+private:
+  // Calls chunk for each piece of a file as it is read, and progress after it.
+  using ChunkFn = std::function<void(std::string_view bytes)>;
+  void ReadFile(const std::string& path, std::size_t& done, std::size_t total, const ReadProgress& progress,
+                const ChunkFn& chunk);
+  std::size_t TotalSize() const;
+
+  std::vector<std::string> paths_;
+};
+
