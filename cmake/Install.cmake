@@ -1,19 +1,72 @@
-# Installing the program as a desktop application, and packaging it for Debian with CPack.
+# Installing the programs, the library for other programs to link (headers, a CMake package and
+# a pkg-config file), and packaging them for Debian with CPack: the programs in one package, the
+# library in a -dev package.
 include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
 
-install(TARGETS pathtree RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/data/pathtree.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/data/pathtree.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The window program, when it is built.
+if(TARGET pathtree)
+  install(TARGETS pathtree RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/pathtree.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+          COMPONENT runtime)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/pathtree.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT runtime)
+endif()
+
+# The converter and its manual page.
+install(TARGETS pathtree-outline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(FILES ${PATHTREE_OUTLINE_MAN} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+
+# The library. Its headers keep their folder, so that "outline/X.h" is included the same way in
+# the tree and after installation, with include/pathtree as the include directory.
+set(PATHTREE_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/pathtree)
+set_target_properties(outline PROPERTIES OUTPUT_NAME pathtree-outline)
+install(TARGETS outline EXPORT PathTreeTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+        INCLUDES DESTINATION ${PATHTREE_INCLUDEDIR})
+install(FILES
+          ${PROJECT_SOURCE_DIR}/outline/Errors.h
+          ${PROJECT_SOURCE_DIR}/outline/OutlineBuilder.h
+          ${PROJECT_SOURCE_DIR}/outline/OutlineLoader.h
+          ${PROJECT_SOURCE_DIR}/outline/PathCode.h
+          ${PROJECT_SOURCE_DIR}/outline/StringStream.h
+          ${PROJECT_SOURCE_DIR}/outline/TextCompare.h
+          ${PROJECT_SOURCE_DIR}/outline/TreeNodes.h
+        DESTINATION ${PATHTREE_INCLUDEDIR}/outline COMPONENT dev)
+
+# find_package(PathTree CONFIG) gives PathTree::outline.
+set(PATHTREE_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/PathTree)
+install(EXPORT PathTreeTargets NAMESPACE PathTree:: DESTINATION ${PATHTREE_CMAKEDIR} COMPONENT dev)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/PathTreeConfig.cmake
+     "include(\"\${CMAKE_CURRENT_LIST_DIR}/PathTreeTargets.cmake\")\n")
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/PathTreeConfigVersion.cmake
+                                 COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/PathTreeConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/PathTreeConfigVersion.cmake
+        DESTINATION ${PATHTREE_CMAKEDIR} COMPONENT dev)
+
+# pkg-config --cflags --libs pathtree-outline. The prefix is found from the file's own place, so
+# that the package works under whatever prefix it is installed.
+string(REGEX REPLACE "[^/]+" ".." PATHTREE_PC_UP "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/pathtree-outline.pc.in ${CMAKE_CURRENT_BINARY_DIR}/pathtree-outline.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pathtree-outline.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT dev)
 
 set(CPACK_PACKAGE_NAME pathtree)
 set(CPACK_PACKAGE_VENDOR "Path tree developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Turns hierarchical path codes into a tree")
 set(CPACK_PACKAGE_CONTACT "Path tree developers <pathtree@localhost>")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL runtime dev)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Library dependencies (Qt 6 and the C++ runtime) are read off the built program; the SVG icon
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME pathtree)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME pathtree-dev)
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_COMPONENT_DEV_DESCRIPTION "The path code conversion as a C++ static library, with headers, a CMake package and a pkg-config file")
+# Library dependencies (Qt 6 and the C++ runtime) are read off the built programs; the SVG icon
 # engine and the font that stands in for the layout's are loaded at run time, so they are named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-liberation2")
+if(TARGET pathtree)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libqt6svg6, fonts-liberation2")
+endif()
 include(CPack)

@@ -118,3 +118,12 @@ std::unique_ptr<TStringStream> BuildOutline(std::span<const std::string> pathCod
   for (const std::string& code : pathCodes) builder.Add(code);
   return builder.Write();
 }
+
+struct OutlineWriter::State {
+  OutlineBuilder builder;
+};
+
+OutlineWriter::OutlineWriter() : state_(std::make_unique<State>()) {}
+OutlineWriter::~OutlineWriter() = default;
+void OutlineWriter::Add(std::string_view code) { state_->builder.Add(code); }
+std::unique_ptr<TStringStream> OutlineWriter::Finish() { return state_->builder.Write(); }

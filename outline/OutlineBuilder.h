@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 // The largest outline text the builder writes. Depth costs one tab per level on every line, so a
 // single code of many short segments asks for a text that grows with the square of its length;
@@ -26,3 +27,19 @@ inline constexpr std::size_t kMaxOutlineBytes = std::size_t{256} << 20;
 // So codes of one branch that stand together share their prefix, and a branch that comes back
 // after another is written again, so that no node ever gets a wrong parent.
 std::unique_ptr<TStringStream> BuildOutline(std::span<const std::string> pathCodes);
+
+// Builds outline text one code at a time, for lists too long to hold: the codes given to Add in
+// turn give the text that BuildOutline gives for them as one list, with the same errors.
+class OutlineWriter {
+public:
+  OutlineWriter();
+  ~OutlineWriter();
+  OutlineWriter(const OutlineWriter&) = delete;
+  OutlineWriter& operator=(const OutlineWriter&) = delete;
+  void Add(std::string_view code);           // Adds the next code of the list.
+  std::unique_ptr<TStringStream> Finish();   // The text, as BuildOutline gives it; call once.
+
+private:
+  struct State;
+  std::unique_ptr<State> state_;
+};

@@ -33,14 +33,19 @@ ensure_packages() {
     }
 }
 
-# What building the library, the window and the tests takes.
+# What building the library, the window, the converter (scdoc makes its manual page) and the
+# tests takes.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libgl-dev googletest libgtest-dev
-  libgmock-dev libbenchmark-dev fonts-liberation2)
+  libgmock-dev libbenchmark-dev fonts-liberation2 scdoc)
 # What the end-to-end tests take: a virtual display with a window manager, X tools to find and
 # drive the window, AT-SPI to read it as assistive technology does, the desktop-entry check and
-# the Debian packaging tools.
+# the Debian packaging tools; Python for the converter's end-to-end runs and man to read its
+# manual page.
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils imagemagick dbus-daemon at-spi2-core
-  python3-pyatspi desktop-file-utils dpkg-dev)
+  python3-pyatspi desktop-file-utils dpkg-dev python3 man-db)
 # What the fuzz targets take: clang and its fuzzer and sanitizer runtimes, in the version that
 # matches the installed clang.
 FUZZ_PACKAGES=(clang libclang-rt-dev)
+# What the converter's benchmark takes: hyperfine for the timing, tree(1) as a yardstick, and
+# GNU time for the peak memory.
+BENCH_PACKAGES=(hyperfine tree time)

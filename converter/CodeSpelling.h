@@ -1,0 +1,22 @@
+#pragma once
+// Where segments and node texts fit: which segments an outline line can carry, and how a node's
+// text is spelled as a segment of a path code so that splitting gives it back unchanged.
+
+#include "outline/PathCode.h"
+
+#include <string>
+#include <string_view>
+
+// Whether an outline line can carry a segment: one that begins with a tab or a blank, or holds
+// CR or LF, would be read back as another level or as more than one line.
+bool FitsOutlineLine(std::string_view segment);
+
+// Appends text to code as one segment, quoted where it is empty or holds a comma, a blank (codes
+// 1 to 32) or a quote, with each quote doubled inside. A two-byte character counts as one.
+// Last says that no hyphen follows in the code. Gives false, appending nothing, when no code
+// spells text: it holds a hyphen (which always separates), or ends in a lead byte that would
+// take the next hyphen or the closing quote as its second byte.
+bool SpellSegment(std::string_view text, bool last, const LeadBytes& leadBytes, std::string& code);
+
+// Text for a message, with tabs, line ends and other control bytes written as \t, \r, \n, \xHH.
+std::string Printable(std::string_view text);

@@ -1,0 +1,106 @@
+#pragma once
+// Reading the input files in turn, as one list of lines or as one text, without holding more
+// than a buffer of path codes at a time.
+
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A file that cannot be opened or read; what() is the system's text for the error.
+class InputError : public std::runtime_error {
+public:
+  InputError(std::string file, int error);
+  const std::string& File() const noexcept { return file_; }
+
+private:
+  std::string file_;
+};
+
+// The name a file has in messages: standard input is "<stdin>", any other its path.
+std::string DisplayName(const std::string& path);
+
+// How far the reading has got, in bytes of all inputs; total is 0 when it is not known.
+using ReadProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+// Cuts a stream of bytes into lines at LF and CR LF; a line may span any number of chunks.
+class LineCutter {
+public:
+  // Calls line for each line that the chunk completes.
+  template <class Fn>
+  void Feed(std::string_view chunk, Fn&& line) {
+    while (!chunk.empty()) {
+      const std::size_t end = chunk.find('\n');
+      if (end == std::string_view::npos) {
+        pending_.append(chunk);
+        return;
+      }
+      if (pending_.empty()) {
+        line(WithoutCr(chunk.substr(0, end)));
+      } else {
+        pending_.append(chunk.substr(0, end));
+        line(WithoutCr(pending_));
+        pending_.clear();
+      }
+      chunk.remove_prefix(end + 1);
+    }
+  }
+  // Calls line for a last line that has no line end, if there is one.
+  template <class Fn>
+  void Finish(Fn&& line) {
+    if (!pending_.empty()) line(std::string_view(pending_));
+    pending_.clear();
+  }
+
+private:
+  static std::string_view WithoutCr(std::string_view line) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return line;
+  }
+  std::string pending_;
+};
+
+// The input files in order; none given, or "-", is standard input.
+class InputFiles {
+public:
+  explicit InputFiles(std::vector<std::string> paths);
+
+  // Calls line(text, file, number) for each line of every file in turn, with the file's name and
+  // the line's number in it from 1. A line ends at LF or CR LF, and a last line without an end
+  // is a line too. A template, so that the call for each of millions of lines is inlined.
+  template <class LineFn>
+  void ForEachLine(LineFn&& line, const ReadProgress& progress) {
+    std::size_t done = 0;
+    const std::size_t total = TotalSize();
+    for (const std::string& path : paths_) {
+      const std::string name = DisplayName(path);
+      std::size_t number = 0;
+      auto emit = [&](std::string_view text) { line(text, name, ++number); };
+      LineCutter cutter;
+      ReadFile(path, done, total, progress, [&](std::string_view chunk) { cutter.Feed(chunk, emit); });
+      cutter.Finish(emit);
+    }
+  }
+
+  // One input file's share of a text read whole: its name and its number of lines.
+  struct Part {
+    std::string file;
+    std::size_t lines;
+  };
+  // Appends every file's text to text, each cut at its first NUL and ended with LF when it has
+  // no line end of its own, so that no line runs from one file into the next; gives each file's
+  // lines as an outline reader counts them (CR LF, LF and CR each end one).
+  std::vector<Part> ReadAll(std::string& text, const ReadProgress& progress);
+
+private:
+  // Calls chunk for each piece of a file as it is read, and progress after it.
+  using ChunkFn = std::function<void(std::string_view bytes)>;
+  void ReadFile(const std::string& path, std::size_t& done, std::size_t total, const ReadProgress& progress,
+                const ChunkFn& chunk);
+  std::size_t TotalSize() const;
+
+  std::vector<std::string> paths_;
+};
+

@@ -1,0 +1,43 @@
+#pragma once
+// Writing the result: a sink of bytes, and the one that writes them to a file descriptor with
+// every failure reported, so that a full disk or a closed pipe never passes for success.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// Where a form's text goes.
+class ByteSink {
+public:
+  virtual ~ByteSink() = default;
+  virtual void Write(std::string_view bytes) = 0;  // Appends bytes.
+};
+
+// A sink that keeps the bytes, for tests and small texts.
+class StringSink : public ByteSink {
+public:
+  void Write(std::string_view bytes) override { text.append(bytes); }
+  std::string text;
+};
+
+// A write that failed; what() is the system's text for the error.
+class WriteError : public std::runtime_error {
+public:
+  explicit WriteError(int error);
+};
+
+// Buffers bytes and writes them to a file descriptor; raises WriteError when a write fails.
+class FdSink : public ByteSink {
+public:
+  explicit FdSink(int fd);
+  void Write(std::string_view bytes) override;
+  // Writes what the buffer holds; call it before the end, since a failure must be reported.
+  void Flush();
+
+private:
+  void WriteAll(std::string_view bytes);
+
+  int fd_;
+  std::string buffer_;
+};

@@ -1,0 +1,125 @@
+// Spelling node texts as path code segments, and which segments an outline line can carry.
+// Every spelling is checked against the real splitter, not against an expected string alone.
+#include "converter/CodeSpelling.h"
+
+#include "outline/PathCode.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct SpellCase {
+  std::string text;
+  std::string spelled;
+};
+
+// The segments that the splitter reads from a code.
+std::vector<std::string> Split(const std::string& code, const LeadBytes& lead = {}) {
+  SegmentList segments;
+  SplitPathCode(code, segments, lead);
+  return segments.ToVector();
+}
+
+TEST(SpellSegment, QuotesExactlyWhereTheSplitterWouldReadOtherwise) {
+  const std::vector<SpellCase> cases = {
+      {"12", "12"},
+      {"Ab", "Ab"},
+      {"x\"y", "\"x\"\"y\""},  // a quote anywhere is quoted and doubled
+      {"\"", "\"\"\"\""},
+      {"", "\"\""},
+      {"a,b", "\"a,b\""},
+      {"a b", "\"a b\""},
+      {"B  ", "\"B  \""},
+      {"a\tb", "\"a\tb\""},
+      {"a\x01", "\"a\x01\""},
+      {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},  // bytes from 128 up are ordinary
+      {"a\x7f", "a\x7f"},
+  };
+  for (const SpellCase& c : cases) {
+    std::string code;
+    ASSERT_TRUE(SpellSegment(c.text, false, {}, code)) << c.text;
+    EXPECT_EQ(code, c.spelled) << c.text;
+    EXPECT_EQ(Split(code + "-z"), (std::vector<std::string>{c.text, "z"})) << code;
+  }
+}
+
+TEST(SpellSegment, RefusesTextsThatNoCodeSpells) {
+  const std::vector<std::string> texts = {"a-b", "-", "x\0y"s};
+  for (const std::string& text : texts) {
+    std::string code = "kept";
+    EXPECT_FALSE(SpellSegment(text, true, {}, code)) << text;
+    EXPECT_EQ(code, "kept") << "nothing is appended";
+  }
+}
+
+// A code page where 0x81 begins a two-byte character, as in the double-byte code pages.
+LeadBytes OneLeadByte() {
+  LeadBytes lead;
+  lead.set(0x81);
+  return lead;
+}
+
+TEST(SpellSegment, TakesATwoByteCharacterAsOne) {
+  const LeadBytes lead = OneLeadByte();
+  struct LeadCase {
+    std::string text;
+    bool last;
+    bool spellable;
+  };
+  const std::vector<LeadCase> cases = {
+      {"\x81-", false, true},        // the hyphen is the character's second byte
+      {"\x81\"a", false, true},      // so is this quote: no quotes needed
+      {"\x81\" b", false, true},     // quoted for the blank; the second byte is not doubled
+      {"a\x81", true, true},         // a lone lead byte at the very end of a code
+      {"a\x81", false, false},       // it would take the hyphen after it
+      {"a \x81", true, false},       // it would take the closing quote
+  };
+  for (const LeadCase& c : cases) {
+    std::string code;
+    ASSERT_EQ(SpellSegment(c.text, c.last, lead, code), c.spellable) << c.text;
+    if (!c.spellable) continue;
+    const std::string full = c.last ? "z-" + code : code + "-z";
+    const auto expected = c.last ? std::vector<std::string>{"z", c.text} : std::vector<std::string>{c.text, "z"};
+    EXPECT_EQ(Split(full, lead), expected) << full;
+  }
+}
+
+// Random texts of the bytes that matter to the splitter: whatever SpellSegment accepts, the
+// splitter reads back as the same one segment, in a single-byte and in a double-byte code page.
+TEST(SpellSegment, RoundTripsRandomTextsThroughTheSplitter) {
+  const std::string alphabet = "a1\",  \t\x01\x81\xc3\xa9-";
+  std::mt19937 random(7);
+  for (const LeadBytes& lead : {LeadBytes{}, OneLeadByte()}) {
+    for (int round = 0; round < 5000; ++round) {
+      std::string text;
+      const int length = static_cast<int>(random() % 6);
+      for (int i = 0; i < length; ++i) text.push_back(alphabet[random() % alphabet.size()]);
+      const bool last = random() % 2 == 0;
+      std::string code = "r-";
+      if (!SpellSegment(text, last, lead, code)) continue;
+      if (!last) code += "-z";
+      const auto expected = last ? std::vector<std::string>{"r", text} : std::vector<std::string>{"r", text, "z"};
+      ASSERT_EQ(Split(code, lead), expected) << code;
+    }
+  }
+}
+
+TEST(FitsOutlineLine, RefusesWhatWouldLoadAsAnotherLevelOrLine) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"x", true},   {"", true},      {"x y ", true},  {"x\ty", true}, {"a\x01", true},
+      {" x", false}, {"\tx", false},  {"x\ry", false}, {"x\n", false},
+  };
+  for (const auto& [segment, fits] : cases) EXPECT_EQ(FitsOutlineLine(segment), fits) << Printable(segment);
+}
+
+TEST(Printable, WritesControlBytesAsEscapes) {
+  EXPECT_EQ(Printable("a\tb\r\n\x01\x7f\\ \xc3\xa9"), "a\\tb\\r\\n\\x01\\x7F\\\\ \xc3\xa9");
+}
+
+}  // namespace

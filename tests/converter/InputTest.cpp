@@ -1,0 +1,109 @@
+// Reading the input files: lines of codes across chunks and files, and outline text read whole.
+#include "converter/Input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::string> CutInChunks(const std::string& bytes, std::size_t chunk) {
+  std::vector<std::string> lines;
+  LineCutter cutter;
+  auto take = [&](std::string_view line) { lines.emplace_back(line); };
+  for (std::size_t at = 0; at < bytes.size(); at += chunk) cutter.Feed(std::string_view(bytes).substr(at, chunk), take);
+  cutter.Finish(take);
+  return lines;
+}
+
+TEST(LineCutter, EndsLinesAtLfAndCrLfWhereverTheChunksEnd) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"", {}},
+      {"1-1\n2\n", {"1-1", "2"}},
+      {"1-1\r\n2\r\n", {"1-1", "2"}},
+      {"1-1\n2", {"1-1", "2"}},          // a last line without an end
+      {"\n\n", {"", ""}},
+      {"a\rb\n", {"a\rb"}},              // a lone CR ends no line of codes
+      {"a\r\r\n", {"a\r"}},
+      {"x\0y\n"s, {"x\0y"s}},
+  };
+  for (const Case& c : cases)
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{1000}})
+      EXPECT_EQ(CutInChunks(c.bytes, chunk), c.lines) << "chunk " << chunk;
+}
+
+class InputFilesTest : public ::testing::Test {
+protected:
+  std::string File(const std::string& name, const std::string& bytes) {
+    const auto path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path dir_ = [] {
+    auto dir = std::filesystem::temp_directory_path() / ("pathtree-input-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+  }();
+};
+
+TEST_F(InputFilesTest, GivesTheLinesOfEveryFileInTurnNumberedPerFile) {
+  const std::string a = File("a", "1-1\r\n1-2");
+  const std::string b = File("b", "2\n");
+  std::vector<std::string> seen;
+  InputFiles({a, b}).ForEachLine(
+      [&](std::string_view line, const std::string& file, std::size_t number) {
+        seen.push_back(std::filesystem::path(file).filename().string() + ":" + std::to_string(number) + ":" + std::string(line));
+      },
+      {});
+  EXPECT_EQ(seen, (std::vector<std::string>{"a:1:1-1", "a:2:1-2", "b:1:2"}));
+}
+
+TEST_F(InputFilesTest, ReadsOutlineTextWholeWithNoLineRunningIntoTheNextFile) {
+  const std::string a = File("a", "A\r\n\tB");           // last line without an end
+  const std::string b = File("b", "C\rD\r");             // ends in a lone CR
+  const std::string c = File("c", "\nE\0F\n"s);          // an LF first; a NUL ends this file's text
+  const std::string d = File("d", "G\n");
+  std::string text;
+  const auto parts = InputFiles({a, b, c, d}).ReadAll(text, {});
+  EXPECT_EQ(text, "A\r\n\tB\nC\rD\r\n\nE\nG\n");
+  ASSERT_EQ(parts.size(), 4u);
+  EXPECT_EQ(parts[0].lines, 2u);
+  EXPECT_EQ(parts[1].lines, 2u);
+  EXPECT_EQ(parts[2].lines, 2u);
+  EXPECT_EQ(parts[3].lines, 1u);
+}
+
+TEST_F(InputFilesTest, AMissingFileIsAnErrorNamingIt) {
+  const std::string missing = (dir_ / "missing").string();
+  try {
+    InputFiles({missing}).ForEachLine([](std::string_view, const std::string&, std::size_t) {}, {});
+    FAIL() << "no error";
+  } catch (const InputError& error) {
+    EXPECT_EQ(error.File(), missing);
+    EXPECT_STREQ(error.what(), "No such file or directory");
+  }
+}
+
+TEST_F(InputFilesTest, ReportsProgressInBytesAgainstTheTotal) {
+  const std::string a = File("a", std::string(3000000, '\n'));
+  std::vector<std::pair<std::size_t, std::size_t>> reports;
+  InputFiles({a}).ForEachLine([](std::string_view, const std::string&, std::size_t) {},
+                              [&](std::size_t done, std::size_t total) { reports.emplace_back(done, total); });
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_EQ(reports.back(), std::make_pair(std::size_t{3000000}, std::size_t{3000000}));
+}
+
+}  // namespace

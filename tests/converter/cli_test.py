@@ -1,0 +1,263 @@
+#!/usr/bin/env python3
+"""End-to-end runs of the real pathtree-outline: input and output forms, errors and their exit
+statuses, the locale, progress on a terminal, and the manual page.
+
+Usage: cli_test.py PROGRAM MAN_PAGE SANITIZED [unittest arguments, e.g. a class name]"""
+import os
+import pty
+import resource
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = MAN_PAGE = None
+SANITIZED = False
+
+# The window's eleven codes and their outline, seventeen lines with CR LF after each.
+WINDOW_CODES = ["1-1", "1-2-1", "1-2-2-1", "1-2-2-2", "1-2-2-3", "1-3-1", "1-3-2-1", "1-3-2-2", "2", "3-1", "3-2"]
+WINDOW_OUTLINE = b"".join(line.encode() + b"\r\n" for line in [
+    "1", "\t1", "\t2", "\t\t1", "\t\t2", "\t\t\t1", "\t\t\t2", "\t\t\t3", "\t3", "\t\t1", "\t\t2",
+    "\t\t\t1", "\t\t\t2", "2", "3", "\t1", "\t2"])
+
+
+def run(*args, stdin=b"", env=None, **kw):
+    """Runs the program; gives (exit status, stdout bytes, stderr text)."""
+    full_env = dict(os.environ, LC_ALL="C.UTF-8")
+    full_env.update(env or {})
+    done = subprocess.run([PROGRAM, *args], input=stdin, capture_output=True, env=full_env, timeout=60, **kw)
+    return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
+
+
+class Scratch(unittest.TestCase):
+    """A test with a scratch folder for input files."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="pathtree-cli-")
+        self.addCleanup(shutil.rmtree, self.dir)
+
+    def file(self, name, data):
+        path = os.path.join(self.dir, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def assertFails(self, result, status, message):
+        code, out, err = result
+        self.assertEqual((code, out, err), (status, b"", message))
+
+
+class InputForms(Scratch):
+    def test_every_way_in_gives_the_library_outline(self):
+        lf = "\n".join(WINDOW_CODES).encode() + b"\n"
+        crlf = lf.replace(b"\n", b"\r\n")
+        no_end = lf[:-1]
+        first, second = "\n".join(WINDOW_CODES[:4]).encode(), "\n".join(WINDOW_CODES[4:]).encode()
+        a, b = self.file("a", first), self.file("b", second)
+        cases = {
+            "LF from stdin": run(stdin=lf),
+            "CR LF from '-'": run("-", stdin=crlf),
+            "a last line without an end, from a file": run(self.file("c", no_end)),
+            "files in turn, the first without a last line end": run(a, b),
+            "a file, then stdin as '-'": run(a, "-", stdin=second),
+        }
+        for name, result in cases.items():
+            with self.subTest(name):
+                self.assertEqual(result, (0, WINDOW_OUTLINE, ""))
+
+    def test_codes_from_several_files_form_one_list(self):
+        # The group of 1 comes back in the second file and its line joins the group's text.
+        self.assertEqual(run(self.file("a", b"1-2\n2-1\n"), self.file("b", b"1-3\n")),
+                         (0, b"1\r\n\t2\r\n\t3\r\n2\r\n\t1\r\n", ""))
+
+    def test_an_empty_input_gives_an_empty_outline(self):
+        self.assertEqual(run(stdin=b""), (0, b"", ""))
+
+
+class OutputForms(Scratch):
+    CODES = "\n".join(WINDOW_CODES).encode()
+
+    def test_lf_gives_the_outline_with_unix_line_ends(self):
+        self.assertEqual(run("--lf", stdin=self.CODES), (0, WINDOW_OUTLINE.replace(b"\r\n", b"\n"), ""))
+
+    def test_tree_draws_in_utf8_under_a_utf8_locale_and_in_ascii_otherwise(self):
+        codes = b"1-1\n1-2-1\n2\n"
+        self.assertEqual(run("--tree", stdin=codes, env={"LC_ALL": "C.UTF-8"}),
+                         (0, "1\n├── 1\n└── 2\n    └── 1\n2\n".encode(), ""))
+        self.assertEqual(run("--tree", stdin=codes, env={"LC_ALL": "C"}),
+                         (0, b"1\n|-- 1\n`-- 2\n    `-- 1\n2\n", ""))
+
+    def test_codes_writes_every_nodes_code_and_builds_the_same_outline(self):
+        code, out, err = run("--codes", stdin=b'1-"a b"-x\n1-","\n2-""\n')
+        self.assertEqual((code, out, err), (0, b'1\n1-"a b"\n1-"a b"-x\n1-","\n2\n2-""\n', ""))
+        self.assertEqual(run(stdin=out), run(stdin=b'1-"a b"-x\n1-","\n2-""\n'))
+
+    def test_two_forms_at_once_are_refused(self):
+        code, out, err = run("--tree", "--codes")
+        self.assertEqual((code, out), (2, b""))
+        self.assertIn("only one output form at a time", err)
+
+
+class FromOutline(Scratch):
+    def test_loads_by_the_loader_rules_and_writes_the_chosen_form(self):
+        # Tabs and blanks in any mix, all three line ends, an indented first line, a NUL.
+        text = b"\t\tA\r\n B\n\t C\rD\r\n\tE\x00F\n"
+        self.assertEqual(run("--from-outline", "--lf", stdin=text), (0, b"A\n\tB\n\t\tC\nD\n\tE\n", ""))
+        self.assertEqual(run("--from-outline", stdin=text), (0, b"A\r\n\tB\r\n\t\tC\r\nD\r\n\tE\r\n", ""))
+        self.assertEqual(run("--from-outline", "--codes", stdin=text), (0, b"A\nA-B\nA-B-C\nD\nD-E\n", ""))
+
+    def test_check_writes_nothing_and_succeeds_when_the_outline_loads(self):
+        self.assertEqual(run("--from-outline", "--check", self.file("ok", WINDOW_OUTLINE)), (0, b"", ""))
+
+    def test_a_level_error_names_the_file_and_line_across_files(self):
+        a = self.file("a", b"A\r\n\tB\r\n")
+        b = self.file("b", b"C\n\tD\n\t\t\tB\n")
+        for extra in ([], ["--check"], ["--tree"]):
+            with self.subTest(extra):
+                self.assertFails(run("--from-outline", *extra, a, b), 1, f'{b}:3: Invalid level (3) for item "B"\n')
+        self.assertFails(run("--from-outline", stdin=b"A\n\n\t\tB\n"), 1, '<stdin>:3: Invalid level (2) for item "B"\n')
+
+    def test_codes_refuses_a_node_text_with_a_hyphen(self):
+        self.assertFails(run("--from-outline", "--codes", self.file("o", b"A\n\tB\n\tx-y\n")), 1,
+                         f'{self.dir}/o:3: node "x-y" cannot stand in a path code\n')
+
+
+class Refusals(Scratch):
+    def test_a_segment_that_no_outline_line_carries_is_reported_with_its_line(self):
+        cases = [
+            (b'1-" x"', '" x"'),
+            (b'1-"\tx"', '"\\tx"'),
+            (b'"a\rb"', '"a\\rb"'),
+        ]
+        for code, shown in cases:
+            with self.subTest(shown):
+                path = self.file("codes", b"1-1\r\n" + code + b"\r\n2\r\n")
+                for form in ([], ["--tree"], ["--check"]):
+                    self.assertFails(run(*form, path), 1, f"{path}:2: segment {shown} cannot stand in an outline line\n")
+
+    def test_blanks_inside_or_at_the_end_of_a_segment_are_carried(self):
+        self.assertEqual(run("--lf", stdin=b'1-"a b "\n'), (0, b"1\n\ta b \n", ""))
+
+
+class Errors(Scratch):
+    def test_an_unreadable_file_is_named_with_the_system_text(self):
+        missing = os.path.join(self.dir, "missing")
+        self.assertFails(run(self.file("a", b"1\n"), missing), 2,
+                         f"pathtree-outline: {missing}: No such file or directory\n")
+        self.assertFails(run(self.dir), 2, f"pathtree-outline: {self.dir}: Is a directory\n")
+
+    def test_a_full_disk_is_a_failed_write(self):
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run([PROGRAM], input=b"1-1\n", stdout=full, stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual((done.returncode, done.stderr), (2, b"pathtree-outline: write error: No space left on device\n"))
+
+    def test_a_closed_pipe_is_a_failed_write(self):
+        read_end, write_end = os.pipe()
+        os.close(read_end)  # nobody will ever read: every write fails with EPIPE
+        try:
+            done = subprocess.run([PROGRAM, "--tree"], input=b"1-1\n", stdout=write_end, stderr=subprocess.PIPE,
+                                  timeout=60)
+        finally:
+            os.close(write_end)
+        self.assertEqual((done.returncode, done.stderr), (2, b"pathtree-outline: write error: Broken pipe\n"))
+
+    def test_an_outline_over_the_size_limit_is_out_of_memory(self):
+        # One code of 30000 segments asks for some 450 MB of tabs, past the 256 MiB limit.
+        self.assertFails(run(stdin=b"-".join([b"1"] * 30000) + b"\n"), 2, "pathtree-outline: out of memory\n")
+
+    def test_running_out_of_address_space_is_out_of_memory(self):
+        if SANITIZED:
+            self.skipTest("the sanitizers reserve more address space than any limit allows")
+        # 12000 segments ask for about 72 MB, under the size limit but over what the limit lets in.
+        limit = 64 << 20
+
+        def limit_memory():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+        self.assertFails(run(stdin=b"-".join([b"1"] * 12000) + b"\n", preexec_fn=limit_memory), 2,
+                         "pathtree-outline: out of memory\n")
+
+    def test_an_unknown_option_gives_a_short_usage_on_stderr(self):
+        self.assertFails(run("--bogus"), 2, "pathtree-outline: unknown option '--bogus'\n"
+                         "Usage: pathtree-outline [OPTION]... [FILE]...\n"
+                         "Try 'pathtree-outline --help' for more information.\n")
+
+    def test_help_and_version_go_to_stdout(self):
+        code, out, err = run("--help")
+        self.assertEqual((code, err), (0, ""))
+        self.assertTrue(out.startswith(b"Usage: pathtree-outline [OPTION]... [FILE]...\n"))
+        for option in (b"--lf", b"--tree", b"--codes", b"--from-outline", b"--check"):
+            self.assertIn(option, out)
+        self.assertRegex(run("--version")[1].decode(), r"^pathtree-outline \d+\.\d+\n$")
+
+
+class Locale(Scratch):
+    def test_the_users_locale_decides_letter_case(self):
+        codes = "é-1\nÉ-2\n".encode()
+        self.assertEqual(run("--lf", stdin=codes, env={"LC_ALL": "C.UTF-8"}), (0, "é\n\t1\n\t2\n".encode(), ""))
+        self.assertEqual(run("--lf", stdin=codes, env={"LC_ALL": "C"}), (0, "é\n\t1\nÉ\n\t2\n".encode(), ""))
+        # ASCII letters fold in every locale.
+        self.assertEqual(run("--lf", stdin=b"Ab-c\naB-C\n", env={"LC_ALL": "C"}), (0, b"Ab\n\tc\n", ""))
+
+
+def slow_run_on_terminal(stderr_on_terminal):
+    """Runs the program for about 1.5 s (its input arrives late) with stderr on a pseudo-terminal
+    or a file; gives (exit status, stdout bytes, what reached stderr)."""
+    master, slave = pty.openpty()
+    err_file = tempfile.TemporaryFile()
+    process = subprocess.Popen([PROGRAM, "--lf"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=slave if stderr_on_terminal else err_file, env=dict(os.environ, LC_ALL="C.UTF-8"))
+    os.close(slave)
+    process.stdin.write(b"1-1\n" * 1000)
+    process.stdin.flush()
+    time.sleep(1.5)
+    process.stdin.write(b"2-1\n" * (2 << 20))  # 8 MB: several chunks read after the first second
+    process.stdin.close()
+    out = process.stdout.read()
+    process.wait(timeout=60)
+    seen = b""
+    while select.select([master], [], [], 0.2)[0]:
+        try:
+            piece = os.read(master, 65536)
+        except OSError:
+            break
+        if not piece:
+            break
+        seen += piece
+    os.close(master)
+    err_file.seek(0)
+    return process.returncode, out, seen + err_file.read()
+
+
+class Progress(unittest.TestCase):
+    def test_a_long_run_shows_progress_on_a_terminal(self):
+        code, out, seen = slow_run_on_terminal(True)
+        self.assertEqual((code, out), (0, b"1\n\t1\n2\n\t1\n"))
+        self.assertIn(b"\rpathtree-outline: reading ", seen)
+        self.assertTrue(seen.endswith(b"\r\x1b[K"), "the progress line is taken off at the end")
+
+    def test_nothing_is_shown_when_stderr_is_not_a_terminal(self):
+        self.assertEqual(slow_run_on_terminal(False), (0, b"1\n\t1\n2\n\t1\n", b""))
+
+
+class ManualPage(unittest.TestCase):
+    def test_the_built_page_reads_with_man(self):
+        if not shutil.which("man"):
+            self.skipTest("man is not installed")
+        done = subprocess.run(["man", "-l", MAN_PAGE], capture_output=True, timeout=60,
+                              env=dict(os.environ, MANPAGER="cat", PAGER="cat", MANWIDTH="80", LC_ALL="C.UTF-8"))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        page = done.stdout.decode()
+        for heading in ("NAME", "SYNOPSIS", "OPTIONS", "EXIT STATUS", "EXAMPLES"):
+            self.assertIn(heading, page)
+        for option in ("--lf", "--tree", "--codes", "--from-outline", "--check", "--help", "--version"):
+            self.assertIn(option, page)
+        self.assertIn("pathtree-outline --from-outline --check plan.outline", page)
+
+
+if __name__ == "__main__":
+    PROGRAM, MAN_PAGE, SANITIZED = sys.argv[1], sys.argv[2], sys.argv[3] == "ON"
+    unittest.main(argv=[sys.argv[0], *sys.argv[4:]], verbosity=2)
