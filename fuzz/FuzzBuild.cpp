@@ -1,7 +1,7 @@
 // BuildOutline over codes cut from the input at newlines: it agrees with the reference builder,
 // every line ends with CR LF, and when no segment can disturb the lines, the text loads without
 // failure into a tree that holds every code's whole path.
-#include "Reference.h"
+#include "tests/support/Reference.h"
 #include "outline/OutlineBuilder.h"
 #include "outline/OutlineLoader.h"
 

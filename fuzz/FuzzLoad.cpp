@@ -1,7 +1,7 @@
 // LoadOutline of any bytes: it loads one node per line or stops at the first line that is too
 // deep, exactly as the reference reading does, keeps the earlier nodes, and always leaves the
 // drawing count where it was. The first byte may set a small node capacity.
-#include "Reference.h"
+#include "tests/support/Reference.h"
 #include "outline/Errors.h"
 #include "outline/OutlineLoader.h"
 

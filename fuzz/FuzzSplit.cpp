@@ -1,6 +1,6 @@
 // SplitPathCode on any bytes, with and without lead bytes: the reference reading agrees, no
 // segment holds a separator or a NUL, and plain segments survive a round trip.
-#include "Reference.h"
+#include "tests/support/Reference.h"
 #include "outline/PathCode.h"
 
 #include <cstdint>

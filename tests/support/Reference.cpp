@@ -1,4 +1,4 @@
-#include "Reference.h"
+#include "tests/support/Reference.h"
 
 #include <cstddef>
 
