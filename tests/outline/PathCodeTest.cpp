@@ -165,9 +165,15 @@ TEST(SplitPathCode, SeesEveryChangeOfLocale) {
     ASSERT_TRUE(locale.Ok()) << locale.Missing();
     EXPECT_EQ(SplitLeadAndHyphen(), name == kGbk ? "[\xa1-1]" : "[\xa1] [1]") << name;
   }
-  // A locale of this thread alone, with the program's locale left as it is.
-  const locale_t gbk = newlocale(LC_CTYPE_MASK, kGbk, static_cast<locale_t>(nullptr));
-  ASSERT_NE(gbk, static_cast<locale_t>(nullptr)) << LocaleScope(kGbk).Missing();
+  // A locale of this thread alone, with the program's locale left as it is. Copied from the
+  // program's locale while that is GBK, since newlocale leaks its search path under LOCPATH.
+  locale_t gbk = nullptr;
+  {
+    const LocaleScope locale(kGbk);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    gbk = duplocale(LC_GLOBAL_LOCALE);
+  }
+  ASSERT_NE(gbk, static_cast<locale_t>(nullptr));
   EXPECT_EQ(SplitLeadAndHyphen(), "[\xa1] [1]");
   uselocale(gbk);
   EXPECT_EQ(SplitLeadAndHyphen(), "[\xa1-1]") << "under uselocale";
