@@ -164,10 +164,6 @@ void ScanSegments(std::string_view code, const LeadBytes& lead, SegmentList& out
   }
 }
 
-}  // namespace
-
-namespace {
-
 void SplitByRule(std::string_view code, const LeadBytes& lead, CodePage::Rule rule, SegmentList& segments) {
   segments.Clear();
   switch (rule) {
