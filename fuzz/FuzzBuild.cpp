@@ -1,25 +1,22 @@
-// BuildOutline over codes cut from the input at newlines: it agrees with the reference builder,
-// every line ends with CR LF, and when no segment can disturb the lines, the text loads without
-// failure into a tree that holds every code's whole path.
-#include "Reference.h"
+// BuildOutline over codes cut from the input at NUL (so that a quoted segment can hold a line
+// feed): it agrees with the reference builder, every line ends with CR LF, and when no segment
+// can disturb the lines, the text loads without failure into a tree that holds every code's
+// whole path.
 #include "outline/OutlineBuilder.h"
 #include "outline/OutlineLoader.h"
+#include "tests/support/Fixture.h"
+#include "tests/support/Reference.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-void Check(bool holds, const char* what) {
-  if (!holds) {
-    __builtin_printf("invariant broken: %s\n", what);
-    std::abort();
-  }
-}
+using reference::Check;
 
-// A segment with a tab, CR or LF, or a leading blank, changes how its line reads back.
+// A segment with a tab, CR or LF, or a leading blank, changes how its line reads back: a tab or
+// blank adds to the level, CR and LF cut the line in two.
 bool DisturbsLines(std::string_view segment) {
   return segment.find_first_of("\t\r\n") != std::string_view::npos || segment.starts_with(' ');
 }
@@ -28,21 +25,27 @@ bool DisturbsLines(std::string_view segment) {
 // segments from index `at` on, letter case ignored.
 bool HasPath(TTreeNode parent, const TTreeNodes& tree, const std::vector<std::string>& segments, std::size_t at) {
   if (at == segments.size()) return true;
-  const int count = parent ? parent.Count() : tree.TopCount();
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0;; ++i) {
     const TTreeNode child = parent ? parent.Item(i) : tree.TopItem(i);
+    if (!child) return false;
     if (reference::EqualIgnoringCase(child.Text(), segments[at]) && HasPath(child, tree, segments, at + 1)) return true;
   }
-  return false;
 }
 
 }  // namespace
+
+// The window's own list first: the library and the reference both give its known outline.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Check(BuildOutline(kWindowCodes)->DataString() == kWindowOutline, "the window's outline from the library");
+  Check(reference::Build(kWindowCodes) == kWindowOutline, "the window's outline from the reference");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> codes;
   std::string code;
   for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == '\n') {
+    if (data[i] == '\0') {
       codes.push_back(code);
       code.clear();
     } else {
@@ -58,12 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(text.empty() || text.ends_with("\r\n"), "the last line ends with CR LF");
 
   bool undisturbed = true;
-  SegmentList segments;
   std::vector<std::vector<std::string>> paths;
   for (const std::string& each : codes) {
-    SplitPathCode(each, segments, LeadBytes());
-    for (std::size_t i = 0; i < segments.Count(); ++i) undisturbed = undisturbed && !DisturbsLines(segments[i]);
-    if (!segments.Empty()) paths.push_back(segments.ToVector());
+    const std::vector<std::string> segments = reference::Split(each);
+    for (const std::string& segment : segments) undisturbed = undisturbed && !DisturbsLines(segment);
+    if (!segments.empty()) paths.push_back(segments);
   }
   if (!undisturbed) return 0;
 

@@ -1,62 +1,75 @@
 // LoadOutline of any bytes: it loads one node per line or stops at the first line that is too
-// deep, exactly as the reference reading does, keeps the earlier nodes, and always leaves the
-// drawing count where it was. The first byte may set a small node capacity.
-#include "Reference.h"
+// deep or refused, exactly as the reference reading does, keeps the earlier nodes, finds every
+// child where the reference puts it, reads the stream to its end and leaves the drawing count
+// where it was. Input: byte 0 gives the capacity in its low six bits (63: no limit), whether the
+// caller holds drawing suspended (bit 6) and whether the tree holds nodes before the load
+// (bit 7); byte 1 gives the stream's position, modulo the text's length plus one; the rest is
+// the stream's text.
 #include "outline/Errors.h"
 #include "outline/OutlineLoader.h"
+#include "tests/support/Fixture.h"
+#include "tests/support/Reference.h"
+#include "tests/support/TreeMatch.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace {
 
-void Check(bool holds, const char* what) {
-  if (!holds) {
-    __builtin_printf("invariant broken: %s\n", what);
-    std::abort();
-  }
+using reference::Check;
+
+void AddOldNodes(TTreeNodes& tree) {
+  const TTreeNode old = tree.AddChild(TTreeNode(), "old");
+  tree.AddChild(old, "older");
+  tree.AddChild(TTreeNode(), "gone");
 }
 
 }  // namespace
 
+// The window's outline first: the library and the reference both give its known tree.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TTreeNodes tree;
+  TStringStream source{std::string(kWindowOutline)};
+  LoadOutline(tree, source);
+  Check(TreeNotation(tree) == kWindowTree, "the window's tree from the library");
+  Check(TreeDifference(tree, reference::LoadText(kWindowOutline)).empty(), "the window's tree from the reference");
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::size_t capacity = data[0] < 64 ? data[0] : TTreeNodes::kDefaultMaxNodes;
-  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (size < 2) return 0;
+  const std::size_t capacityBits = data[0] & 0x3F;
+  const std::size_t capacity = capacityBits == 0x3F ? TTreeNodes::kDefaultMaxNodes : capacityBits;
+  const bool callerSuspends = (data[0] & 0x40) != 0;
+  const bool oldNodes = (data[0] & 0x80) != 0;
+  const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+  const std::size_t position = data[1] % (text.size() + 1);
 
   TTreeNodes tree;
-  tree.SetMaxNodes(capacity);
-  const bool callerSuspends = (data[0] & 0x80) != 0;
+  if (oldNodes) AddOldNodes(tree);
+  tree.SetMaxNodes(capacity);  // lowering it removes nothing; the load empties the tree first
   if (callerSuspends) tree.BeginUpdate();
-  TStringStream source{std::string(text)};
-  std::string failure;
-  bool refused = false;
+  TStringStream source{text};
+  source.Seek(static_cast<std::ptrdiff_t>(position), TSeekOrigin::soBeginning);
+  std::string error = "none";
+  std::string message;
   try {
     LoadOutline(tree, source);
-  } catch (const ETreeViewError& error) {
-    failure = error.Message();
-  } catch (const EOutOfResources& error) {
-    Check(error.Message() == "Unable to insert an item", "the refusal's message");
-    refused = true;
+  } catch (const ETreeViewError& failure) {
+    error = "ETreeViewError";
+    message = failure.Message();
+  } catch (const EOutOfResources& failure) {
+    error = "EOutOfResources";
+    message = failure.Message();
   }
   Check(tree.UpdateCount() == (callerSuspends ? 1 : 0), "the drawing count is back where it was");
+  Check(source.Position() == source.Size(), "the stream is read to its end");
 
-  const reference::Load expected = reference::LoadText(text);
-  if (refused) {
-    Check(tree.Count() == capacity, "a refusal comes only at the capacity");
-    Check(expected.nodes.size() > capacity, "a refusal comes only when more nodes are due");
-  } else {
-    Check(failure == expected.failure.value_or(""), "the level failure, if any, and its message");
-    Check(tree.Count() == expected.nodes.size(), "one node per line read");
-  }
-  for (std::uint32_t id = 0; id < tree.Count(); ++id) {
-    const TTreeNode node = tree.Node(id);
-    const reference::Node& want = expected.nodes[id];
-    Check(node.Text() == want.text, "node text");
-    Check(node.Level() == want.level, "node level");
-    Check(want.parent < 0 ? !node.Parent() : node.Parent().Id() == static_cast<std::uint32_t>(want.parent), "node parent");
-  }
+  const reference::Load expected = reference::LoadText(std::string_view(text).substr(position), capacity);
+  Check(error == expected.error, "how the load ended");
+  Check(message == expected.message, "the failure's message");
+  Check(TreeDifference(tree, expected).empty(), "the nodes, their places and their children");
+  if (callerSuspends) tree.EndUpdate();
   return 0;
 }

@@ -1,20 +1,14 @@
 // SplitPathCode on any bytes, with and without lead bytes: the reference reading agrees, no
 // segment holds a separator or a NUL, and plain segments survive a round trip.
-#include "Reference.h"
 #include "outline/PathCode.h"
+#include "tests/support/Reference.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 namespace {
 
-void Check(bool holds, const char* what) {
-  if (!holds) {
-    __builtin_printf("invariant broken: %s\n", what);
-    std::abort();
-  }
-}
+using reference::Check;
 
 // A segment holds a hyphen only as the second byte of a two-byte character.
 bool HasLoneByte(std::string_view segment, const LeadBytes& lead, char byte) {

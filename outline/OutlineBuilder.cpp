@@ -101,7 +101,7 @@ private:
   }
 
   const CaseFolder folder_;
-  const LeadBytes leadBytes_ = LocaleLeadBytes();
+  const CodePage leadBytes_ = CodePage::Current();
   std::vector<Group> groups_;
   std::unordered_map<std::string, std::uint32_t> groupIndex_;  // folded root -> group
   SegmentList segments_;

@@ -27,6 +27,40 @@ LeadBytes LocaleLeadBytes() {
 
 namespace {
 
+CodePage::Rule RuleOf(const LeadBytes& lead) {
+  if (lead.none()) return CodePage::Rule::SingleBytes;
+  // Where no character is longer than two bytes, a lead byte always takes the byte after it.
+  return MB_CUR_MAX == 2 ? CodePage::Rule::LeadPairs : CodePage::Rule::LocaleLengths;
+}
+
+// The character set name and the longest character of the locale that a code page was worked
+// out for: the two fix how bytes group into characters.
+struct CodePageCache {
+  char codeset[48] = {};
+  std::size_t longest = 0;
+  LeadBytes lead;
+  CodePage::Rule rule = CodePage::Rule::SingleBytes;
+};
+
+}  // namespace
+
+CodePage CodePage::Current() {
+  thread_local CodePageCache cache;
+  const char* const codeset = nl_langinfo(CODESET);
+  const std::size_t longest = MB_CUR_MAX;
+  if (cache.longest != longest || std::strcmp(cache.codeset, codeset) != 0) {
+    cache.lead = LocaleLeadBytes();
+    cache.rule = RuleOf(cache.lead);
+    // A name too long to keep is worked out again on every call.
+    const bool keep = std::strlen(codeset) < sizeof cache.codeset;
+    std::strcpy(cache.codeset, keep ? codeset : "");
+    cache.longest = keep ? longest : 0;
+  }
+  return CodePage(cache.lead, cache.rule);
+}
+
+namespace {
+
 // What a character is to the scan. A hyphen counts as a comma: converting every hyphen first
 // and then scanning gives the same segments as treating both alike in one pass. NUL ends the
 // text, whatever follows it.
@@ -45,28 +79,47 @@ struct ByteClasses {
 };
 constexpr ByteClasses kByteClasses;
 
-// Reads the segments of one code, one character at a time; a two-byte character is one.
+// The length of the character that starts with a lead byte at p, as the C library reads it; one
+// byte where it reads none. end is where the text ends.
+std::size_t LocaleLength(const char* p, const char* end) {
+  std::mbstate_t state{};
+  const auto available = static_cast<std::size_t>(end - p);
+  const std::size_t length = std::mbrlen(p, available, &state);
+  if (length == 0 || length > available) return 1;  // also (size_t)-1 and -2: no character
+  // NUL ends the text, so no character may reach past it.
+  return std::memchr(p + 1, '\0', length - 1) ? 1 : length;
+}
+
+// Reads the segments of one code, one character at a time; a longer character is one.
 // The code is copied into the list's buffer with a NUL after it, and its segments are written
 // over it in place: no segment is longer than its source, so writing never overtakes reading,
 // and the NUL, which ends the text wherever it stands, stops every loop without a bounds check.
-// A code page without lead bytes gets its own instance, free of the per-byte lead test.
-template <bool kWithLeadBytes>
+// Each rule gets its own instance, so that a code page without lead bytes pays no lead test.
+template <CodePage::Rule kRule>
 void ScanSegments(std::string_view code, const LeadBytes& lead, SegmentList& out) {
   char* const buffer = out.BeginWrite(code.size() + 1);
   std::memcpy(buffer, code.data(), code.size());
   buffer[code.size()] = '\0';
+  const char* const end = buffer + code.size();
   const char* read = buffer;
   char* write = buffer;
 
-  // Whether the character at p is two bytes long (a lead byte just before the end is alone).
-  auto isPair = [&lead](const char* p) {
-    return kWithLeadBytes && lead[static_cast<unsigned char>(*p)] && p[1] != '\0';
+  // The number of bytes of the character at p; a lead byte just before the end is alone.
+  auto lengthAt = [&](const char* p) -> std::size_t {
+    if constexpr (kRule == CodePage::Rule::SingleBytes) {
+      return 1;
+    } else {
+      if (!lead[static_cast<unsigned char>(*p)]) return 1;
+      if constexpr (kRule == CodePage::Rule::LeadPairs) return p[1] != '\0' ? 2 : 1;
+      else return LocaleLength(p, end);
+    }
   };
   auto classAt = [&](const char* p) {
-    return isPair(p) ? CharClass::Ordinary : kByteClasses.of[static_cast<unsigned char>(*p)];
+    return lengthAt(p) > 1 ? CharClass::Ordinary : kByteClasses.of[static_cast<unsigned char>(*p)];
   };
   auto copyCharacter = [&] {
-    if (isPair(read)) *write++ = *read++;
+    if constexpr (kRule != CodePage::Rule::SingleBytes)
+      for (std::size_t length = lengthAt(read); length > 1; --length) *write++ = *read++;
     *write++ = *read++;
   };
   auto skipBlanks = [&] {
@@ -111,16 +164,25 @@ void ScanSegments(std::string_view code, const LeadBytes& lead, SegmentList& out
   }
 }
 
+void SplitByRule(std::string_view code, const LeadBytes& lead, CodePage::Rule rule, SegmentList& segments) {
+  segments.Clear();
+  switch (rule) {
+    case CodePage::Rule::SingleBytes: ScanSegments<CodePage::Rule::SingleBytes>(code, lead, segments); return;
+    case CodePage::Rule::LeadPairs: ScanSegments<CodePage::Rule::LeadPairs>(code, lead, segments); return;
+    case CodePage::Rule::LocaleLengths: ScanSegments<CodePage::Rule::LocaleLengths>(code, lead, segments); return;
+  }
+}
+
 }  // namespace
 
+void SplitPathCode(std::string_view code, SegmentList& segments, const CodePage& codePage) {
+  SplitByRule(code, codePage.Lead(), codePage.CharacterRule(), segments);
+}
+
 void SplitPathCode(std::string_view code, SegmentList& segments, const LeadBytes& leadBytes) {
-  segments.Clear();
-  if (leadBytes.any())
-    ScanSegments<true>(code, leadBytes, segments);
-  else
-    ScanSegments<false>(code, leadBytes, segments);
+  SplitByRule(code, leadBytes, leadBytes.any() ? CodePage::Rule::LeadPairs : CodePage::Rule::SingleBytes, segments);
 }
 
 void SplitPathCode(std::string_view code, SegmentList& segments) {
-  SplitPathCode(code, segments, LocaleLeadBytes());
+  SplitPathCode(code, segments, CodePage::Current());
 }

@@ -9,13 +9,48 @@
 #include <string_view>
 #include <vector>
 
-// The bytes that begin a two-byte character in the code page in force. Such a character is
+// The bytes that begin a two-byte character in a double-byte code page. Such a character is
 // ordinary whatever its second byte is.
 using LeadBytes = std::bitset<256>;
 
 // The lead bytes of the current LC_CTYPE locale: none in a single-byte or UTF-8 locale (UTF-8
 // continuation bytes are never separators), else every byte that starts an incomplete character.
 LeadBytes LocaleLeadBytes();
+
+// How a code page groups bytes into characters, which is all that splitting and comparing need
+// to know of it.
+class CodePage {
+public:
+  enum class Rule : unsigned char {
+    // Every byte is a character by itself: single-byte code pages, and UTF-8, where no byte of
+    // a longer character is below 128 and so none can be taken for a separator.
+    SingleBytes,
+    // A lead byte and the byte after it are one character, whatever that byte is: the
+    // double-byte code pages.
+    LeadPairs,
+    // A lead byte begins a character as long as the C library's mbrlen says; where it begins
+    // none (a byte that cannot follow, or the end of the text), it is one byte: code pages with
+    // longer characters, such as EUC-JP.
+    LocaleLengths,
+  };
+
+  // A double-byte code page with these lead bytes; with none, a single-byte one.
+  explicit CodePage(const LeadBytes& lead) : lead_(lead), rule_(lead.any() ? Rule::LeadPairs : Rule::SingleBytes) {}
+
+  // The code page of the current LC_CTYPE locale (of this thread's locale where it has one).
+  // Working it out takes 256 mbrtowc calls; it is kept per thread for the last character set
+  // asked for, so that a repeated call costs one look at the locale's character set name.
+  static CodePage Current();
+
+  Rule CharacterRule() const noexcept { return rule_; }  // How characters are read.
+  const LeadBytes& Lead() const noexcept { return lead_; }  // The bytes that begin longer characters.
+
+private:
+  CodePage(const LeadBytes& lead, Rule rule) : lead_(lead), rule_(rule) {}
+
+  LeadBytes lead_;
+  Rule rule_;
+};
 
 // The segments of one path code, in order, empty ones included. Held in one buffer so that a
 // list reused for every code of a conversion stops allocating once it has grown.
@@ -44,7 +79,10 @@ private:
   std::vector<std::size_t> ends_;  // where each segment ends in buffer_
 };
 
-// Fills segments with the segments of code; its previous content is removed first.
+// Fills segments with the segments of code, its characters read by the code page's rule; the
+// list's previous content is removed first.
+void SplitPathCode(std::string_view code, SegmentList& segments, const CodePage& codePage);
+// The same in a double-byte code page with these lead bytes (a single-byte one with none).
 void SplitPathCode(std::string_view code, SegmentList& segments, const LeadBytes& leadBytes);
-// The same with the lead bytes of the current locale.
+// The same in the code page of the current locale.
 void SplitPathCode(std::string_view code, SegmentList& segments);

@@ -60,6 +60,15 @@ void CaseFolder::Fold(std::string_view text, std::string& key) const {
   FoldSlow(text, key);
 }
 
+std::size_t CaseFolder::UndecodedLength(std::string_view text, std::size_t at) const {
+  // As the splitting reads it: a lead byte takes the next byte only in a double-byte code page,
+  // and never a NUL, which would end a path code.
+  const bool pair = codePage_.CharacterRule() == CodePage::Rule::LeadPairs &&
+                    codePage_.Lead()[static_cast<unsigned char>(text[at])] && at + 1 < text.size() &&
+                    text[at + 1] != '\0';
+  return pair ? 2 : 1;
+}
+
 void CaseFolder::FoldSlow(std::string_view text, std::string& key) const {
   std::mbstate_t state{};
   std::size_t at = 0;
@@ -67,12 +76,13 @@ void CaseFolder::FoldSlow(std::string_view text, std::string& key) const {
     wchar_t wide = 0;
     const std::size_t used = std::mbrtowc(&wide, text.data() + at, text.size() - at, &state);
     if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) {
-      // Not a character of this code page (or cut short): the byte stands for itself, and
-      // decoding starts afresh after it.
-      key.push_back(kRawMarker);
-      key.push_back(text[at]);
+      // Not a character of this code page (or cut short): its bytes stand for themselves, and
+      // decoding starts afresh after them.
+      for (const std::size_t end = at + UndecodedLength(text, at); at < end; ++at) {
+        key.push_back(kRawMarker);
+        key.push_back(text[at]);
+      }
       state = std::mbstate_t{};
-      ++at;
       continue;
     }
     if (used == 0) {

@@ -1,8 +1,12 @@
 #pragma once
 // Equality with letter case ignored, under the current C locale (LC_CTYPE). Text is decoded
-// with the locale's multibyte functions and compared as lower-cased wide characters. A byte that
-// does not decode stands for itself and equals only the same byte, so two different texts are
-// never equal merely because neither decodes.
+// with the locale's multibyte functions and compared as lower-cased wide characters. A character
+// that does not decode is taken as the splitting of path codes takes it (in a double-byte code
+// page a lead byte with the byte after it, else one byte); it stands for itself, unfolded, and
+// equals only the same bytes, and decoding starts afresh after it. So two different texts are
+// never equal merely because neither decodes, and a second byte is never folded as a letter.
+
+#include "outline/PathCode.h"
 
 #include <array>
 #include <string>
@@ -35,6 +39,7 @@ public:
 
 private:
   bool AsciiOnly(std::string_view text) const;
+  std::size_t UndecodedLength(std::string_view text, std::size_t at) const;
   bool EqualDecoded(std::string_view a, std::string_view b) const;
   void FoldSlow(std::string_view text, std::string& key) const;
 
@@ -42,4 +47,6 @@ private:
   std::array<char, 128> asciiLower_{};
   // Whether every ASCII character lower-cases to an ASCII character, which allows the fast path.
   bool asciiClosed_ = true;
+  // How the locale groups bytes into characters, for those that do not decode.
+  CodePage codePage_ = CodePage::Current();
 };

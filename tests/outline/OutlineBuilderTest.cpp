@@ -2,6 +2,9 @@
 // write them: a dot · for each tab, " / " between lines; CR LF ends every line of the real text.
 #include "outline/OutlineBuilder.h"
 
+#include "tests/support/Fixture.h"
+#include "tests/support/GeneratedLocales.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -14,6 +17,8 @@
 
 namespace {
 
+constexpr std::string_view kTabMark = "·";
+
 std::string OutlineText(std::string_view dotted) {
   if (dotted.empty()) return {};
   std::string text;
@@ -21,9 +26,9 @@ std::string OutlineText(std::string_view dotted) {
     std::size_t end = dotted.find(" / ", at);
     if (end == std::string_view::npos) end = dotted.size();
     std::string_view line = dotted.substr(at, end - at);
-    while (line.starts_with("\u00b7")) {
+    while (line.starts_with(kTabMark)) {
       text += '\t';
-      line.remove_prefix(2);
+      line.remove_prefix(kTabMark.size());
     }
     text.append(line);
     text += "\r\n";
@@ -38,14 +43,9 @@ std::string Build(const std::vector<std::string>& codes) {
   return std::string(stream->ReadToEnd());
 }
 
-const std::vector<std::string> kWindowList = {"1-1",     "1-2-1",   "1-2-2-1", "1-2-2-2", "1-2-2-3", "1-3-1",
-                                              "1-3-2-1", "1-3-2-2", "2",       "3-1",     "3-2"};
-
 TEST(BuildOutline, WritesTheWindowListAsSeventeenLines) {
-  const std::string text = Build(kWindowList);
-  EXPECT_EQ(text,
-            "1\r\n\t1\r\n\t2\r\n\t\t1\r\n\t\t2\r\n\t\t\t1\r\n\t\t\t2\r\n\t\t\t3\r\n\t3\r\n\t\t1\r\n"
-            "\t\t2\r\n\t\t\t1\r\n\t\t\t2\r\n2\r\n3\r\n\t1\r\n\t2\r\n");
+  const std::string text = Build(kWindowCodes);
+  EXPECT_EQ(text, kWindowOutline);
   EXPECT_EQ(text.size(), 79u);
 }
 
@@ -59,28 +59,28 @@ const BuildCase kBuildCases[] = {
     {"no codes", {}, ""},
     {"codes without segments", {"", "   ", "\t"}, ""},
     {"one segment makes a root line", {"2"}, "2"},
-    {"one segment adds nothing to its group", {"2-1", "2"}, "2 / \u00b71"},
-    {"the same code twice", {"1-2-3", "1-2-3"}, "1 / \u00b72 / \u00b7\u00b73"},
-    {"letter case of the first spelling", {"Ab-c", "aB-C"}, "Ab / \u00b7c"},
-    {"case ignored below the root", {"1-a-x", "1-A-y"}, "1 / \u00b7a / \u00b7\u00b7x / \u00b7\u00b7y"},
-    {"an empty root", {"-1"}, " / \u00b71"},
-    {"an empty segment is a line of tabs", {"1--3", "1--4"}, "1 / \u00b7 / \u00b7\u00b73 / \u00b7\u00b74"},
+    {"one segment adds nothing to its group", {"2-1", "2"}, "2 / ·1"},
+    {"the same code twice", {"1-2-3", "1-2-3"}, "1 / ·2 / ··3"},
+    {"letter case of the first spelling", {"Ab-c", "aB-C"}, "Ab / ·c"},
+    {"case ignored below the root", {"1-a-x", "1-A-y"}, "1 / ·a / ··x / ··y"},
+    {"an empty root", {"-1"}, " / ·1"},
+    {"an empty segment is a line of tabs", {"1--3", "1--4"}, "1 / · / ··3 / ··4"},
     {"a deeper segment under a new branch is written again",
      {"1-3-1-5", "1-3-2-5"},
-     "1 / \u00b73 / \u00b7\u00b71 / \u00b7\u00b7\u00b75 / \u00b7\u00b72 / \u00b7\u00b7\u00b75"},
+     "1 / ·3 / ··1 / ···5 / ··2 / ···5"},
     {"no line is two levels deeper than the one before",
      {"1-3-5-7-9", "1-3-6", "1-3-6-7-9-11"},
-     "1 / \u00b73 / \u00b7\u00b75 / \u00b7\u00b7\u00b77 / \u00b7\u00b7\u00b7\u00b79 / \u00b7\u00b76 / "
-     "\u00b7\u00b7\u00b77 / \u00b7\u00b7\u00b7\u00b79 / \u00b7\u00b7\u00b7\u00b7\u00b711"},
+     "1 / ·3 / ··5 / ···7 / ····9 / ··6 / "
+     "···7 / ····9 / ·····11"},
     {"another group between does not change a group's branch",
      {"1-2", "1-3", "2-5", "1-2-3"},
-     "1 / \u00b72 / \u00b73 / \u00b72 / \u00b7\u00b73 / 2 / \u00b75"},
-    {"a group that comes back keeps its place", {"1-2", "2-1", "1-3"}, "1 / \u00b72 / \u00b73 / 2 / \u00b71"},
+     "1 / ·2 / ·3 / ·2 / ··3 / 2 / ·5"},
+    {"a group that comes back keeps its place", {"1-2", "2-1", "1-3"}, "1 / ·2 / ·3 / 2 / ·1"},
     {"a branch that comes back is written again",
      {"1-2-1", "1-3", "1-2-2"},
-     "1 / \u00b72 / \u00b7\u00b71 / \u00b73 / \u00b72 / \u00b7\u00b72"},
-    {"a shallower code moves the branch back", {"1-2-3", "1-2", "1-2-4"}, "1 / \u00b72 / \u00b7\u00b73 / \u00b7\u00b74"},
-    {"segment text is copied unchanged", {"A-\"\t\tB\"", "A-\" x\r\n\""}, "A / \u00b7\t\tB / \u00b7 x\r\n"},
+     "1 / ·2 / ··1 / ·3 / ·2 / ··2"},
+    {"a shallower code moves the branch back", {"1-2-3", "1-2", "1-2-4"}, "1 / ·2 / ··3 / ··4"},
+    {"segment text is copied unchanged", {"A-\"\t\tB\"", "A-\" x\r\n\""}, "A / ·\t\tB / · x\r\n"},
 };
 
 TEST(BuildOutline, WritesEachBranchOnceAndNeverUnderAWrongParent) {
@@ -97,8 +97,31 @@ TEST(BuildOutline, ComparesNonAsciiLettersUnderTheUserLocale) {
   std::setlocale(LC_ALL, "C");
 }
 
+struct LocaleBuildCase {
+  const char* locale;
+  std::vector<std::string> codes;
+  std::string_view outline;  // dotted notation
+};
+
+const LocaleBuildCase kLocaleBuildCases[] = {
+    // A three-byte character before a hyphen ends at the hyphen.
+    {generated_locale::kEucJp, {"\x8f\xb0\xa1-x", "\x8f\xb0\xa1-y"}, "\x8f\xb0\xa1 / ·x / ·y"},
+    // A lead byte and the byte after it are one character, even where they do not decode; the
+    // second byte is no letter to fold.
+    {generated_locale::kGbk, {"\xa1\x41-x", "\xa1\x61-y"}, "\xa1\x41 / ·x / \xa1\x61 / ·y"},
+    {generated_locale::kGbk, {"\x81-1", "\x81-1-2"}, "\x81-1 / ·2"},
+};
+
+TEST(BuildOutline, ReadsCodesAsTheLocaleInForceDoes) {
+  for (const LocaleBuildCase& c : kLocaleBuildCases) {
+    const LocaleScope locale(c.locale);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    EXPECT_EQ(Build(c.codes), OutlineText(c.outline)) << c.locale << ": " << c.codes.front();
+  }
+}
+
 TEST(BuildOutline, GivesTheSameTextOnEveryCall) {
-  EXPECT_EQ(Build(kWindowList), Build(kWindowList));
+  EXPECT_EQ(Build(kWindowCodes), Build(kWindowCodes));
 }
 
 // Codes made by walking a random tree depth first, so that every branch's codes stand together,

@@ -1,6 +1,5 @@
-// Filling a tree from outline text. Trees are written as "A(B(C)) D": a node's children stand in
-// parentheses after it, siblings are separated by a blank, and a text that is empty or holds
-// anything but letters and digits stands in single quotes, so '' is a node with an empty text.
+// Filling a tree from outline text. Trees are written in the notation of tests/support/Fixture.h,
+// "A(B(C)) D".
 #include "outline/OutlineLoader.h"
 
 #include "outline/Errors.h"
@@ -9,11 +8,13 @@
 #include "outline/TreeNodes.h"
 
 #include "EventLog.h"
+#include "tests/support/Fixture.h"
+#include "tests/support/Reference.h"
+#include "tests/support/TreeMatch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
@@ -23,34 +24,6 @@
 namespace {
 
 using namespace std::string_view_literals;
-
-bool IsPlain(std::string_view text) {
-  if (text.empty()) return false;
-  for (const char c : text)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-  return true;
-}
-
-// Recursive, for the small trees of the tables only.
-void Describe(TTreeNode node, std::string& out) {
-  out += IsPlain(node.Text()) ? std::string(node.Text()) : "'" + std::string(node.Text()) + "'";
-  if (node.Count() == 0) return;
-  out += '(';
-  for (int index = 0; index < node.Count(); ++index) {
-    if (index) out += ' ';
-    Describe(node.Item(index), out);
-  }
-  out += ')';
-}
-
-std::string Describe(const TTreeNodes& tree) {
-  std::string out;
-  for (int index = 0; index < tree.TopCount(); ++index) {
-    if (index) out += ' ';
-    Describe(tree.TopItem(index), out);
-  }
-  return out;
-}
 
 // Every node's parent, position and level agree with the lists of children it is found in.
 testing::AssertionResult LinksAgree(const TTreeNodes& tree) {
@@ -72,23 +45,6 @@ testing::AssertionResult LinksAgree(const TTreeNodes& tree) {
   }
   if (reached != tree.Count()) return testing::AssertionFailure() << reached << " of " << tree.Count() << " nodes reached";
   return testing::AssertionSuccess();
-}
-
-// Outline text readable in a failure message.
-std::string Escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\t') out += "\\t";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (byte < 32 || byte >= 127) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      out += hex;
-    } else out += c;
-  }
-  return out;
 }
 
 // How a load ended: the class of its exception ("none" when it succeeded) and its message.
@@ -120,11 +76,6 @@ void FillWithOldContent(TTreeNodes& tree) {
   tree.AddChild(old, "older");
   tree.AddChild({}, "gone");
 }
-
-constexpr std::string_view kWindowOutline =
-    "1\r\n\t1\r\n\t2\r\n\t\t1\r\n\t\t2\r\n\t\t\t1\r\n\t\t\t2\r\n\t\t\t3\r\n\t3\r\n\t\t1\r\n\t\t2\r\n\t\t\t1\r\n"
-    "\t\t\t2\r\n2\r\n3\r\n\t1\r\n\t2\r\n";
-constexpr std::string_view kWindowTree = "1(1 2(1 2(1 2 3)) 3(1 2(1 2))) 2 3(1 2)";
 
 struct LoadCase {
   const char* what;
@@ -183,7 +134,7 @@ TEST(LoadOutline, ReadsEveryKindOfOutlineTextAsTheRulesSay) {
         EXPECT_EQ(source.DataString(), c.source) << "the stream is only read";
       }
 
-      EXPECT_EQ(Describe(tree), c.tree);
+      EXPECT_EQ(TreeNotation(tree), c.tree);
       EXPECT_TRUE(LinksAgree(tree));
       EXPECT_EQ(outcome.error, c.levelError ? "ETreeViewError" : "none");
       EXPECT_EQ(outcome.message, c.levelError ? c.levelError : "");
@@ -229,7 +180,7 @@ TEST(LoadOutline, StopsWhereTheTreeRefusesANode) {
     const Outcome outcome = Load(tree, source);
     EXPECT_EQ(outcome.error, c.error);
     EXPECT_EQ(outcome.message, c.message);
-    EXPECT_EQ(Describe(tree), c.tree);
+    EXPECT_EQ(TreeNotation(tree), c.tree);
     EXPECT_EQ(tree.UpdateCount(), 0);
     EXPECT_EQ(view.log, ViewLogOfLoad(false, outcome.error != "none"));
     tree.RemoveObserver(&view);
@@ -242,7 +193,7 @@ struct CodesCase {
 };
 
 const CodesCase kCodesCases[] = {
-    {{"1-1", "1-2-1", "1-2-2-1", "1-2-2-2", "1-2-2-3", "1-3-1", "1-3-2-1", "1-3-2-2", "2", "3-1", "3-2"}, kWindowTree},
+    {kWindowCodes, kWindowTree},
     {{"1-3-1-5", "1-3-2-5"}, "1(3(1(5) 2(5)))"},
     {{"1-3-5-7-9", "1-3-6", "1-3-6-7-9-11"}, "1(3(5(7(9)) 6(7(9(11)))))"},
 };
@@ -255,98 +206,13 @@ TEST(LoadOutline, TurnsPathCodesIntoTheTreeTheyDescribeOnEveryPress) {
       const auto source = BuildOutline(c.codes);
       const Outcome outcome = Load(tree, *source);
       EXPECT_EQ(outcome.error, "none") << outcome.message;
-      EXPECT_EQ(Describe(tree), c.tree) << "press " << press;
+      EXPECT_EQ(TreeNotation(tree), c.tree) << "press " << press;
       EXPECT_TRUE(LinksAgree(tree));
     }
   }
   TTreeNodes window;
   LoadOutline(window, *BuildOutline(kCodesCases[0].codes));
   EXPECT_EQ(window.Count(), 17u);
-}
-
-// The rules, read as plainly as possible: the lines are cut character by character, and the way
-// down from the top to the previous node is kept as a stack of node numbers.
-struct ModelNode {
-  std::string text;
-  int parent;  // -1 at the top level
-  int level;
-  int index;
-};
-
-struct Model {
-  std::vector<ModelNode> nodes;
-  std::vector<std::vector<int>> children;  // of each node, by number
-  std::vector<int> top;
-  Outcome outcome;
-};
-
-std::vector<std::string> ModelLines(std::string_view text) {
-  const auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
-  std::vector<std::string> lines;
-  std::size_t i = 0;
-  while (at(i) != '\0') {
-    std::string line;
-    while (at(i) != '\0' && at(i) != '\n' && at(i) != '\r') line += text[i++];
-    lines.push_back(line);
-    if (at(i) == '\r') ++i;
-    if (at(i) == '\n') ++i;
-  }
-  return lines;
-}
-
-Model ModelLoad(std::string_view text, std::size_t maxNodes) {
-  Model model;
-  std::vector<int> path;  // path[k]: the node at level k above (or at) the previous node
-  for (const std::string& line : ModelLines(text)) {
-    std::size_t level = 0;
-    while (level < line.size() && (line[level] == '\t' || line[level] == ' ')) ++level;
-    const std::string item = line.substr(level);
-    if (!path.empty() && level >= path.size() + 1) {
-      model.outcome = {"ETreeViewError", "Invalid level (" + std::to_string(level) + ") for item \"" + item + "\""};
-      break;
-    }
-    if (model.nodes.size() >= maxNodes) {
-      model.outcome = {"EOutOfResources", "Unable to insert an item"};
-      break;
-    }
-    path.resize(path.empty() ? 0 : level);
-    const int parent = path.empty() ? -1 : path.back();
-    std::vector<int>& siblings = parent < 0 ? model.top : model.children[static_cast<std::size_t>(parent)];
-    const int id = static_cast<int>(model.nodes.size());
-    model.nodes.push_back({item, parent, static_cast<int>(path.size()), static_cast<int>(siblings.size())});
-    siblings.push_back(id);
-    model.children.emplace_back();
-    path.push_back(id);
-  }
-  return model;
-}
-
-testing::AssertionResult MatchesModel(const TTreeNodes& tree, const Model& model) {
-  if (tree.Count() != model.nodes.size())
-    return testing::AssertionFailure() << tree.Count() << " nodes instead of " << model.nodes.size();
-  if (tree.TopCount() != static_cast<int>(model.top.size()))
-    return testing::AssertionFailure() << tree.TopCount() << " top-level nodes instead of " << model.top.size();
-  for (std::size_t index = 0; index < model.top.size(); ++index)
-    if (tree.TopItem(static_cast<int>(index)).Id() != static_cast<std::uint32_t>(model.top[index]))
-      return testing::AssertionFailure() << "top-level node " << index << " is the wrong one";
-  for (std::uint32_t id = 0; id < model.nodes.size(); ++id) {
-    const ModelNode& expected = model.nodes[id];
-    const TTreeNode node = tree.Node(id);
-    const int parent = node.Parent() ? static_cast<int>(node.Parent().Id()) : -1;
-    if (node.Text() != expected.text || parent != expected.parent || node.Level() != expected.level ||
-        node.Index() != expected.index)
-      return testing::AssertionFailure() << "node " << id << " is \"" << Escaped(node.Text()) << "\" under " << parent
-                                         << " at level " << node.Level() << ", index " << node.Index()
-                                         << "; expected \"" << Escaped(expected.text) << "\" under " << expected.parent
-                                         << " at level " << expected.level << ", index " << expected.index;
-    const std::vector<int>& children = model.children[id];
-    if (node.Count() != static_cast<int>(children.size()))
-      return testing::AssertionFailure() << "node " << id << " has " << node.Count() << " children";
-    for (std::size_t index = 0; index < children.size(); ++index)
-      if (node.Item(static_cast<int>(index)).Id() != static_cast<std::uint32_t>(children[index]))
-        return testing::AssertionFailure() << "child " << index << " of node " << id << " is the wrong one";
-  }
-  return testing::AssertionSuccess();
 }
 
 struct RandomOutline {
@@ -389,7 +255,7 @@ TEST(LoadOutline, AgreesWithAPlainReadingOfTheRulesOnRandomOutlines) {
     const RandomOutline outline = MakeRandomOutline(random);
     SCOPED_TRACE("round " + std::to_string(round) + ": \"" + Escaped(outline.text) + "\" from " +
                  std::to_string(outline.position) + ", at most " + std::to_string(outline.maxNodes) + " nodes");
-    const Model model = ModelLoad(std::string_view(outline.text).substr(outline.position), outline.maxNodes);
+    const reference::Load model = reference::LoadText(std::string_view(outline.text).substr(outline.position), outline.maxNodes);
 
     TTreeNodes tree;
     FillWithOldContent(tree);
@@ -402,9 +268,9 @@ TEST(LoadOutline, AgreesWithAPlainReadingOfTheRulesOnRandomOutlines) {
     source.Seek(static_cast<std::ptrdiff_t>(outline.position), TSeekOrigin::soBeginning);
     const Outcome outcome = Load(tree, source);
 
-    ASSERT_EQ(outcome.error, model.outcome.error);
-    ASSERT_EQ(outcome.message, model.outcome.message);
-    ASSERT_TRUE(MatchesModel(tree, model));
+    ASSERT_EQ(outcome.error, model.error);
+    ASSERT_EQ(outcome.message, model.message);
+    ASSERT_EQ(TreeDifference(tree, model), "");
     ASSERT_EQ(tree.UpdateCount(), outline.callerSuspends ? 1 : 0);
     ASSERT_EQ(view.log, ViewLogOfLoad(outline.callerSuspends, outcome.error != "none"));
     tree.RemoveObserver(&view);

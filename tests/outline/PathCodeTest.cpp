@@ -2,9 +2,12 @@
 // each between square brackets, [] for an empty one, separated by spaces.
 #include "outline/PathCode.h"
 
+#include "tests/support/GeneratedLocales.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <locale.h>
 #include <string>
 #include <string_view>
 
@@ -107,6 +110,76 @@ TEST(SplitPathCode, EmptiesAReusedListFirst) {
   EXPECT_EQ(Bracketed(segments), "[d]");
   SplitPathCode("   ", segments, LeadBytes());
   EXPECT_TRUE(segments.Empty());
+}
+
+struct LocaleSplitCase {
+  const char* locale;
+  std::string_view code;
+  std::string_view segments;
+};
+
+using namespace generated_locale;
+
+// Under the locale's own reading: a character is as long as the C library says, and in a
+// double-byte code page a lead byte takes the byte after it, whatever that byte is.
+const LocaleSplitCase kLocaleSplitCases[] = {
+    {kEucJp, "\x8f\xb0\xa1-x", "[\x8f\xb0\xa1] [x]"},        // a three-byte character, then a hyphen
+    {kEucJp, "\"\x8f\xb0\xa1\"-x", "[\x8f\xb0\xa1] [x]"},  // ... before a closing quote
+    {kEucJp, "\xa4\xa2 \xa4\xa4", "[\xa4\xa2] [\xa4\xa4]"},
+    {kEucJp, "\xa1-1", "[\xa1] [1]"},  // a lead byte that begins no character is one byte
+    {kEucJp, "1-\x8f\xb0", "[1] [\x8f\xb0]"},  // a character cut short by the end
+    {kGbk, "\xd6\xd0-x", "[\xd6\xd0] [x]"},
+    {kGbk, "\x81-1", "[\x81-1]"},  // a lead byte and a hyphen
+    {kGbk, "\"\x81\"\"", "[\x81\"]"},
+    {kGbk, "1-\x81", "[1] [\x81]"},
+    {kShiftJis, "\x83\x5c-x", "[\x83\x5c] [x]"},
+    {kShiftJis, "\x81-1", "[\x81-1]"},
+    {kShiftJis, "\xb1-1", "[\xb1] [1]"},  // a one-byte katakana
+    {kBig5, "\xa4\x40-x", "[\xa4\x40] [x]"},
+    {kBig5, "\xa4 1", "[\xa4 1]"},
+    {kUtf8, "\xc3\xa9-\xc3\xbc", "[\xc3\xa9] [\xc3\xbc]"},
+    {kUtf8, "\xc3-1", "[\xc3] [1]"},
+};
+
+TEST(SplitPathCode, ReadsCharactersAsTheLocaleInForceDoes) {
+  for (const LocaleSplitCase& c : kLocaleSplitCases) {
+    const LocaleScope locale(c.locale);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    SegmentList segments;
+    SplitPathCode(c.code, segments);
+    EXPECT_EQ(Bracketed(segments), c.segments) << c.locale << ", code: [" << c.code << "]";
+  }
+}
+
+// A lead byte and a hyphen: one character in GBK, two in EUC-JP and in C.
+std::string SplitLeadAndHyphen() {
+  SegmentList segments;
+  SplitPathCode("\xa1-1", segments);
+  return Bracketed(segments);
+}
+
+TEST(SplitPathCode, SeesEveryChangeOfLocale) {
+  const char* const sequence[] = {"C", kGbk, "C", kEucJp, kGbk, kUtf8};
+  for (const char* name : sequence) {
+    const LocaleScope locale(name);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    EXPECT_EQ(SplitLeadAndHyphen(), name == kGbk ? "[\xa1-1]" : "[\xa1] [1]") << name;
+  }
+  // A locale of this thread alone, with the program's locale left as it is. Copied from the
+  // program's locale while that is GBK, since newlocale leaks its search path under LOCPATH.
+  locale_t gbk = nullptr;
+  {
+    const LocaleScope locale(kGbk);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    gbk = duplocale(LC_GLOBAL_LOCALE);
+  }
+  ASSERT_NE(gbk, static_cast<locale_t>(nullptr));
+  EXPECT_EQ(SplitLeadAndHyphen(), "[\xa1] [1]");
+  uselocale(gbk);
+  EXPECT_EQ(SplitLeadAndHyphen(), "[\xa1-1]") << "under uselocale";
+  uselocale(LC_GLOBAL_LOCALE);
+  freelocale(gbk);
+  EXPECT_EQ(SplitLeadAndHyphen(), "[\xa1] [1]");
 }
 
 TEST(SplitPathCode, FindsNoLeadBytesInASingleByteOrUtf8Locale) {

@@ -1,5 +1,7 @@
-// Equality with letter case ignored, under the locales this machine is sure to have.
+// Equality with letter case ignored, under C, C.UTF-8 and generated multibyte locales.
 #include "outline/TextCompare.h"
+
+#include "tests/support/GeneratedLocales.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +12,6 @@
 namespace {
 
 using namespace std::string_view_literals;
-
-class LocaleScope {
-public:
-  explicit LocaleScope(const char* name) { ok_ = std::setlocale(LC_ALL, name) != nullptr; }
-  ~LocaleScope() { std::setlocale(LC_ALL, "C"); }
-  bool Ok() const { return ok_; }
-
-private:
-  bool ok_ = false;
-};
 
 struct CompareCase {
   std::string_view a;
@@ -67,6 +59,42 @@ TEST(CaseFolder, FoldsNonAsciiLettersAndKeepsUndecodableBytesApart) {
       {"\xc3\xa9", "\xff\x00\x00\x00\xe9"sv, false},      // not fooled by the key's own markers
   };
   for (const CompareCase& c : cases) ExpectCompares(folder, c);
+}
+
+struct LocaleCompareCase {
+  const char* locale;
+  CompareCase compare;
+};
+
+using namespace generated_locale;
+
+// A character that does not decode is read as the splitting reads it: in a double-byte code page
+// a lead byte with the byte after it, else one byte. It stands for itself, so a second byte that
+// looks like a letter is never folded, and decoding goes on after it.
+const LocaleCompareCase kLocaleCompareCases[] = {
+    {kGbk, {"\xa1\x41", "\xa1\x61", false}},  // a lead byte and a byte that cannot follow it
+    {kGbk, {"\x81\x41", "\x81\x61", false}},  // two characters that differ
+    {kGbk, {"\xa1\x41", "\xa1\x41", true}},
+    {kGbk, {"\xa1\x41" "B", "\xa1\x41" "b", true}},
+    {kGbk, {"A\xa1\x41", "a\xa1\x41", true}},
+    {kGbk, {"X\x81", "x\x81", true}},  // a lead byte at the end stands alone
+    {kGbk, {"\xa3\xc1", "\xa3\xe1", true}},  // full-width A and a
+    {kShiftJis, {"\x85\x41", "\x85\x61", false}},
+    {kShiftJis, {"\xb1" "A", "\xb1" "a", true}},  // a one-byte katakana, then a letter
+    {kBig5, {"\xa4\x41", "\xa4\x61", false}},
+    {kEucJp, {"\xa1\x41", "\xa1\x61", true}},  // no character holds a byte below 128: A is a letter
+    {kEucJp, {"\x8f\xb0\xa1" "A", "\x8f\xb0\xa1" "a", true}},
+    {kEucJp, {"\xa3\xc1", "\xa3\xe1", true}},
+    {kEucJp, {"\xa1", "\xa2", false}},
+};
+
+TEST(CaseFolder, KeepsACharacterThatDoesNotDecodeWholeAndUnfolded) {
+  for (const LocaleCompareCase& c : kLocaleCompareCases) {
+    const LocaleScope locale(c.locale);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    SCOPED_TRACE(c.locale);
+    ExpectCompares(CaseFolder(), c.compare);
+  }
 }
 
 }  // namespace

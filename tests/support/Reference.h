@@ -1,0 +1,68 @@
+#pragma once
+// Plain, slow readings of the conversion's rules, for the tests and the fuzz targets to compare
+// the library with. Written apart from outline/ and using none of it, so that a fault in one
+// shows as a difference from the other. Characters are read with the C library's functions of
+// the current locale, asked one character at a time.
+
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reference {
+
+// Stops the program with a message when an invariant does not hold: how a fuzz target reports
+// what it found.
+inline void Check(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+  }
+}
+
+// A text cut into characters, each given as its bytes, where a byte marked in lead and the byte
+// after it make one character.
+std::vector<std::string> CharactersByLeadBytes(std::string_view text, const std::bitset<256>& lead);
+// A text cut into characters as the current locale reads them: as many bytes as mbrlen counts;
+// where it counts none, in a locale of two-byte characters a byte that begins one takes the
+// next byte (unless that is NUL), and any other byte is one character.
+std::vector<std::string> LocaleCharacters(std::string_view text);
+
+// The segments of a code, its characters cut by lead bytes: hyphens converted to commas first,
+// then the converted text scanned.
+std::vector<std::string> Split(std::string_view code, const std::bitset<256>& lead);
+// The same with the characters as the current locale reads them.
+std::vector<std::string> Split(std::string_view code);
+
+// Equality with letter case ignored under the current locale: character by character, each
+// decoded by mbrtowc and lowered by towlower, or, where it does not decode, its bytes as they are.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
+// The outline text of codes under the current locale.
+std::string Build(const std::vector<std::string>& codes);
+
+// One node of a loaded tree; nodes are numbered in the order in which they were added.
+struct Node {
+  std::string text;
+  int parent;  // number of the parent node, -1 at the top level
+  int level;
+  int index;   // position among its siblings
+};
+
+// What loading a text gives: the nodes added, the lists of children, and how the load ended.
+struct Load {
+  std::vector<Node> nodes;
+  std::vector<int> top;                    // top-level nodes, in order
+  std::vector<std::vector<int>> children;  // of each node, in order
+  std::string error = "none";              // the class of the exception that ended the load
+  std::string message;                     // and its message
+};
+
+// Loading text into a tree that takes at most maxNodes nodes.
+Load LoadText(std::string_view text, std::size_t maxNodes = SIZE_MAX);
+
+}  // namespace reference
