@@ -13,18 +13,21 @@ struct TextTraits {
   bool endsInLoneLead = false;
 };
 
-TextTraits Traits(std::string_view text, const LeadBytes& leadBytes) {
+TextTraits Traits(std::string_view text, const CodePage& codePage) {
   TextTraits traits;
   traits.needsQuotes = text.empty();
-  for (std::size_t at = 0; at < text.size(); ++at) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = codePage.LengthAt(text, at);
     const auto byte = static_cast<unsigned char>(text[at]);
-    if (leadBytes[byte]) {
-      if (at + 1 == text.size()) traits.endsInLoneLead = true;
-      ++at;  // the second byte of a pair is never a separator
-      continue;
+    // A byte of a longer character is never a separator.
+    if (length == 1) {
+      if (byte == '-' || byte == 0) traits.unspellable = true;
+      if (byte == ',' || byte == '"' || IsBlank(byte)) traits.needsQuotes = true;
+      // In a double-byte code page a lead byte takes whatever byte follows it in the code.
+      if (at + 1 == text.size() && codePage.CharacterRule() == CodePage::Rule::LeadPairs && codePage.Lead()[byte])
+        traits.endsInLoneLead = true;
     }
-    if (byte == '-' || byte == 0) traits.unspellable = true;
-    if (byte == ',' || byte == '"' || IsBlank(byte)) traits.needsQuotes = true;
+    at += length;
   }
   return traits;
 }
@@ -36,8 +39,8 @@ bool FitsOutlineLine(std::string_view segment) {
   return segment.find_first_of("\r\n") == std::string_view::npos;
 }
 
-bool SpellSegment(std::string_view text, bool last, const LeadBytes& leadBytes, std::string& code) {
-  const TextTraits traits = Traits(text, leadBytes);
+bool SpellSegment(std::string_view text, bool last, const CodePage& codePage, std::string& code) {
+  const TextTraits traits = Traits(text, codePage);
   if (traits.unspellable) return false;
   if (traits.endsInLoneLead && (traits.needsQuotes || !last)) return false;
   if (!traits.needsQuotes) {
@@ -45,11 +48,11 @@ bool SpellSegment(std::string_view text, bool last, const LeadBytes& leadBytes, 
     return true;
   }
   code.push_back('"');
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    code.push_back(text[at]);
-    if (leadBytes[byte]) code.push_back(text[++at]);
-    else if (byte == '"') code.push_back('"');
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = codePage.LengthAt(text, at);
+    code.append(text.substr(at, length));
+    if (length == 1 && text[at] == '"') code.push_back('"');
+    at += length;
   }
   code.push_back('"');
   return true;

@@ -16,7 +16,7 @@ bool FitsOutlineLine(std::string_view segment);
 // Last says that no hyphen follows in the code. Gives false, appending nothing, when no code
 // spells text: it holds a hyphen (which always separates), or ends in a lead byte that would
 // take the next hyphen or the closing quote as its second byte.
-bool SpellSegment(std::string_view text, bool last, const LeadBytes& leadBytes, std::string& code);
+bool SpellSegment(std::string_view text, bool last, const CodePage& codePage, std::string& code);
 
 // Text for a message, with tabs, line ends and other control bytes written as \t, \r, \n, \xHH.
 std::string Printable(std::string_view text);

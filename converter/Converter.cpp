@@ -92,7 +92,7 @@ private:
   }
 
   void CheckSegments(std::string_view code, SegmentList& segments, const std::string& file, std::size_t number) {
-    SplitPathCode(code, segments, leadBytes_);
+    SplitPathCode(code, segments, codePage_);
     for (std::size_t i = 0; i < segments.Count(); ++i) {
       if (!FitsOutlineLine(segments[i]))
         throw InputContentError(file + ":" + std::to_string(number) + ": segment \"" + Printable(segments[i]) +
@@ -135,7 +135,7 @@ private:
       case OutputForm::Outline: return WriteOutline(tree, "\r\n", out_, progress);
       case OutputForm::OutlineLf: return WriteOutline(tree, "\n", out_, progress);
       case OutputForm::Tree: return WriteDrawing(tree, Utf8Locale() ? kUtf8Glyphs : kAsciiGlyphs, out_, progress);
-      case OutputForm::Codes: return WriteCodes(tree, leadBytes_, out_, progress);
+      case OutputForm::Codes: return WriteCodes(tree, codePage_, out_, progress);
     }
   }
 
@@ -162,7 +162,7 @@ private:
   const Options& options_;
   FdSink out_;
   Progress progress_;
-  const LeadBytes leadBytes_ = LocaleLeadBytes();
+  const CodePage codePage_ = CodePage::Current();
 };
 
 void Say(int fd, const std::string& text) {

@@ -64,12 +64,12 @@ void WriteDrawing(const TTreeNodes& tree, const TreeGlyphs& glyphs, ByteSink& ou
 UnspellableNode::UnspellableNode(std::uint32_t node, std::string_view text)
     : std::runtime_error("node \"" + Printable(text) + "\" cannot stand in a path code"), node_(node) {}
 
-void WriteCodes(const TTreeNodes& tree, const LeadBytes& leadBytes, ByteSink& out, const WriteProgress& progress) {
+void WriteCodes(const TTreeNodes& tree, const CodePage& codePage, ByteSink& out, const WriteProgress& progress) {
   std::string scratch;
   for (std::uint32_t id = 0; id < NodeCount(tree); ++id) {
     const TTreeNode node = tree.Node(id);
     scratch.clear();
-    if (!SpellSegment(node.Text(), node.Count() == 0, leadBytes, scratch)) throw UnspellableNode(id, node.Text());
+    if (!SpellSegment(node.Text(), node.Count() == 0, codePage, scratch)) throw UnspellableNode(id, node.Text());
   }
   // The code so far, and where it ends after the node at each level on the current path.
   std::string code;
@@ -80,7 +80,7 @@ void WriteCodes(const TTreeNodes& tree, const LeadBytes& leadBytes, ByteSink& ou
     const auto level = static_cast<std::size_t>(node.Level());
     code.resize(level == 0 ? 0 : ends[level - 1]);
     if (level > 0) code.push_back('-');
-    SpellSegment(node.Text(), node.Count() == 0, leadBytes, code);
+    SpellSegment(node.Text(), node.Count() == 0, codePage, code);
     ends.resize(level);
     ends.push_back(code.size());
     out.Write(code);

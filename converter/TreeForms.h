@@ -47,4 +47,4 @@ private:
 // joined by hyphens, each spelled by SpellSegment. Building an outline from these codes gives
 // the tree again whenever the builder could have made it. Raises UnspellableNode before writing
 // anything when a node's text has no spelling.
-void WriteCodes(const TTreeNodes& tree, const LeadBytes& leadBytes, ByteSink& out, const WriteProgress& progress);
+void WriteCodes(const TTreeNodes& tree, const CodePage& codePage, ByteSink& out, const WriteProgress& progress);

@@ -90,6 +90,17 @@ std::size_t LocaleLength(const char* p, const char* end) {
   return std::memchr(p + 1, '\0', length - 1) ? 1 : length;
 }
 
+}  // namespace
+
+std::size_t CodePage::LengthAt(std::string_view text, std::size_t at) const {
+  const char* const p = text.data() + at;
+  if (rule_ == Rule::SingleBytes || !lead_[static_cast<unsigned char>(*p)]) return 1;
+  if (rule_ == Rule::LeadPairs) return at + 1 < text.size() && p[1] != '\0' ? 2 : 1;
+  return LocaleLength(p, text.data() + text.size());
+}
+
+namespace {
+
 // Reads the segments of one code, one character at a time; a longer character is one.
 // The code is copied into the list's buffer with a NUL after it, and its segments are written
 // over it in place: no segment is longer than its source, so writing never overtakes reading,

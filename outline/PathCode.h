@@ -43,6 +43,9 @@ public:
   static CodePage Current();
 
   Rule CharacterRule() const noexcept { return rule_; }  // How characters are read.
+  // The number of bytes of the character that starts at a position of text, as splitting reads
+  // it; a NUL ends every character.
+  std::size_t LengthAt(std::string_view text, std::size_t at) const;
   const LeadBytes& Lead() const noexcept { return lead_; }  // The bytes that begin longer characters.
 
 private:

@@ -4,6 +4,8 @@
 
 #include "outline/PathCode.h"
 
+#include "tests/support/GeneratedLocales.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -18,6 +20,8 @@ struct SpellCase {
   std::string text;
   std::string spelled;
 };
+
+const CodePage kSingleBytes{LeadBytes{}};
 
 // The segments that the splitter reads from a code.
 std::vector<std::string> Split(const std::string& code, const LeadBytes& lead = {}) {
@@ -43,7 +47,7 @@ TEST(SpellSegment, QuotesExactlyWhereTheSplitterWouldReadOtherwise) {
   };
   for (const SpellCase& c : cases) {
     std::string code;
-    ASSERT_TRUE(SpellSegment(c.text, false, {}, code)) << c.text;
+    ASSERT_TRUE(SpellSegment(c.text, false, kSingleBytes, code)) << c.text;
     EXPECT_EQ(code, c.spelled) << c.text;
     EXPECT_EQ(Split(code + "-z"), (std::vector<std::string>{c.text, "z"})) << code;
   }
@@ -53,7 +57,7 @@ TEST(SpellSegment, RefusesTextsThatNoCodeSpells) {
   const std::vector<std::string> texts = {"a-b", "-", "x\0y"s};
   for (const std::string& text : texts) {
     std::string code = "kept";
-    EXPECT_FALSE(SpellSegment(text, true, {}, code)) << text;
+    EXPECT_FALSE(SpellSegment(text, true, kSingleBytes, code)) << text;
     EXPECT_EQ(code, "kept") << "nothing is appended";
   }
 }
@@ -82,11 +86,26 @@ TEST(SpellSegment, TakesATwoByteCharacterAsOne) {
   };
   for (const LeadCase& c : cases) {
     std::string code;
-    ASSERT_EQ(SpellSegment(c.text, c.last, lead, code), c.spellable) << c.text;
+    ASSERT_EQ(SpellSegment(c.text, c.last, CodePage(lead), code), c.spellable) << c.text;
     if (!c.spellable) continue;
     const std::string full = c.last ? "z-" + code : code + "-z";
     const auto expected = c.last ? std::vector<std::string>{"z", c.text} : std::vector<std::string>{c.text, "z"};
     EXPECT_EQ(Split(full, lead), expected) << full;
+  }
+}
+
+// Under EUC-JP a character may be three bytes long; taken as a pair and a lone lead byte, this
+// one would seem to swallow the hyphen after it.
+TEST(SpellSegment, ReadsCharactersAsTheLocaleDoes) {
+  const LocaleScope locale(generated_locale::kEucJp);
+  ASSERT_TRUE(locale.Ok()) << locale.Missing();
+  const std::string kanji = "\x8F\xB0\xA1";
+  for (const std::string& text : {kanji, kanji + " " + kanji}) {
+    std::string code;
+    ASSERT_TRUE(SpellSegment(text, false, CodePage::Current(), code)) << text;
+    SegmentList segments;
+    SplitPathCode(code + "-z", segments);
+    EXPECT_EQ(segments.ToVector(), (std::vector<std::string>{text, "z"})) << code;
   }
 }
 
@@ -102,7 +121,7 @@ TEST(SpellSegment, RoundTripsRandomTextsThroughTheSplitter) {
       for (int i = 0; i < length; ++i) text.push_back(alphabet[random() % alphabet.size()]);
       const bool last = random() % 2 == 0;
       std::string code = "r-";
-      if (!SpellSegment(text, last, lead, code)) continue;
+      if (!SpellSegment(text, last, CodePage(lead), code)) continue;
       if (!last) code += "-z";
       const auto expected = last ? std::vector<std::string>{"r", text} : std::vector<std::string>{"r", text, "z"};
       ASSERT_EQ(Split(code, lead), expected) << code;

@@ -84,7 +84,7 @@ TEST(WriteOutline, WritesATabPerLevelAndTheGivenLineEnd) {
 
 TEST(WriteCodes, WritesEveryNodesOwnCodeQuotingWhereNeeded) {
   const Rows rows = {{0, "1"}, {1, "a b"}, {2, ""}, {1, "x\"y"}, {0, "2"}};
-  EXPECT_EQ(Write(rows, [](const TTreeNodes& t, ByteSink& s) { WriteCodes(t, {}, s, {}); }),
+  EXPECT_EQ(Write(rows, [](const TTreeNodes& t, ByteSink& s) { WriteCodes(t, CodePage(LeadBytes{}), s, {}); }),
             "1\n1-\"a b\"\n1-\"a b\"-\"\"\n1-\"x\"\"y\"\n2\n");
 }
 
@@ -93,7 +93,7 @@ TEST(WriteCodes, RefusesANodeWithAHyphenBeforeWritingAnything) {
   Fill(tree, {{0, "1"}, {1, "2"}, {1, "a-b"}});
   StringSink sink;
   try {
-    WriteCodes(tree, {}, sink, {});
+    WriteCodes(tree, CodePage(LeadBytes{}), sink, {});
     FAIL() << "no error";
   } catch (const UnspellableNode& error) {
     EXPECT_EQ(error.Node(), 2u);
@@ -153,7 +153,7 @@ TEST_P(CodesRoundTrip, BuildingFromTheCodesGivesTheTreeBack) {
     TTreeNodes tree;
     Fill(tree, rows);
     StringSink codes;
-    WriteCodes(tree, LocaleLeadBytes(), codes, {});
+    WriteCodes(tree, CodePage::Current(), codes, {});
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < codes.text.size();) {
       const std::size_t end = codes.text.find('\n', at);
