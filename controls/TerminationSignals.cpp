@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <vector>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,12 +26,20 @@ extern "C" void OnTerminationSignal(int) {
   errno = savedErrno;
 }
 
-void SetHandler(void (*handler)(int)) {
+// The signals that the program was started with ignored stay ignored: nohup ignores SIGHUP so
+// that a program outlives its terminal, and a shell starts background jobs with SIGINT ignored
+// so that Ctrl+C leaves them alone.
+bool StartedIgnored(int signal) {
+  struct sigaction current = {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void SetHandler(int signal, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (const int signal : kSignals) sigaction(signal, &action, nullptr);
+  sigaction(signal, &action, nullptr);
 }
 
 class TerminationNotifier : public QObject {
@@ -37,10 +47,15 @@ public:
   explicit TerminationNotifier(QCoreApplication& application)
       : QObject(&application), notifier_(signalPipe[0], QSocketNotifier::Read, this) {
     connect(&notifier_, &QSocketNotifier::activated, this, &TerminationNotifier::CloseWindows);
-    SetHandler(OnTerminationSignal);
+    for (const int signal : kSignals) {
+      if (!StartedIgnored(signal)) handled_.push_back(signal);
+    }
+    for (const int signal : handled_) SetHandler(signal, OnTerminationSignal);
   }
 
-  ~TerminationNotifier() override { SetHandler(SIG_IGN); }
+  ~TerminationNotifier() override {
+    for (const int signal : handled_) SetHandler(signal, SIG_IGN);
+  }
 
 private:
   void CloseWindows() noexcept {
@@ -58,6 +73,7 @@ private:
   }
 
   QSocketNotifier notifier_;
+  std::vector<int> handled_;
 };
 
 }  // namespace

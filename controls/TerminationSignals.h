@@ -13,6 +13,7 @@
 class QCoreApplication;
 
 // Installs the handlers for the life of application; from its end on, the signals are ignored,
-// since the program is ending already. Without a pipe (no file descriptors left) the signals keep
-// their default action.
+// since the program is ending already. A signal that the program was started with ignored (as
+// nohup does with SIGHUP) stays ignored. Without a pipe (no file descriptors left) the signals
+// keep their default action.
 void CloseWindowsOnTerminationSignals(QCoreApplication& application);
