@@ -35,7 +35,7 @@ ensure_packages() {
 
 # What building the library, the window and the tests takes.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libgl-dev googletest libgtest-dev
-  libgmock-dev libbenchmark-dev fonts-liberation2)
+  libgmock-dev libbenchmark-dev fonts-liberation2 libsm-dev)
 # What the end-to-end tests take: a virtual display with a window manager, X tools to find and
 # drive the window, AT-SPI to read it as assistive technology does, the desktop-entry check and
 # the Debian packaging tools.
