@@ -35,8 +35,11 @@ public:
   void setAutoExpand(bool autoExpand) { autoExpand_ = autoExpand; }  // Switches the mode.
 
 protected:
+  // Notes the node that the focus alone made current, which single-expand leaves closed.
   void focusInEvent(QFocusEvent* event) override;
+  // Tells assistive technology of the new current node by its own item.
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  // Tells assistive technology of the selected and deselected nodes by their own items.
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:

@@ -44,7 +44,7 @@ void SetHandler(int signal, void (*handler)(int)) {
 
 class TerminationNotifier : public QObject {
 public:
-  explicit TerminationNotifier(QCoreApplication& application)
+  explicit TerminationNotifier(QApplication& application)
       : QObject(&application), notifier_(signalPipe[0], QSocketNotifier::Read, this) {
     connect(&notifier_, &QSocketNotifier::activated, this, &TerminationNotifier::CloseWindows);
     for (const int signal : kSignals) {
@@ -78,7 +78,11 @@ private:
 
 }  // namespace
 
-void CloseWindowsOnTerminationSignals(QCoreApplication& application) {
+void CloseWindowsOnTerminationSignals(QApplication& application) noexcept {
   if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
-  new TerminationNotifier(application);
+  try {
+    new TerminationNotifier(application);
+  } catch (...) {
+    // No memory for the notifier: the handlers were not installed yet, the defaults stay.
+  }
 }

@@ -10,10 +10,10 @@
 // save (commitDataRequest has no handler), and its "die" message reaches Qt as a quit event,
 // which closes the windows and ends the loop in the same way.
 
-class QCoreApplication;
+class QApplication;
 
 // Installs the handlers for the life of application; from its end on, the signals are ignored,
 // since the program is ending already. A signal that the program was started with ignored (as
-// nohup does with SIGHUP) stays ignored. Without a pipe (no file descriptors left) the signals
-// keep their default action.
-void CloseWindowsOnTerminationSignals(QCoreApplication& application);
+// nohup does with SIGHUP) stays ignored. Without a pipe (no file descriptors left) or without
+// memory for the notifier, the signals keep their default action.
+void CloseWindowsOnTerminationSignals(QApplication& application) noexcept;
