@@ -63,7 +63,11 @@ void TTreeView::focusInEvent(QFocusEvent* event) {
   // current node; that is where the cursor stands, not a choice of the user's.
   const bool hadCurrent = currentIndex().isValid();
   QTreeView::focusInEvent(event);
-  if (!hadCurrent) placedByFocus_ = currentIndex();
+  try {
+    if (!hadCurrent) placedByFocus_ = currentIndex();
+  } catch (...) {
+    Application->HandleExceptionLater(this);
+  }
 }
 
 // QTreeView's own versions add to the base class's the repaint of whole rows (with
