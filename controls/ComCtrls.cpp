@@ -65,6 +65,9 @@ void TTreeView::focusInEvent(QFocusEvent* event) {
   QTreeView::focusInEvent(event);
   try {
     if (!hadCurrent) placedByFocus_ = currentIndex();
+    // Qt tells assistive technology that the view has the focus only after this handler; the
+    // current node, which is what a screen reader should speak, is told after that.
+    QMetaObject::invokeMethod(this, [this] { NotifyCurrentNode(this, currentIndex()); }, Qt::QueuedConnection);
   } catch (...) {
     Application->HandleExceptionLater(this);
   }

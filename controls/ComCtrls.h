@@ -35,7 +35,8 @@ public:
   void setAutoExpand(bool autoExpand) { autoExpand_ = autoExpand; }  // Switches the mode.
 
 protected:
-  // Notes the node that the focus alone made current, which single-expand leaves closed.
+  // Notes the node that the focus alone made current, which single-expand leaves closed, and
+  // tells assistive technology of the current node once the view has the focus.
   void focusInEvent(QFocusEvent* event) override;
   // Tells assistive technology of the new current node by its own item.
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

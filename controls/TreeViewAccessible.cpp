@@ -53,7 +53,7 @@ TreeViewAccessible::TreeViewAccessible(QTreeView* view) : QAccessibleWidget(view
                                    [this](const QModelIndex& index) { NodeExpansionChanged(index); });
   if (QAbstractItemModel* model = view->model()) {
     // The items hold their nodes by persistent index; when rows come or go, fresh ones are made.
-    const auto replaced = [this] { NodesReplaced(); };
+    const auto replaced = [this] { ForgetItems(); };
     connections_ << QObject::connect(model, &QAbstractItemModel::modelReset, view, replaced)
                  << QObject::connect(model, &QAbstractItemModel::layoutChanged, view, replaced)
                  << QObject::connect(model, &QAbstractItemModel::rowsInserted, view, replaced)
@@ -90,22 +90,16 @@ void TreeViewAccessible::ForgetItems() const {
   for (const QAccessible::Id id : ids) QAccessible::deleteAccessibleInterface(id);
 }
 
+// Qt 6.4's AT-SPI bridge passes no change of these states on (a reader sees the new state when
+// it reads the node next); the event is for the platforms that do.
 void TreeViewAccessible::NodeExpansionChanged(const QModelIndex& index) {
+  if (!QAccessible::isActive()) return;
   QAccessibleInterface* item = ItemFor(index);
-  if (!item || !QAccessible::isActive()) return;
+  if (!item) return;
   QAccessible::State changed;
   changed.expanded = true;
   changed.collapsed = true;
-  QAccessibleStateChangeEvent stateEvent(item, changed);
-  QAccessible::updateAccessibility(&stateEvent);
-  QAccessibleEvent childrenEvent(item, QAccessible::ObjectReorder);
-  QAccessible::updateAccessibility(&childrenEvent);
-}
-
-void TreeViewAccessible::NodesReplaced() {
-  ForgetItems();
-  if (!QAccessible::isActive()) return;
-  QAccessibleEvent event(View(), QAccessible::ObjectReorder);
+  QAccessibleStateChangeEvent event(item, changed);
   QAccessible::updateAccessibility(&event);
 }
 

@@ -48,7 +48,6 @@ private:
   QTreeView* View() const;
   void ForgetItems() const;
   void NodeExpansionChanged(const QModelIndex& index);
-  void NodesReplaced();
 
   mutable QHash<QPersistentModelIndex, QAccessible::Id> items_;
   QList<QMetaObject::Connection> connections_;

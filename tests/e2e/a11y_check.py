@@ -7,8 +7,10 @@ action; expands node 1 by its action and reads every shown node: its name, its d
 items above it, and the level that its description tells), its states and actions, against the
 tree of the eleven codes; collapses node 1 again by its action. Then makes node 1 current by its
 action and expands its whole branch with the * key, after which every node of the branch is read
-again: Qt notes the leaves as expanded then, and none may say so. Prints the nodes as read after
-the first expansion. Exits 0 when everything was as expected, 1 otherwise, saying what was wrong.
+again: Qt notes the leaves as expanded then, and none may say so. Last, follows the focus as a
+screen reader hears of it: the arrow keys move it from node to node, and Tab away and Shift+Tab
+back bring it to the current node. Prints the nodes as read after the first expansion. Exits 0
+when everything was as expected, 1 otherwise, saying what was wrong.
 """
 import subprocess
 import time
@@ -180,6 +182,39 @@ def dump(rows):
               f"{states}; actions {', '.join(row['actions'])}")
 
 
+class FocusEvents:
+    """The objects that got the focus, in order, as a screen reader hears of it: by the change
+    of their focused state."""
+
+    def __init__(self):
+        self.sources = []
+        pyatspi.Registry.registerEventListener(self.heard, "object:state-changed:focused")
+
+    def make_known(self):
+        """Qt 6.4's bridge asks the registry for the listeners each time one registers, and was
+        seen to miss the one just registered now and then; a later registration, as a screen
+        reader makes many, lets it see the earlier one for sure."""
+        pyatspi.Registry.registerEventListener(lambda event: None, "window:activate")
+
+    def heard(self, event):
+        if event.type == "object:state-changed:focused" and event.detail1 == 1:
+            self.sources.append(event.source)
+
+    def pump(self):
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def wait_for(self, count):
+        """The sources once count of them have come, or after a few seconds what there is."""
+        deadline = time.monotonic() + 5
+        while len(self.sources) < count and time.monotonic() < deadline:
+            self.pump()
+            time.sleep(0.02)
+        self.pump()
+        return self.sources
+
+
 def press_key(name):
     """A key press on the display, where the window has the focus."""
     subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True, timeout=10)
@@ -188,6 +223,7 @@ def press_key(name):
 def main():
     failures = []
     roles = ToolkitRoles()
+    focus = FocusEvents()
     window = wait_for('the window "Form1"', main_window)
     if window.getRole() != pyatspi.ROLE_FRAME:
         failures.append(f"the window is a {window.getRoleName()}, not a frame")
@@ -235,12 +271,36 @@ def main():
              == [r[0] for r in expected_rows(nodes, whole_branch)])
     failures += compare(shown_nodes(tree, roles), expected_rows(nodes, whole_branch), "after the * key")
 
+    # Down from node 1 goes through 1>1 and 1>2 to 1>2>1; each node is announced as it comes.
+    def heard(sources):
+        return [(s.name, depth_of(s, tree)) if s.getRole() != pyatspi.ROLE_TREE else "the tree" for s in sources]
+
+    focus.make_known()
+    # Node 1 is current after the * key: down to 1>1 and back, until the focus is heard.
+    press_key("Down")
+    press_key("Up")
+    focus.wait_for(2)
+    focus.sources.clear()
+    for _ in range(3):
+        press_key("Down")
+    moves = heard(focus.wait_for(3))
+    if moves != [("1", 2), ("2", 2), ("1", 3)]:
+        failures.append(f"the focus moving down by the arrow key was announced on {moves}")
+    # Away to the button and back: the tree, then its current node, which a reader speaks.
+    focus.sources.clear()
+    press_key("Tab")
+    press_key("shift+Tab")
+    back = heard(focus.wait_for(3))
+    if back[-2:] != ["the tree", ("1", 3)]:
+        failures.append(f"the focus back in the tree by Shift+Tab was announced on {back}")
+
     if failures:
         raise SystemExit("a11y: " + "\n  ".join(failures))
     print("a11y: window (frame) and named list and tree found; pressed by action; the tree after node 1 was")
     print("a11y: expanded by its action, as read:")
     dump(expanded)
-    print("a11y: collapsed by its action again; after the * key no leaf is expanded, levels 1 to 4 read")
+    print("a11y: collapsed by its action again; after the * key no leaf is expanded, levels 1 to 4 read;")
+    print("a11y: the focus announced on each node reached by the arrow keys and by Shift+Tab")
 
 
 if __name__ == "__main__":
