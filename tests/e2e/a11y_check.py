@@ -46,17 +46,17 @@ def expected_rows(nodes, expanded, path="", level=1):
     """The shown nodes in order, as (path, level, expansion states, actions), with the nodes
     whose paths are in expanded open."""
     rows = []
-    for name, children in nodes:
+    for name, below in nodes:
         here = f"{path}>{name}" if path else name
-        is_open = bool(children) and here in expanded
+        is_open = bool(below) and here in expanded
         states = set()
         actions = ["SetFocus"]
-        if children:
+        if below:
             states = {"expandable", "expanded" if is_open else "collapsed"}
             actions.insert(0, "collapse" if is_open else "expand")
         rows.append((here, level, states, actions))
         if is_open:
-            rows += expected_rows(children, expanded, here, level + 1)
+            rows += expected_rows(below, expanded, here, level + 1)
     return rows
 
 
@@ -145,16 +145,16 @@ def depth_of(node, tree):
 
 def shown_nodes(tree, roles):
     """Every node that the tree shows, in order, as read: path, depth, expansion states,
-    actions, description, role name."""
+    actions, description, role name, and its place among its siblings as walked and as told."""
     rows = []
 
     def visit(accessible, path):
-        for node in children(accessible):
+        for position, node in enumerate(children(accessible)):
             here = f"{path}>{node.name}" if path else node.name
             states = {EXPANSION_STATES[s] for s in node.getState().getStates() if s in EXPANSION_STATES}
             rows.append({"path": here, "depth": depth_of(node, tree), "states": states,
                          "actions": action_names(node), "description": node.description,
-                         "role": roles.of(node), "index": node.getIndexInParent()})
+                         "role": roles.of(node), "position": position, "index": node.getIndexInParent()})
             visit(node, here)
 
     visit(tree, "")
@@ -172,6 +172,8 @@ def compare(rows, expected, when):
             failures.append(f"{when}: node {row['path']} at depth {row['depth']} says {row['description']!r}")
         if row["role"] != "tree item":
             failures.append(f"{when}: node {row['path']} is a {row['role']!r}, not a tree item")
+        if row["index"] != row["position"]:
+            failures.append(f"{when}: node {row['path']} says it is child {row['index']}, not {row['position']}")
     return failures
 
 
@@ -272,7 +274,7 @@ def main():
     failures += compare(shown_nodes(tree, roles), expected_rows(nodes, whole_branch), "after the * key")
 
     # Down from node 1 goes through 1>1 and 1>2 to 1>2>1; each node is announced as it comes.
-    def heard(sources):
+    def announced(sources):
         return [(s.name, depth_of(s, tree)) if s.getRole() != pyatspi.ROLE_TREE else "the tree" for s in sources]
 
     focus.make_known()
@@ -283,14 +285,14 @@ def main():
     focus.sources.clear()
     for _ in range(3):
         press_key("Down")
-    moves = heard(focus.wait_for(3))
+    moves = announced(focus.wait_for(3))
     if moves != [("1", 2), ("2", 2), ("1", 3)]:
         failures.append(f"the focus moving down by the arrow key was announced on {moves}")
     # Away to the button and back: the tree, then its current node, which a reader speaks.
     focus.sources.clear()
     press_key("Tab")
     press_key("shift+Tab")
-    back = heard(focus.wait_for(3))
+    back = announced(focus.wait_for(3))
     if back[-2:] != ["the tree", ("1", 3)]:
         failures.append(f"the focus back in the tree by Shift+Tab was announced on {back}")
 
