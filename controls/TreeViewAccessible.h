@@ -8,7 +8,10 @@
 // the actions "expand" and "collapse", which do what its button does, and "SetFocus", which
 // makes it the current node as a click does. Its description tells its level ("level 2"): Qt
 // 6.4's AT-SPI bridge sends no object attributes and knows no node relations, so the
-// description is what a screen reader can speak of the depth.
+// description is what a screen reader can speak of the depth. That bridge also gives a tree
+// item the role number of a table cell (its role name says "tree item"), and it sends the
+// signal for changed children with a wrong signature, so none is sent: tree items are
+// transient to AT-SPI, which reads them afresh each time.
 
 #include <QAccessible>
 #include <QAccessibleWidget>
