@@ -7,6 +7,8 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <memory>
+
 namespace {
 
 const QString kExpand = QStringLiteral("expand");
@@ -78,9 +80,12 @@ QAccessibleInterface* TreeViewAccessible::ItemFor(const QModelIndex& index) cons
   return AtBoundary<QAccessibleInterface*>(view, nullptr, [&]() -> QAccessibleInterface* {
     const QPersistentModelIndex key(index.siblingAtColumn(0));
     if (const QAccessible::Id id = items_.value(key)) return QAccessible::accessibleInterface(id);
-    auto* item = new TreeNodeAccessible(view, key);
-    items_.insert(key, QAccessible::registerAccessibleInterface(item));
-    return item;
+    auto item = std::make_unique<TreeNodeAccessible>(view, key);
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(item.get());
+    // Qt's registry owns the item from here on, and deletes it at the latest when Qt ends.
+    TreeNodeAccessible* registered = item.release();
+    items_.insert(key, id);
+    return registered;
   });
 }
 
