@@ -1,7 +1,10 @@
 #include "controls/Application.h"
 
+#include "controls/Accessibility.h"
 #include "controls/Forms.h"
+#include "controls/TerminationSignals.h"
 
+#include <QAccessible>
 #include <QFont>
 #include <QMessageBox>
 #include <QPointer>
@@ -27,6 +30,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // the widths of Arial, comes closest at 11 pixels: the caption "Label1" takes 33 pixels where
   // the layout's font took 32. Without this, fontconfig would pick DejaVu Sans, which takes 37.
   QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+
+  // Before any control exists, so that none gets Qt's own interface cached.
+  QAccessible::installFactory(AccessibleInterfaceFor);
+  // Log-off, shutdown and Ctrl+C close the windows as the user would.
+  CloseWindowsOnTerminationSignals(*this);
 }
 
 TApplication::~TApplication() {

@@ -3,6 +3,7 @@
 #include "controls/Application.h"
 #include "controls/BranchLinesStyle.h"
 #include "controls/TreeNodesModel.h"
+#include "controls/TreeViewAccessible.h"
 
 #include <QItemSelectionModel>
 
@@ -43,6 +44,9 @@ TTreeView::TTreeView(QWidget* parent)
   // view lose its current node.
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TTreeView::SingleExpand,
           Qt::QueuedConnection);
+  // Selecting the node that already is current (the one the focus put the cursor on) chooses it.
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TTreeView::SingleExpand,
+          Qt::QueuedConnection);
 }
 
 TTreeView::~TTreeView() {
@@ -54,10 +58,40 @@ TTreeView::~TTreeView() {
 
 void TTreeView::RepaintMarked() noexcept { viewport()->update(); }
 
+void TTreeView::focusInEvent(QFocusEvent* event) {
+  // Qt makes the first node current when the focus comes by keyboard to a view without a
+  // current node; that is where the cursor stands, not a choice of the user's.
+  const bool hadCurrent = currentIndex().isValid();
+  QTreeView::focusInEvent(event);
+  try {
+    if (!hadCurrent) placedByFocus_ = currentIndex();
+    // Qt tells assistive technology that the view has the focus only after this handler; the
+    // current node, which is what a screen reader should speak, is told after that.
+    QMetaObject::invokeMethod(this, [this] { NotifyCurrentNode(this, currentIndex()); }, Qt::QueuedConnection);
+  } catch (...) {
+    Application->HandleExceptionLater(this);
+  }
+}
+
+// QTreeView's own versions add to the base class's the repaint of whole rows (with
+// allColumnsShowFocus) and accessibility events that name nodes by row numbers of Qt's table
+// interface, which point at the wrong items here; TreeViewAccessible names the items instead.
+void TTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QAbstractItemView::currentChanged(current, previous);
+  if (allColumnsShowFocus()) viewport()->update();
+  NotifyCurrentNode(this, current);
+}
+
+void TTreeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+  QAbstractItemView::selectionChanged(selected, deselected);
+  NotifySelection(this, selected, deselected);
+}
+
 void TTreeView::SingleExpand() noexcept {
   try {
     const QModelIndex current = currentIndex();
     if (!autoExpand_ || !current.isValid() || current == expanded_) return;
+    if (current == placedByFocus_ && !selectionModel()->isSelected(current)) return;
     // The old branch closes up to, not including, the first node that holds the new one too.
     const QModelIndex kept = CommonAncestor(expanded_, current);
     for (QModelIndex old = expanded_; old.isValid() && old != kept; old = old.parent()) collapse(old);

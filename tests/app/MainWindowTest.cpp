@@ -303,9 +303,14 @@ private slots:
     QCOMPARE(QApplication::focusWidget(), button_);
     Key(Qt::Key_Space);
     QCOMPARE(tree_->Items().Count(), std::size_t{17});
-    // Back to the tree: the focus comes to its first node, which single-expand opens.
+    // Back to the tree: the focus comes to its first node, which stays closed until chosen;
+    // Space selects it, and single-expand opens it.
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), tree_);
+    QCOMPARE(tree_->currentIndex(), Find("1"));
+    QCoreApplication::processEvents();
+    QCOMPARE(Expanded(), QStringList());
+    Key(Qt::Key_Space);
     QTRY_COMPARE(Expanded(), QStringList{"1"});
     QCOMPARE(tree_->currentIndex(), Find("1"));
     // Down through 1>1 to 1>2, which opens as the current node; Left closes it, Right opens it.
@@ -327,6 +332,43 @@ private slots:
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(TextOf(tree_->Items().TopItem(0).Item(1)), QStringLiteral("two"));
     QCOMPARE(QApplication::focusWidget(), tree_);
+  }
+
+  void focusIntoAnEmptyCurrentTreeExpandsNothing_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("chosenBy");
+    // From the button that was just pressed; the tree has no current node then.
+    QTest::newRow("Tab from the list, then a click") << QList<int>{Qt::Key_Tab, Qt::Key_Tab} << "click";
+    QTest::newRow("Shift+Tab from the button, then a click") << QList<int>{Qt::Key_Backtab} << "click";
+    QTest::newRow("Shift+Tab from the button, then Down") << QList<int>{Qt::Key_Backtab} << "Down";
+  }
+
+  void focusIntoAnEmptyCurrentTreeExpandsNothing() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, chosenBy);
+    QTest::mouseClick(button_, Qt::LeftButton);
+    QVERIFY(!tree_->currentIndex().isValid());
+    for (const int key : keys)
+      Key(static_cast<Qt::Key>(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(QApplication::focusWidget(), tree_);
+    // Single-expand runs queued; let it run before looking.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(Expanded(), QStringList());
+    // Once the user chooses a node, single-expand works as before: the node focus put the
+    // cursor on opens when clicked; Down moves past it to 2, a leaf, and then back Up opens 1.
+    if (chosenBy == QLatin1String("click")) {
+      ClickNode("1");
+      QTRY_COMPARE(Expanded(), QStringList{"1"});
+    } else {
+      Key(Qt::Key_Down);
+      QTRY_COMPARE(tree_->currentIndex(), Find("2"));
+      QCoreApplication::processEvents();
+      QCOMPARE(Expanded(), QStringList());
+      Key(Qt::Key_Up);
+      QTRY_COMPARE(Expanded(), QStringList{"1"});
+    }
+    QCOMPARE(tree_->currentIndex(), Find("1"));
   }
 
   void tabOrderCycles_data() {

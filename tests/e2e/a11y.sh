@@ -3,19 +3,29 @@
 # session, as a screen reader or a switch user would (a11y_check.py). Usage: a11y.sh PROGRAM
 set -euo pipefail
 program=$(realpath "${1:?usage: a11y.sh PROGRAM}")
+tools=(Xvfb xprop xdotool openbox dbus-run-session /usr/bin/python3)
 
 if [ -z "${PATHTREE_IN_DBUS_SESSION:-}" ]; then
+  # Checked here already: without dbus-run-session the exec would fail with 127, not skip.
+  for tool in "${tools[@]}"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "a11y: $tool is missing; scripts/test installs what this test needs" >&2
+      exit 77
+    fi
+  done
   export PATHTREE_IN_DBUS_SESSION=1
   exec dbus-run-session -- bash "$0" "$@"
 fi
 
 name=a11y
 . "$(dirname "$0")/display.sh"
-require_tools Xvfb xprop dbus-run-session /usr/bin/python3
+require_tools "${tools[@]}"
 here=$(dirname "$(realpath "$0")")
 export XDG_RUNTIME_DIR="$work"
 
 start_display 1280x1024
+# A window manager makes the window active, as on a desktop: only then has a control the focus.
+start_window_manager
 # Qt talks to AT-SPI only when accessibility is on; this turns it on for this program alone.
 start_program QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program"
 

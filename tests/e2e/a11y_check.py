@@ -1,18 +1,63 @@
 #!/usr/bin/python3
 """Reads and drives the running program through AT-SPI, as a screen reader or a switch user would.
 
-Finds the window "Form1", reads the list's items, finds the push button "Button1" and the label
-"Label1", presses the button through its accessible action and reads the tree's top-level nodes.
-Exits 0 when everything was found as expected, 1 otherwise, saying what was wrong.
+Finds the window "Form1" (a frame), the list, the tree, the push button "Button1" and the label
+"Label1", with the names that say what the list and the tree hold. Presses the button by its
+action; expands node 1 by its action and reads every shown node: its name, its depth (the tree
+items above it, and the level that its description tells), its states and actions, against the
+tree of the eleven codes; collapses node 1 again by its action. Then makes node 1 current by its
+action and expands its whole branch with the * key, after which every node of the branch is read
+again: Qt notes the leaves as expanded then, and none may say so. Last, follows the focus as a
+screen reader hears of it: the arrow keys move it from node to node, and Tab away and Shift+Tab
+back bring it to the current node. Prints the nodes as read after the first expansion. Exits 0
+when everything was as expected, 1 otherwise, saying what was wrong.
 """
-import sys
+import subprocess
 import time
 
 import pyatspi
+from gi.repository import Gio, GLib
 
 EXPECTED_ITEMS = ["1-1", "1-2-1", "1-2-2-1", "1-2-2-2", "1-2-2-3", "1-3-1",
                   "1-3-2-1", "1-3-2-2", "2", "3-1", "3-2"]
-EXPECTED_TOP_NODES = ["1", "2", "3"]
+# The tree of the eleven codes: a node's children stand in parentheses after it.
+WINDOW_TREE = "1(1 2(1 2(1 2 3)) 3(1 2(1 2))) 2 3(1 2)"
+NAMES = {"list": "Path codes", "tree": "Tree of the path codes", "window": "Form1"}
+# The states that tell a node's expansion; the other states are the same for every node.
+EXPANSION_STATES = {pyatspi.STATE_EXPANDABLE: "expandable", pyatspi.STATE_EXPANDED: "expanded",
+                    pyatspi.STATE_COLLAPSED: "collapsed"}
+
+
+def parse_tree(text):
+    """[(name, children)] from the notation of WINDOW_TREE."""
+    tokens = text.replace("(", " ( ").replace(")", " ) ").split()
+    stack = [[]]
+    for token in tokens:
+        if token == "(":
+            stack.append(stack[-1][-1][1])
+        elif token == ")":
+            stack.pop()
+        else:
+            stack[-1].append((token, []))
+    return stack[0]
+
+
+def expected_rows(nodes, expanded, path="", level=1):
+    """The shown nodes in order, as (path, level, expansion states, actions), with the nodes
+    whose paths are in expanded open."""
+    rows = []
+    for name, below in nodes:
+        here = f"{path}>{name}" if path else name
+        is_open = bool(below) and here in expanded
+        states = set()
+        actions = ["SetFocus"]
+        if below:
+            states = {"expandable", "expanded" if is_open else "collapsed"}
+            actions.insert(0, "collapse" if is_open else "expand")
+        rows.append((here, level, states, actions))
+        if is_open:
+            rows += expected_rows(below, expanded, here, level + 1)
+    return rows
 
 
 def children(accessible):
@@ -41,8 +86,8 @@ def wait_for(what, probe, seconds=20.0):
         found = probe()
         if found:
             return found
-        time.sleep(0.1)
-    raise SystemExit(f"a11y: {what} not found within {seconds:.0f} s")
+        time.sleep(0.05)
+    raise SystemExit(f"a11y: {what} not within {seconds:.0f} s")
 
 
 def main_window():
@@ -56,16 +101,134 @@ def main_window():
     return None
 
 
-def tree_top_nodes(tree):
-    # Qt gives the tree's visible rows through the table interface; after a press every node is
-    # collapsed, so the rows are the top-level nodes.
-    table = tree.queryTable()
-    return [table.getAccessibleAt(row, 0).name for row in range(table.nRows)]
+class ToolkitRoles:
+    """The role names that the toolkit gives over the accessibility bus. Qt 6.4 sends a tree
+    item with the role number of a table cell, so its name is what tells a tree item."""
+
+    def __init__(self):
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                    GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+        flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
+        self.bus = Gio.DBusConnection.new_for_address_sync(address, flags, None, None)
+
+    def of(self, accessible):
+        reply = self.bus.call_sync(accessible.app.bus_name, accessible.path, "org.a11y.atspi.Accessible",
+                                   "GetRoleName", None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE,
+                                   5000, None)
+        return reply.unpack()[0]
+
+
+def action_names(accessible):
+    try:
+        action = accessible.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def do_action(accessible, name):
+    names = action_names(accessible)
+    if name not in names:
+        raise SystemExit(f"a11y: node {accessible.name} offers {names}, not {name}")
+    accessible.queryAction().doAction(names.index(name))
+
+
+def depth_of(node, tree):
+    """The number of tree items from node up to the tree, node included, by their parents."""
+    depth = 0
+    while node is not None and node != tree:
+        depth += 1
+        node = node.parent
+    return depth if node == tree else -1
+
+
+def shown_nodes(tree, roles):
+    """Every node that the tree shows, in order, as read: path, depth, expansion states,
+    actions, description, role name, and its place among its siblings as walked and as told."""
+    rows = []
+
+    def visit(accessible, path):
+        for position, node in enumerate(children(accessible)):
+            here = f"{path}>{node.name}" if path else node.name
+            states = {EXPANSION_STATES[s] for s in node.getState().getStates() if s in EXPANSION_STATES}
+            rows.append({"path": here, "depth": depth_of(node, tree), "states": states,
+                         "actions": action_names(node), "description": node.description,
+                         "role": roles.of(node), "position": position, "index": node.getIndexInParent()})
+            visit(node, here)
+
+    visit(tree, "")
+    return rows
+
+
+def compare(rows, expected, when):
+    """What differs between the nodes as read and as expected, one text per difference."""
+    failures = []
+    seen = [(r["path"], r["depth"], r["states"], r["actions"]) for r in rows]
+    if seen != expected:
+        failures.append(f"{when}: nodes read {seen}, expected {expected}")
+    for row in rows:
+        if row["description"] != f"level {row['depth']}":
+            failures.append(f"{when}: node {row['path']} at depth {row['depth']} says {row['description']!r}")
+        if row["role"] != "tree item":
+            failures.append(f"{when}: node {row['path']} is a {row['role']!r}, not a tree item")
+        if row["index"] != row["position"]:
+            failures.append(f"{when}: node {row['path']} says it is child {row['index']}, not {row['position']}")
+    return failures
+
+
+def dump(rows):
+    for row in rows:
+        states = ", ".join(sorted(row["states"])) or "leaf"
+        print(f"  {'  ' * (row['depth'] - 1)}{row['path'].split('>')[-1]!r}: {row['role']}, level {row['depth']}, "
+              f"{states}; actions {', '.join(row['actions'])}")
+
+
+class FocusEvents:
+    """The objects that got the focus, in order, as a screen reader hears of it: by the change
+    of their focused state."""
+
+    def __init__(self):
+        self.sources = []
+        pyatspi.Registry.registerEventListener(self.heard, "object:state-changed:focused")
+
+    def make_known(self):
+        """Qt 6.4's bridge asks the registry for the listeners each time one registers, and was
+        seen to miss the one just registered now and then; a later registration, as a screen
+        reader makes many, lets it see the earlier one for sure."""
+        pyatspi.Registry.registerEventListener(lambda event: None, "window:activate")
+
+    def heard(self, event):
+        if event.type == "object:state-changed:focused" and event.detail1 == 1:
+            self.sources.append(event.source)
+
+    def pump(self):
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def wait_for(self, count):
+        """The sources once count of them have come, or after a few seconds what there is."""
+        deadline = time.monotonic() + 5
+        while len(self.sources) < count and time.monotonic() < deadline:
+            self.pump()
+            time.sleep(0.02)
+        self.pump()
+        return self.sources
+
+
+def press_key(name):
+    """A key press on the display, where the window has the focus."""
+    subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True, timeout=10)
 
 
 def main():
     failures = []
+    roles = ToolkitRoles()
+    focus = FocusEvents()
     window = wait_for('the window "Form1"', main_window)
+    if window.getRole() != pyatspi.ROLE_FRAME:
+        failures.append(f"the window is a {window.getRoleName()}, not a frame")
 
     listbox = find(window, lambda a: a.getRole() == pyatspi.ROLE_LIST)
     items = [item.name for item in children(listbox)] if listbox else None
@@ -75,26 +238,71 @@ def main():
     button = find(window, lambda a: a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "Button1")
     label = find(window, lambda a: a.getRole() == pyatspi.ROLE_LABEL and a.name == "Label1")
     tree = find(window, lambda a: a.getRole() in (pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE))
-    if button is None:
-        failures.append('no push button "Button1"')
-    if label is None:
-        failures.append('no label "Label1"')
-    if tree is None:
-        failures.append("no tree")
+    for what, found in (("push button", button), ("label", label), ("tree", tree)):
+        if found is None:
+            failures.append(f"no {what}")
     if failures:
         raise SystemExit("a11y: " + "; ".join(failures))
+    for what, accessible in (("list", listbox), ("tree", tree), ("window", window)):
+        if accessible.name != NAMES[what]:
+            failures.append(f"the {what} is named {accessible.name!r}, not {NAMES[what]!r}")
 
-    action = button.queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    press = next((i for i, name in enumerate(names) if name.lower() in ("press", "click")), 0)
-    action.doAction(press)
+    do_action(button, "Press")
+    nodes = parse_tree(WINDOW_TREE)
+    wait_for("the tree's top-level nodes", lambda: tree.childCount == len(nodes))
+    # The hidden header is no child of the tree: every child is a node.
+    failures += compare(shown_nodes(tree, roles), expected_rows(nodes, set()), "after the press")
 
-    top = wait_for("the tree's top-level nodes", lambda: tree_top_nodes(tree) or None)
-    if top != EXPECTED_TOP_NODES:
-        failures.append(f"top-level nodes: {top}")
+    node1 = tree.getChildAtIndex(0)
+    do_action(node1, "expand")
+    wait_for("node 1's children", lambda: node1.childCount > 0)
+    expanded = shown_nodes(tree, roles)
+    failures += compare(expanded, expected_rows(nodes, {"1"}), "node 1 expanded by its action")
+
+    do_action(node1, "collapse")
+    wait_for("node 1 collapsed", lambda: node1.childCount == 0)
+    failures += compare(shown_nodes(tree, roles), expected_rows(nodes, set()), "node 1 collapsed by its action")
+
+    # As a click: node 1 becomes current, and single-expand opens it.
+    do_action(node1, "SetFocus")
+    wait_for("node 1 opened as the current node", lambda: node1.childCount > 0)
+    press_key("asterisk")  # expands the current node's whole branch
+    whole_branch = {"1", "1>2", "1>2>2", "1>3", "1>3>2"}
+    wait_for("node 1's whole branch expanded",
+             lambda: [r["path"] for r in shown_nodes(tree, roles)]
+             == [r[0] for r in expected_rows(nodes, whole_branch)])
+    failures += compare(shown_nodes(tree, roles), expected_rows(nodes, whole_branch), "after the * key")
+
+    # Down from node 1 goes through 1>1 and 1>2 to 1>2>1; each node is announced as it comes.
+    def announced(sources):
+        return [(s.name, depth_of(s, tree)) if s.getRole() != pyatspi.ROLE_TREE else "the tree" for s in sources]
+
+    focus.make_known()
+    # Node 1 is current after the * key: down to 1>1 and back, until the focus is heard.
+    press_key("Down")
+    press_key("Up")
+    focus.wait_for(2)
+    focus.sources.clear()
+    for _ in range(3):
+        press_key("Down")
+    moves = announced(focus.wait_for(3))
+    if moves != [("1", 2), ("2", 2), ("1", 3)]:
+        failures.append(f"the focus moving down by the arrow key was announced on {moves}")
+    # Away to the button and back: the tree, then its current node, which a reader speaks.
+    focus.sources.clear()
+    press_key("Tab")
+    press_key("shift+Tab")
+    back = announced(focus.wait_for(3))
+    if back[-2:] != ["the tree", ("1", 3)]:
+        failures.append(f"the focus back in the tree by Shift+Tab was announced on {back}")
+
     if failures:
-        raise SystemExit("a11y: " + "; ".join(failures))
-    print("a11y: window, 11 list items, button, label and top-level nodes 1, 2, 3 found; pressed by action")
+        raise SystemExit("a11y: " + "\n  ".join(failures))
+    print("a11y: window (frame) and named list and tree found; pressed by action; the tree after node 1 was")
+    print("a11y: expanded by its action, as read:")
+    dump(expanded)
+    print("a11y: collapsed by its action again; after the * key no leaf is expanded, levels 1 to 4 read;")
+    print("a11y: the focus announced on each node reached by the arrow keys and by Shift+Tab")
 
 
 if __name__ == "__main__":
