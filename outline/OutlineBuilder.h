@@ -4,22 +4,24 @@
 // stand in the order in which their roots first occur, and lines within a group in the order in
 // which they were written.
 
+#include "outline/MemoryBudget.h"
 #include "outline/StringStream.h"
 
-#include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
 
-// The largest outline text the builder writes. Depth costs one tab per level on every line, so a
-// single code of many short segments asks for a text that grows with the square of its length;
-// past this size (some twenty times the text of a million codes) the build fails as if memory
-// had run out, before writing the code that would pass it, rather than exhausting the machine.
-inline constexpr std::size_t kMaxOutlineBytes = std::size_t{256} << 20;
-
 // Builds the outline text of codes and gives it in a new stream positioned at its start, also
 // when the text is empty. Raises nothing of its own; std::bad_alloc passes through, and is raised
-// when the text would grow beyond kMaxOutlineBytes.
+// before anything more is written when the build's working memory and its outline together would
+// pass kConversionMemoryBudget (depth costs one tab per level on every line, so a single code of
+// many short segments asks for a text that grows with the square of its length).
+//
+// Memory: the lines are written once, in blocks that never move; the outline is copied out of
+// them at the end. Besides the lines, each group costs 12 bytes and a slot or two of a lookup
+// table of 4-byte slots, and a group that is written again after another group costs a note of
+// 12 bytes per stretch and its open path. So the peak stays within 3 times the outline for
+// sorted lists and for lists of millions of distinct roots alike.
 //
 // A segment at depth d is written unless all segments above it were already written and the
 // line the group last wrote at depth d has the same text (letter case ignored, current locale).

@@ -329,7 +329,6 @@ TEST(TTreeNodes, HoldsAMillionNodesInAtMost48BytesEachBesidesTheirText) {
   for (std::uint32_t id = 0; id < kNodes; ++id) textBytes += id % 9;
 
   TTreeNodes tree;
-  tree.Reserve(kNodes, textBytes);  // as a load does, knowing its lines
   std::mt19937 random(11);
   const std::string texts(8, 't');
   for (std::uint32_t id = 0; id < kNodes; ++id) {
