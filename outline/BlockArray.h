@@ -1,8 +1,8 @@
 #pragma once
 // A growable array kept in blocks that never move: growing allocates one more block and copies
 // nothing, so a full array takes no more than its content and one block, and never twice its
-// size while it grows. The first blocks double in size from about 512 bytes up to 1 MiB, so a
-// small array stays small; after that every block holds 1 MiB.
+// size while it grows. The first blocks double in size from about 512 bytes up to 256 KiB, so a
+// small array stays small; after that every block holds 256 KiB.
 
 #include <algorithm>
 #include <bit>
@@ -86,8 +86,9 @@ public:
   }
 
 private:
+  static constexpr std::size_t kLastBytes = std::size_t{256} << 10;
   static constexpr std::size_t kFirst = std::bit_floor(sizeof(T) >= 512 ? std::size_t{1} : 512 / sizeof(T));
-  static constexpr std::size_t kLast = std::bit_floor(std::size_t{1} << 20 >= kFirst * sizeof(T) ? (std::size_t{1} << 20) / sizeof(T) : kFirst);
+  static constexpr std::size_t kLast = std::bit_floor(kLastBytes >= kFirst * sizeof(T) ? kLastBytes / sizeof(T) : kFirst);
   // Blocks 1 to kGrowing double from kFirst; every block after them holds kLast.
   static constexpr std::size_t kGrowing = static_cast<std::size_t>(std::countr_zero(kLast / kFirst));
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,11 +33,11 @@ struct Group {
   std::uint32_t savedPath;
 };
 
-// A stretch of text that one group wrote with no other group writing in between.
+// Where a stretch of text starts that one group wrote with no other group writing in between;
+// it ends where the next stretch starts.
 struct Run {
   std::uint32_t group;
   std::uint32_t offset;
-  std::uint32_t length;
 };
 
 // Writes every line once, at the end of one text, in the order of writing. As long as no group
@@ -68,12 +69,12 @@ public:
     std::vector<Segment>().swap(openPath_);
     Charge(text_.Size());  // the lines written and the outline are both held while it is copied
     std::string outline;
-    outline.reserve(text_.Size());
     if (!runsStarted_) {
       groups_.Clear();
+      outline.reserve(text_.Size());
       AppendText(outline, 0, text_.Size());
     } else {
-      AppendByGroup(outline);
+      CopyByGroup(outline);
     }
     text_.Clear();
     return std::make_unique<TStringStream>(std::move(outline));
@@ -158,14 +159,9 @@ private:
       primaryEnd_ = static_cast<std::uint32_t>(text_.Size());
       primaryGroups_ = static_cast<std::uint32_t>(groups_.Size());
     }
-    CloseRun();
-    if (runs_.size() == runs_.capacity()) Charge(2 * runs_.size() * sizeof(Run) + 64);
-    runs_.push_back({group, static_cast<std::uint32_t>(text_.Size()), 0});
+    Charge(sizeof(Run));
+    runs_.PushBack({group, static_cast<std::uint32_t>(text_.Size())});
     tailOwner_ = group;
-  }
-
-  void CloseRun() {
-    if (!runs_.empty()) runs_.back().length = static_cast<std::uint32_t>(text_.Size()) - runs_.back().offset;
   }
 
   void AppendLine(std::size_t depth, std::string_view segment) {
@@ -195,7 +191,7 @@ private:
 
   std::size_t WorkingBytes() const noexcept {
     return text_.MemoryUsage() + groups_.MemoryUsage() + slots_.capacity() * sizeof(std::uint32_t) +
-           (paths_.capacity() + openPath_.capacity()) * sizeof(Segment) + runs_.capacity() * sizeof(Run) +
+           (paths_.capacity() + openPath_.capacity()) * sizeof(Segment) + runs_.MemoryUsage() +
            scratch_.capacity() + key_.capacity() + rehashKey_.capacity() + lastRoot_.capacity();
   }
 
@@ -234,17 +230,33 @@ private:
     }
   }
 
-  // Each group's piece of the text before the first run, then its runs in the order written.
-  void AppendByGroup(std::string& outline) {
-    CloseRun();
-    std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.group != b.group ? a.group < b.group : a.offset < b.offset; });
-    std::size_t run = 0;
-    for (std::uint32_t group = 0; group < groups_.Size(); ++group) {
-      if (group < primaryGroups_) {
-        const std::uint32_t end = group + 1 < primaryGroups_ ? groups_[group + 1].rootOffset : primaryEnd_;
-        AppendText(outline, groups_[group].rootOffset, end - groups_[group].rootOffset);
-      }
-      for (; run < runs_.size() && runs_[run].group == group; ++run) AppendText(outline, runs_[run].offset, runs_[run].length);
+  std::uint32_t RunEnd(std::size_t run) const {
+    return static_cast<std::uint32_t>(run + 1 < runs_.Size() ? runs_[run + 1].offset : text_.Size());
+  }
+  std::uint32_t PrimaryEnd(std::uint32_t group) const {
+    return group + 1 < primaryGroups_ ? groups_[group + 1].rootOffset : primaryEnd_;
+  }
+
+  // Each group's piece of the text before the first run, then its runs in the order written,
+  // copied to where the group's text goes in the outline.
+  void CopyByGroup(std::string& outline) {
+    Charge(groups_.Size() * sizeof(std::uint32_t));
+    // First each group's size, then where its next piece goes.
+    std::vector<std::uint32_t> place(groups_.Size(), 0);
+    for (std::uint32_t group = 0; group < primaryGroups_; ++group) place[group] = PrimaryEnd(group) - groups_[group].rootOffset;
+    for (std::size_t run = 0; run < runs_.Size(); ++run) place[runs_[run].group] += RunEnd(run) - runs_[run].offset;
+    std::uint32_t next = 0;
+    for (std::uint32_t& at : place) next += std::exchange(at, next);  // sizes become places
+    outline.resize(text_.Size());
+    for (std::uint32_t group = 0; group < primaryGroups_; ++group) {
+      const std::uint32_t length = PrimaryEnd(group) - groups_[group].rootOffset;
+      text_.CopyOut(groups_[group].rootOffset, length, outline.data() + place[group]);
+      place[group] += length;
+    }
+    for (std::size_t run = 0; run < runs_.Size(); ++run) {
+      const std::uint32_t length = RunEnd(run) - runs_[run].offset;
+      text_.CopyOut(runs_[run].offset, length, outline.data() + place[runs_[run].group]);
+      place[runs_[run].group] += length;
     }
   }
 
@@ -256,7 +268,7 @@ private:
   std::vector<std::uint32_t> slots_;     // open addressing on the folded root: group + 1, or 0
   std::vector<Segment> openPath_;        // of the group being written, from its root down
   std::vector<Segment> paths_;           // the open paths of the other groups, below their roots
-  std::vector<Run> runs_;                // from the first group that wrote again on
+  BlockArray<Run> runs_;                 // from the first group that wrote again on
   bool runsStarted_ = false;
   std::uint32_t primaryEnd_ = 0;         // where the text before the first run ends
   std::uint32_t primaryGroups_ = 0;      // groups whose text begins before the first run
