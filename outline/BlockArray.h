@@ -17,8 +17,6 @@ public:
   BlockArray() = default;
   BlockArray(const BlockArray&) = delete;
   BlockArray& operator=(const BlockArray&) = delete;
-  BlockArray(BlockArray&&) noexcept = default;
-  BlockArray& operator=(BlockArray&&) noexcept = default;
 
   std::size_t Size() const noexcept { return size_; }  // Number of elements held.
 
@@ -27,27 +25,40 @@ public:
 
   // Appends one element; only a new block can fail, and then nothing is appended.
   void PushBack(const T& value) {
-    if (size_ == capacity_) AddBlock();
-    *Address(size_) = value;
+    if (tailRoom_ == 0) AddBlock();
+    *tail_++ = value;
+    --tailRoom_;
     ++size_;
   }
+  // Appends count elements in one piece and gives where they start, for the caller to fill, or
+  // gives nullptr and appends nothing when the newest block has less room left.
+  T* Extend(std::size_t count) noexcept {
+    if (count > tailRoom_) return nullptr;
+    T* start = tail_;
+    Advance(count);
+    return start;
+  }
+  // Elements that fit after the last one without a new block, and where they would go.
+  std::size_t TailRoom() const noexcept { return tailRoom_; }
+  T* Tail() const noexcept { return tail_; }
+
   // Appends count copies of value.
   void AppendFill(std::size_t count, const T& value) {
     while (count > 0) {
-      if (size_ == capacity_) AddBlock();
-      const std::size_t step = std::min(count, ContiguousFrom(size_));
-      std::fill_n(Address(size_), step, value);
-      size_ += step;
+      if (tailRoom_ == 0) AddBlock();
+      const std::size_t step = std::min(count, tailRoom_);
+      std::fill_n(tail_, step, value);
+      Advance(step);
       count -= step;
     }
   }
   // Appends count elements from values, which must not lie in this array.
   void Append(const T* values, std::size_t count) {
     while (count > 0) {
-      if (size_ == capacity_) AddBlock();
-      const std::size_t step = std::min(count, ContiguousFrom(size_));
-      std::memcpy(static_cast<void*>(Address(size_)), values, step * sizeof(T));
-      size_ += step;
+      if (tailRoom_ == 0) AddBlock();
+      const std::size_t step = std::min(count, tailRoom_);
+      std::memcpy(static_cast<void*>(tail_), values, step * sizeof(T));
+      Advance(step);
       values += step;
       count -= step;
     }
@@ -66,12 +77,18 @@ public:
   const T* Data(std::size_t index) const noexcept { return Address(index); }
 
   // Removes the last element; its block stays for the next one.
-  void PopBack() noexcept { --size_; }
+  void PopBack() noexcept {
+    --size_;
+    --tail_;
+    ++tailRoom_;
+  }
   // Removes every element and gives the blocks back.
   void Clear() noexcept {
     std::vector<std::unique_ptr<T[]>>().swap(blocks_);
     size_ = 0;
     capacity_ = 0;
+    tail_ = nullptr;
+    tailRoom_ = 0;
   }
 
   // Heap bytes held: the blocks and their table.
@@ -119,9 +136,19 @@ private:
     if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.empty() ? 16 : 2 * blocks_.size());
     blocks_.push_back(std::make_unique_for_overwrite<T[]>(elements));
     capacity_ += elements;
+    tail_ = blocks_.back().get();
+    tailRoom_ = elements;
+  }
+
+  void Advance(std::size_t step) noexcept {
+    tail_ += step;
+    tailRoom_ -= step;
+    size_ += step;
   }
 
   std::vector<std::unique_ptr<T[]>> blocks_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  T* tail_ = nullptr;         // where the next element goes, in the newest block
+  std::size_t tailRoom_ = 0;  // elements left in the newest block
 };

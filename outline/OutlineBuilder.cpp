@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string_view>
@@ -20,6 +21,14 @@ constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
 // Where a line's segment stands in the text written so far.
 struct Segment {
+  std::uint32_t offset;
+  std::uint32_t length;
+};
+
+// A line of the open path of the group being written: its segment, with the segment's bytes at
+// hand when they stand in one block.
+struct OpenLine {
+  const char* bytes;  // nullptr when the segment spans two blocks
   std::uint32_t offset;
   std::uint32_t length;
 };
@@ -54,7 +63,7 @@ public:
     // The code's segments down to the first one that the group's open path does not hold are
     // present; from there on every segment is new in that branch.
     std::size_t depth = 1;
-    while (depth < segments_.Count() && depth < openPath_.size() && folder_.Equal(TextAt(openPath_[depth]), segments_[depth]))
+    while (depth < segments_.Count() && depth < openPath_.size() && folder_.Equal(TextOf(openPath_[depth]), segments_[depth]))
       ++depth;
     if (depth == segments_.Count()) return;
     ChargeLines(depth);
@@ -66,7 +75,7 @@ public:
     // What only the lookup and the open paths needed goes first, to make room for the outline.
     std::vector<std::uint32_t>().swap(slots_);
     std::vector<Segment>().swap(paths_);
-    std::vector<Segment>().swap(openPath_);
+    std::vector<OpenLine>().swap(openPath_);
     Charge(text_.Size());  // the lines written and the outline are both held while it is copied
     std::string outline;
     if (!runsStarted_) {
@@ -120,11 +129,20 @@ private:
     if (group == current_) return;
     SavePath();
     current_ = group;
-    openPath_.assign(1, RootOf(group));
+    openPath_.assign(1, OpenLineAt(RootOf(group)));
     const std::uint32_t saved = groups_[group].savedPath;
     if (saved == kNone) return;
-    const auto begin = paths_.begin() + saved + 1;
-    openPath_.insert(openPath_.end(), begin, begin + paths_[saved].length);
+    for (std::uint32_t depth = 1; depth <= paths_[saved].length; ++depth) openPath_.push_back(OpenLineAt(paths_[saved + depth]));
+  }
+
+  OpenLine OpenLineAt(Segment segment) const {
+    const bool whole = segment.length == 0 || text_.ContiguousFrom(segment.offset) >= segment.length;
+    return {whole && segment.length > 0 ? text_.Data(segment.offset) : nullptr, segment.offset, segment.length};
+  }
+
+  std::string_view TextOf(const OpenLine& line) {
+    if (line.bytes || line.length == 0) return {line.bytes, line.length};
+    return TextAt({line.offset, line.length});
   }
 
   // Keeps the open path of the group being written below its root. A place is reused when the
@@ -143,7 +161,7 @@ private:
       paths_[place].offset = static_cast<std::uint32_t>(room);  // the header: room, then length
     }
     paths_[place].length = static_cast<std::uint32_t>(below);
-    std::copy(openPath_.begin() + 1, openPath_.end(), paths_.begin() + place + 1);
+    for (std::size_t depth = 1; depth <= below; ++depth) paths_[place + depth] = {openPath_[depth].offset, openPath_[depth].length};
   }
 
   // Notes where a group starts writing, unless its lines simply follow its own last ones or, in
@@ -165,9 +183,20 @@ private:
   }
 
   void AppendLine(std::size_t depth, std::string_view segment) {
-    text_.AppendFill(depth, '\t');
     openPath_.resize(depth);
-    openPath_.push_back({static_cast<std::uint32_t>(text_.Size()), static_cast<std::uint32_t>(segment.size())});
+    const auto length = static_cast<std::uint32_t>(segment.size());
+    // Mostly the line fits the newest block and is written in one go.
+    if (char* line = text_.Extend(depth + segment.size() + 2)) {
+      std::memset(line, '\t', depth);
+      std::memcpy(line + depth, segment.data(), segment.size());
+      line[depth + segment.size()] = '\r';
+      line[depth + segment.size() + 1] = '\n';
+      openPath_.push_back({line + depth, static_cast<std::uint32_t>(text_.Size() - segment.size() - 2), length});
+      return;
+    }
+    text_.AppendFill(depth, '\t');
+    const char* bytes = text_.TailRoom() >= segment.size() && length > 0 ? text_.Tail() : nullptr;
+    openPath_.push_back({bytes, static_cast<std::uint32_t>(text_.Size()), length});
     text_.Append(segment.data(), segment.size());
     text_.Append("\r\n", 2);
   }
@@ -180,7 +209,7 @@ private:
       bytes += depth + segments_[depth].size() + 2;
       if (bytes > kConversionMemoryBudget) throw std::bad_alloc();  // also keeps the sum from overflowing
     }
-    Charge(bytes + (segments_.Count() - from) * sizeof(Segment));
+    Charge(bytes + (segments_.Count() - from) * sizeof(OpenLine));
   }
 
   // Fails with std::bad_alloc when bytes more would take the working memory past the budget.
@@ -191,7 +220,7 @@ private:
 
   std::size_t WorkingBytes() const noexcept {
     return text_.MemoryUsage() + groups_.MemoryUsage() + slots_.capacity() * sizeof(std::uint32_t) +
-           (paths_.capacity() + openPath_.capacity()) * sizeof(Segment) + runs_.MemoryUsage() +
+           paths_.capacity() * sizeof(Segment) + openPath_.capacity() * sizeof(OpenLine) + runs_.MemoryUsage() +
            scratch_.capacity() + key_.capacity() + rehashKey_.capacity() + lastRoot_.capacity();
   }
 
@@ -266,7 +295,7 @@ private:
   BlockArray<char> text_;                // every line written, in the order of writing
   BlockArray<Group> groups_;             // in the order in which their roots first occur
   std::vector<std::uint32_t> slots_;     // open addressing on the folded root: group + 1, or 0
-  std::vector<Segment> openPath_;        // of the group being written, from its root down
+  std::vector<OpenLine> openPath_;       // of the group being written, from its root down
   std::vector<Segment> paths_;           // the open paths of the other groups, below their roots
   BlockArray<Run> runs_;                 // from the first group that wrote again on
   bool runsStarted_ = false;
