@@ -209,7 +209,9 @@ private:
       bytes += depth + segments_[depth].size() + 2;
       if (bytes > kConversionMemoryBudget) throw std::bad_alloc();  // also keeps the sum from overflowing
     }
-    Charge(bytes + (segments_.Count() - from) * sizeof(OpenLine));
+    // Lines that fit the newest block take no new memory (the open path grows with the code
+    // only), so the budget is looked at only when a block is about to be added.
+    if (bytes > text_.TailRoom()) Charge(bytes + (segments_.Count() - from) * sizeof(OpenLine));
   }
 
   // Fails with std::bad_alloc when bytes more would take the working memory past the budget.

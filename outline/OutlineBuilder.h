@@ -17,11 +17,13 @@
 // pass kConversionMemoryBudget (depth costs one tab per level on every line, so a single code of
 // many short segments asks for a text that grows with the square of its length).
 //
-// Memory: the lines are written once, in blocks that never move; the outline is copied out of
-// them at the end. Besides the lines, each group costs 12 bytes and a slot or two of a lookup
-// table of 4-byte slots, and a group that is written again after another group costs a note of
-// 12 bytes per stretch and its open path. So the peak stays within 3 times the outline for
-// sorted lists and for lists of millions of distinct roots alike.
+// Memory: the lines are written once, in blocks that never move, and copied out into the
+// outline at the end. Besides the lines, each group costs 12 bytes and one or two 4-byte slots
+// of a lookup table, and a group that writes again after another group costs 8 bytes per
+// stretch and a copy of its open path. Sorted lists, lists of millions of distinct roots of a
+// few characters and groups that take turns stay within 3 times the outline; lists made of
+// groups of a single two- or three-byte root, or that come back to nearly every group, take up
+// to about 5 times. The budget bounds every list.
 //
 // A segment at depth d is written unless all segments above it were already written and the
 // line the group last wrote at depth d has the same text (letter case ignored, current locale).
