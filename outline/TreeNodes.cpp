@@ -187,18 +187,23 @@ void TTreeNodes::IndexNewChild(std::uint32_t parent, std::uint32_t child) noexce
 void TTreeNodes::IndexChildren() noexcept {
   // Children are grouped by parent in node order: each parent's run starts where the runs of
   // the nodes before it end, and every child knows its place in its parent's run. The slots
-  // exist already, one per child, so nothing is allocated here.
+  // exist already, one per child, so nothing is allocated here. Both passes go block by block.
   std::uint32_t next = 0;
   lastParent_ = kNone;
-  for (std::size_t id = 0; id < nodes_.Size(); ++id) {
-    Record& record = nodes_[id];
-    record.childStart = next;
-    next += record.childCount;
-    if (record.childCount > 0) lastParent_ = static_cast<std::uint32_t>(id);
+  for (std::size_t id = 0; id < nodes_.Size();) {
+    Record* record = &nodes_[id];
+    const std::size_t end = std::min(nodes_.Size(), id + nodes_.ContiguousFrom(id));
+    for (; id < end; ++id, ++record) {
+      record->childStart = next;
+      next += record->childCount;
+      if (record->childCount > 0) lastParent_ = static_cast<std::uint32_t>(id);
+    }
   }
-  for (std::size_t id = 0; id < nodes_.Size(); ++id) {
-    const Record& record = nodes_[id];
-    if (record.parent != kNone) children_[nodes_[record.parent].childStart + record.index] = static_cast<std::uint32_t>(id);
+  for (std::size_t id = 0; id < nodes_.Size();) {
+    const Record* record = &nodes_[id];
+    const std::size_t end = std::min(nodes_.Size(), id + nodes_.ContiguousFrom(id));
+    for (; id < end; ++id, ++record)
+      if (record->parent != kNone) children_[nodes_[record->parent].childStart + record->index] = static_cast<std::uint32_t>(id);
   }
   childrenIndexed_ = true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The tree's node collection: nodes with a text, a parent and ordered children, stored flat in
-// blocks that never move, so that a million nodes cost 36 bytes each besides their text, adding
-// never copies what is stored, and no operation recurses, however deep the tree. Whoever shows
-// the tree watches it through TTreeNodesObserver.
+// blocks that never move, so that a million nodes cost about 37 bytes each besides their text,
+// adding never copies what is stored, and no operation recurses, however deep the tree. Whoever
+// shows the tree watches it through TTreeNodesObserver.
 //
 // Handles and misuse, one rule for every call:
 // - A handle names a node of one tree until that tree is emptied; after Clear() (and so after a
