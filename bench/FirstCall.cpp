@@ -107,9 +107,9 @@ FirstCallFigures Measure(const std::string& kind, const std::string& path, int r
 }  // namespace
 
 int RunFirstCallIfAsked(const char* argument) {
-  const std::string_view spec(argument);
-  if (!spec.starts_with(kFlag)) return -1;
-  const std::string_view rest = spec.substr(std::string_view(kFlag).size());
+  const std::string_view given(argument);
+  if (!given.starts_with(kFlag)) return -1;
+  const std::string_view rest = given.substr(std::string_view(kFlag).size());
   const std::size_t colon = rest.find(':');
   const std::string kind(rest.substr(0, colon));
   const std::string path(rest.substr(colon + 1));
