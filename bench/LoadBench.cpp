@@ -1,6 +1,7 @@
-// Loading generated outlines of 1e4 to 1e6 lines into the node model, and the whole conversion
-// from a million codes to the model. Each load fills a new model, as the first press of the
-// window's button does; making and destroying the model is not timed.
+// Loading generated outlines of 1e4 to 1e6 lines into the node model, with the first child
+// lookup that a view makes at once, and the whole conversion from a million codes to the model.
+// Each load fills a new model, as the first press of the window's button does; making and
+// destroying the model is not timed.
 
 #include "bench/BenchInputs.h"
 #include "bench/HeapCounter.h"
@@ -26,7 +27,8 @@ benchmark::Counter PerItem(std::size_t items) {
 
 double PerNode(std::size_t bytes, std::size_t nodes) { return static_cast<double>(bytes) / static_cast<double>(nodes); }
 
-// Asks for a child, as a view does at once, so that the model's child index counts as well.
+// Asks for a child, as a view does at once, so that the model's children index counts as well,
+// in time and in memory, wherever the model builds it.
 void ShowFirstChild(const TTreeNodes& tree) {
   for (int i = 0; i < tree.TopCount(); ++i)
     if (tree.TopItem(i).Count() > 0) {
@@ -41,7 +43,6 @@ void BM_LoadOutline(benchmark::State& state) {
   std::size_t peakBytes = 0;
   std::size_t usage = 0;
   std::size_t nodes = 0;
-  std::size_t shownUsage = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto tree = std::make_unique<TTreeNodes>();
@@ -49,12 +50,11 @@ void BM_LoadOutline(benchmark::State& state) {
     state.ResumeTiming();
     const HeapPeak peak;
     LoadOutline(*tree, source);
+    ShowFirstChild(*tree);
     peakBytes = std::max(peakBytes, peak.Bytes());
     state.PauseTiming();
     nodes = tree->Count();
     usage = tree->MemoryUsage();
-    ShowFirstChild(*tree);
-    shownUsage = tree->MemoryUsage();
     tree.reset();
     state.ResumeTiming();
   }
@@ -69,7 +69,7 @@ void BM_LoadOutline(benchmark::State& state) {
   state.counters["peak_B_per_node"] = PerNode(peakBytes, nodes);
   state.counters["usage_B_per_node"] = PerNode(usage, nodes);
   // What the shown model holds per node besides the item texts themselves.
-  state.counters["model_B_per_node"] = PerNode(shownUsage - outline.itemBytes, nodes);
+  state.counters["model_B_per_node"] = PerNode(usage - outline.itemBytes, nodes);
 }
 
 void BM_CodesToModel(benchmark::State& state) {

@@ -1,41 +1,27 @@
 #include "bench/StandardItemLoader.h"
 
+#include "outline/OutlineLines.h"
+
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QString>
 
-#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace {
-
-// CR LF, LF and CR each end one line, NUL ends the text, no empty line after a final line end.
-std::vector<std::string_view> CutLines(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
-  std::vector<std::string_view> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
-    lines.push_back(text.substr(at, end - at));
-    at = end;
-    if (at < text.size() && text[at] == '\r') ++at;
-    if (at < text.size() && text[at] == '\n') ++at;
-  }
-  return lines;
-}
-
-}  // namespace
-
 std::size_t FillStandardItemModel(QStandardItemModel& model, std::string_view text) {
   model.clear();
-  const std::vector<std::string_view> lines = CutLines(text);
+  // The loader's own line cutting, in one pass as the loader cuts, so that the two sides differ
+  // only in their models.
+  OutlineLines lines(text);
+  std::size_t items = 0;
   // The items from the top level down to the item added last, one per level.
   std::vector<QStandardItem*> path;
-  for (const std::string_view line : lines) {
-    const std::size_t level = std::min(line.find_first_not_of("\t "), line.size());
+  for (std::string_view line; lines.Next(line); ++items) {
+    std::size_t level = 0;  // counted as the loader counts it
+    while (level < line.size() && (line[level] == '\t' || line[level] == ' ')) ++level;
     const std::string_view item = line.substr(level);
     if (!path.empty() && level > path.size())
       throw std::runtime_error("Invalid level (" + std::to_string(level) + ") for item \"" + std::string(item) + "\"");
@@ -47,5 +33,5 @@ std::size_t FillStandardItemModel(QStandardItemModel& model, std::string_view te
     path.push_back(node.get());
     parent->appendRow(node.release());
   }
-  return lines.size();
+  return items;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The yardstick for the node model: the same outline text put into Qt's QStandardItemModel by the
 // same level rules as LoadOutline (the first line at the top, then each line after, below or
-// above the item before it), without recursion.
+// above the item before it), without recursion, with the loader's own line cutting.
 
 #include <cstddef>
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +28,11 @@ void Line(std::ostream& out, const char* what, std::optional<double> value, cons
 
 }  // namespace
 
+void TargetSummary::SetFirstCalls(std::map<std::string, FirstCallFigures> figures, int runs) {
+  firstCalls_ = std::move(figures);
+  firstCallRuns_ = runs;
+}
+
 TargetSummary::TargetSummary() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
 
 void TargetSummary::ReportRuns(const std::vector<Run>& reports) {
@@ -49,14 +55,31 @@ void TargetSummary::PrintSummary(std::ostream& out) const {
   const std::string e4 = "/10000";
   const std::string e5 = "/100000";
   const std::string e6 = "/1000000";
-  out << "\nFigures against the targets (reported, not enforced)\n";
+  out << "\nFigures against the targets (reported, not enforced; first calls: medians of " << firstCallRuns_
+      << " fresh processes)\n";
   Line(out, "SplitPathCode time per code, 1e6 against 1e4", Ratio(Counter("BM_SplitPathCode" + e6, "s_per_code"), Counter("BM_SplitPathCode" + e4, "s_per_code")), "x", "<= 1.5");
   Line(out, "BuildOutline time per code, 1e6 against 1e4", Ratio(Counter("BM_BuildOutline" + e6, "s_per_code"), Counter("BM_BuildOutline" + e4, "s_per_code")), "x", "<= 1.5");
   Line(out, "LoadOutline time per line, 1e6 against 1e4", Ratio(Counter("BM_LoadOutline" + e6, "s_per_line"), Counter("BM_LoadOutline" + e4, "s_per_line")), "x", "<= 1.5");
   Line(out, "Split plus build (BuildOutline) at 1e6 codes, input rate", Scaled(Counter("BM_BuildOutline" + e6, "bytes_per_second"), 1e-6), "MB/s", ">= 150");
+  const auto first = [this](const char* kind) -> const FirstCallFigures* {
+    const auto found = firstCalls_.find(kind);
+    return found == firstCalls_.end() || found->second.seconds <= 0 ? nullptr : &found->second;
+  };
+  const FirstCallFigures* build = first("build 1e6");
+  const FirstCallFigures* load = first("load 1e6");
+  Line(out, "Split plus build at 1e6 codes, first call in a new process", build ? std::optional(build->bytes / build->seconds * 1e-6) : std::nullopt, "MB/s", ">= 150");
+  Line(out, "  its page faults", build ? std::optional(build->minorFaults) : std::nullopt, "", "");
+  Line(out, "LoadOutline at 1e6 lines with a first lookup, text rate", Scaled(Counter("BM_LoadOutline" + e6, "bytes_per_second"), 1e-6), "MB/s", "");
+  Line(out, "LoadOutline at 1e6 lines, first call in a new process", load ? std::optional(load->bytes / load->seconds * 1e-6) : std::nullopt, "MB/s", "");
+  Line(out, "  its page faults", load ? std::optional(load->minorFaults) : std::nullopt, "", "");
   Line(out, "SplitPathCode alone at 1e6 codes, input rate", Scaled(Counter("BM_SplitPathCode" + e6, "bytes_per_second"), 1e-6), "MB/s", "");
   Line(out, "Bare byte loop at 1e6 codes, input rate", Scaled(Counter("BM_ByteLoop" + e6, "bytes_per_second"), 1e-6), "MB/s", "(reference)");
   Line(out, "BuildOutline peak heap against outline text, 1e6 codes", Scaled(Counter("BM_BuildOutline" + e6, "peak_per_text"), 1), "x", "<= 3");
+  Line(out, "BuildOutline peak heap against outline text, 2.5e7 roots", Scaled(Counter("BM_BuildDistinctRoots/25000000/iterations:1/repeats:1", "peak_per_text"), 1), "x", "<= 3");
+  Line(out, "LoadOutline of 1e8 line feeds, peak heap", Scaled(Counter("BM_LoadBareLineFeeds/100000000/iterations:1/repeats:1", "peak_MiB"), 1), "MiB", "");
+  Line(out, "  of it beyond the node model's own size", Scaled(Counter("BM_LoadBareLineFeeds/100000000/iterations:1/repeats:1", "peak_over_model_MiB"), 1), "MiB", "small");
+  Line(out, "  nodes made (refused past the memory budget)", Scaled(Counter("BM_LoadBareLineFeeds/100000000/iterations:1/repeats:1", "nodes"), 1e-6), "M", "");
+  Line(out, "Node model after 1e5 edits between 1000 and 1 bytes", Scaled(Counter("BM_TextEdits/100000/iterations:1/repeats:1", "model_B_after"), 1), "B", "");
   Line(out, "Codes to model peak heap against outline text, 1e6 codes", Scaled(Counter("BM_CodesToModel" + e6, "peak_per_text"), 1), "x", "");
   Line(out, "LoadOutline time against yardstick, 1e4 lines", Ratio(Counter("BM_LoadOutline" + e4, "s_per_line"), Counter("BM_Yardstick" + e4, "s_per_line")), "x", "");
   Line(out, "LoadOutline time against yardstick, 1e5 lines", Ratio(Counter("BM_LoadOutline" + e5, "s_per_line"), Counter("BM_Yardstick" + e5, "s_per_line")), "x", "");

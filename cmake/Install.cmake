@@ -24,14 +24,9 @@ set_target_properties(outline PROPERTIES OUTPUT_NAME pathtree-outline)
 install(TARGETS outline EXPORT PathTreeTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
         INCLUDES DESTINATION ${PATHTREE_INCLUDEDIR})
-install(FILES
-          ${PROJECT_SOURCE_DIR}/outline/Errors.h
-          ${PROJECT_SOURCE_DIR}/outline/OutlineBuilder.h
-          ${PROJECT_SOURCE_DIR}/outline/OutlineLoader.h
-          ${PROJECT_SOURCE_DIR}/outline/PathCode.h
-          ${PROJECT_SOURCE_DIR}/outline/StringStream.h
-          ${PROJECT_SOURCE_DIR}/outline/TextCompare.h
-          ${PROJECT_SOURCE_DIR}/outline/TreeNodes.h
+# Every header, since the public ones include the others.
+file(GLOB PATHTREE_OUTLINE_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/outline/*.h)
+install(FILES ${PATHTREE_OUTLINE_HEADERS}
         DESTINATION ${PATHTREE_INCLUDEDIR}/outline COMPONENT dev)
 
 # find_package(PathTree CONFIG) gives PathTree::outline.

@@ -1,114 +1,314 @@
 #include "outline/OutlineBuilder.h"
 
+#include "outline/BlockArray.h"
 #include "outline/PathCode.h"
 #include "outline/TextCompare.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <new>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// The codes that share one root: their lines, already in outline form, and the way down to the
-// line the group received last.
-struct Group {
-  // Where a line's segment text stands in the group's text.
-  struct Segment {
-    std::size_t offset;
-    std::size_t length;
-  };
+static_assert(kConversionMemoryBudget < (std::size_t{1} << 32), "offsets into the text are 32 bits");
 
-  // Every line of the group, each followed by CR LF; it begins with the root line.
-  std::string text;
-  // One entry per depth from the root line down to the last line written.
-  std::vector<Segment> openPath;
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-  std::string_view OpenSegment(std::size_t depth) const {
-    return std::string_view(text).substr(openPath[depth].offset, openPath[depth].length);
-  }
-
-  void AppendLine(std::size_t depth, std::string_view segment) {
-    text.append(depth, '\t');
-    openPath.resize(depth);
-    openPath.push_back({text.size(), segment.size()});
-    text.append(segment);
-    text.append("\r\n");
-  }
+// Where a line's segment stands in the text written so far.
+struct Segment {
+  std::uint32_t offset;
+  std::uint32_t length;
 };
 
+// A line of the open path of the group being written: its segment, with the segment's bytes at
+// hand when they stand in one block.
+struct OpenLine {
+  const char* bytes;  // nullptr when the segment spans two blocks
+  std::uint32_t offset;
+  std::uint32_t length;
+};
+
+// The codes that share one root. Its text begins with its root line, at the root's offset.
+struct Group {
+  std::uint32_t rootOffset;
+  std::uint32_t rootLength;
+  // Where the group's open path below the root is kept in the saved paths while another group
+  // is being written, or kNone while it is the root alone.
+  std::uint32_t savedPath;
+};
+
+// Where a stretch of text starts that one group wrote with no other group writing in between;
+// it ends where the next stretch starts.
+struct Run {
+  std::uint32_t group;
+  std::uint32_t offset;
+};
+
+// Writes every line once, at the end of one text, in the order of writing. As long as no group
+// writes again after another group has written, that text is the outline itself; from the first
+// group that does on, each stretch is noted as a run and the outline is put together from the
+// groups' pieces at the end. Only the group being written has its open path (the line it last
+// wrote at each depth) at hand; another group's path is kept, below its root, in a shared list.
 class OutlineBuilder {
 public:
   void Add(std::string_view code) {
-    SplitPathCode(code, segments_, leadBytes_);
+    SplitPathCode(code, segments_, codePage_);
     if (segments_.Empty()) return;
-    Group& group = GroupOf(segments_[0]);
+    const std::uint32_t group = GroupOf(segments_[0]);
     // The code's segments down to the first one that the group's open path does not hold are
     // present; from there on every segment is new in that branch.
     std::size_t depth = 1;
-    while (depth < segments_.Count() && depth < group.openPath.size() &&
-           folder_.Equal(group.OpenSegment(depth), segments_[depth]))
+    while (depth < segments_.Count() && depth < openPath_.size() && folder_.Equal(TextOf(openPath_[depth]), segments_[depth]))
       ++depth;
-    CheckRoomFor(depth);
-    for (; depth < segments_.Count(); ++depth) group.AppendLine(depth, segments_[depth]);
+    if (depth == segments_.Count()) return;
+    ChargeLines(depth);
+    StartWriting(group, false);
+    for (; depth < segments_.Count(); ++depth) AppendLine(depth, segments_[depth]);
   }
 
   std::unique_ptr<TStringStream> Write() {
-    auto stream = std::make_unique<TStringStream>();
-    stream->Reserve(outlineBytes_);
-    for (Group& group : groups_) {
-      stream->Seek(0, TSeekOrigin::soEnd);
-      stream->Write(group.text);
-      group.text = std::string();  // released as soon as it is written, to keep the peak low
+    // What only the lookup and the open paths needed goes first, to make room for the outline.
+    std::vector<std::uint32_t>().swap(slots_);
+    std::vector<Segment>().swap(paths_);
+    std::vector<OpenLine>().swap(openPath_);
+    Charge(text_.Size());  // the lines written and the outline are both held while it is copied
+    std::string outline;
+    if (!runsStarted_) {
+      groups_.Clear();
+      outline.reserve(text_.Size());
+      AppendText(outline, 0, text_.Size());
+    } else {
+      CopyByGroup(outline);
     }
-    stream->Seek(0, TSeekOrigin::soBeginning);
-    return stream;
+    text_.Clear();
+    return std::make_unique<TStringStream>(std::move(outline));
   }
 
 private:
-  // Counts the lines of the current code from depth `from` on into the outline's size, failing
-  // before anything is written when they would take it past the limit.
-  void CheckRoomFor(std::size_t from) {
+  // The group whose root equals root with letter case ignored, made when there is none; it
+  // becomes the group being written.
+  std::uint32_t GroupOf(std::string_view root) {
+    // Neighbouring codes mostly share their root; the same bytes are surely the same group.
+    if (current_ != kNone && root == lastRoot_) return current_;
+    if (4 * (groups_.Size() + 1) > 3 * slots_.size()) GrowSlots();
+    folder_.Fold(root, key_);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = std::hash<std::string_view>()(key_) & mask;
+    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+      const std::uint32_t group = slots_[slot] - 1;
+      if (folder_.Equal(TextAt(RootOf(group)), root)) {
+        SwitchTo(group);
+        lastRoot_.assign(root);
+        return group;
+      }
+    }
+    const std::uint32_t group = CreateGroup(root);
+    slots_[slot] = group + 1;
+    lastRoot_.assign(root);
+    return group;
+  }
+
+  std::uint32_t CreateGroup(std::string_view root) {
+    Charge(root.size() + 2 + sizeof(Group));
+    SavePath();
+    const auto group = static_cast<std::uint32_t>(groups_.Size());
+    groups_.PushBack({static_cast<std::uint32_t>(text_.Size()), static_cast<std::uint32_t>(root.size()), kNone});
+    current_ = group;
+    StartWriting(group, true);
+    AppendLine(0, root);
+    return group;
+  }
+
+  // Makes group the one being written, with its own open path.
+  void SwitchTo(std::uint32_t group) {
+    if (group == current_) return;
+    SavePath();
+    current_ = group;
+    openPath_.assign(1, OpenLineAt(RootOf(group)));
+    const std::uint32_t saved = groups_[group].savedPath;
+    if (saved == kNone) return;
+    for (std::uint32_t depth = 1; depth <= paths_[saved].length; ++depth) openPath_.push_back(OpenLineAt(paths_[saved + depth]));
+  }
+
+  OpenLine OpenLineAt(Segment segment) const {
+    const bool whole = segment.length == 0 || text_.ContiguousFrom(segment.offset) >= segment.length;
+    return {whole && segment.length > 0 ? text_.Data(segment.offset) : nullptr, segment.offset, segment.length};
+  }
+
+  std::string_view TextOf(const OpenLine& line) {
+    if (line.bytes || line.length == 0) return {line.bytes, line.length};
+    return TextAt({line.offset, line.length});
+  }
+
+  // Keeps the open path of the group being written below its root. A place is reused when the
+  // path fits; a new one has room for twice the old, so the list stays within twice what the
+  // paths need.
+  void SavePath() {
+    if (current_ == kNone || openPath_.size() <= 1) return;
+    const std::size_t below = openPath_.size() - 1;
+    Group& group = groups_[current_];
+    std::uint32_t& place = group.savedPath;
+    if (place == kNone || paths_[place].offset < below) {
+      const std::size_t room = std::max(below, place == kNone ? below : 2 * std::size_t{paths_[place].offset});
+      Charge((paths_.size() + room + 1) * sizeof(Segment));  // the list may move while it grows
+      place = static_cast<std::uint32_t>(paths_.size());
+      paths_.resize(paths_.size() + room + 1);
+      paths_[place].offset = static_cast<std::uint32_t>(room);  // the header: room, then length
+    }
+    paths_[place].length = static_cast<std::uint32_t>(below);
+    for (std::size_t depth = 1; depth <= below; ++depth) paths_[place + depth] = {openPath_[depth].offset, openPath_[depth].length};
+  }
+
+  // Notes where a group starts writing, unless its lines simply follow its own last ones or, in
+  // a new group, the texts of all groups before it.
+  void StartWriting(std::uint32_t group, bool creating) {
+    if (group == tailOwner_) return;
+    if (!runsStarted_ && creating) {
+      tailOwner_ = group;
+      return;
+    }
+    if (!runsStarted_) {
+      runsStarted_ = true;
+      primaryEnd_ = static_cast<std::uint32_t>(text_.Size());
+      primaryGroups_ = static_cast<std::uint32_t>(groups_.Size());
+    }
+    Charge(sizeof(Run));
+    runs_.PushBack({group, static_cast<std::uint32_t>(text_.Size())});
+    tailOwner_ = group;
+  }
+
+  void AppendLine(std::size_t depth, std::string_view segment) {
+    openPath_.resize(depth);
+    const auto length = static_cast<std::uint32_t>(segment.size());
+    // Mostly the line fits the newest block and is written in one go.
+    if (char* line = text_.Extend(depth + segment.size() + 2)) {
+      std::memset(line, '\t', depth);
+      std::memcpy(line + depth, segment.data(), segment.size());
+      line[depth + segment.size()] = '\r';
+      line[depth + segment.size() + 1] = '\n';
+      openPath_.push_back({line + depth, static_cast<std::uint32_t>(text_.Size() - segment.size() - 2), length});
+      return;
+    }
+    text_.AppendFill(depth, '\t');
+    const char* bytes = text_.TailRoom() >= segment.size() && length > 0 ? text_.Tail() : nullptr;
+    openPath_.push_back({bytes, static_cast<std::uint32_t>(text_.Size()), length});
+    text_.Append(segment.data(), segment.size());
+    text_.Append("\r\n", 2);
+  }
+
+  // Counts the lines of the current code from depth `from` on against the budget, failing before
+  // anything is written when they would take the conversion past it.
+  void ChargeLines(std::size_t from) {
     std::size_t bytes = 0;
     for (std::size_t depth = from; depth < segments_.Count(); ++depth) {
       bytes += depth + segments_[depth].size() + 2;
-      if (bytes > kMaxOutlineBytes) throw std::bad_alloc();  // also keeps the sum from overflowing
+      if (bytes > kConversionMemoryBudget) throw std::bad_alloc();  // also keeps the sum from overflowing
     }
-    CountBytes(bytes);
+    // Lines that fit the newest block take no new memory (the open path grows with the code
+    // only), so the budget is looked at only when a block is about to be added.
+    if (bytes > text_.TailRoom()) Charge(bytes + (segments_.Count() - from) * sizeof(OpenLine));
   }
 
-  void CountBytes(std::size_t bytes) {
-    if (bytes > kMaxOutlineBytes - outlineBytes_) throw std::bad_alloc();
-    outlineBytes_ += bytes;
+  // Fails with std::bad_alloc when bytes more would take the working memory past the budget.
+  void Charge(std::size_t bytes) const {
+    const std::size_t held = WorkingBytes();
+    if (held > kConversionMemoryBudget || bytes > kConversionMemoryBudget - held) throw std::bad_alloc();
   }
 
-  // The group whose root equals root with letter case ignored, made when there is none.
-  Group& GroupOf(std::string_view root) {
-    // Neighbouring codes mostly share their root; the same bytes are surely the same group.
-    if (lastGroup_ < groups_.size() && root == lastRoot_) return groups_[lastGroup_];
-    folder_.Fold(root, key_);
-    auto found = groupIndex_.find(key_);
-    if (found == groupIndex_.end()) {
-      CountBytes(root.size() + 2);
-      groups_.emplace_back();
-      groups_.back().AppendLine(0, root);
-      found = groupIndex_.emplace(key_, static_cast<std::uint32_t>(groups_.size() - 1)).first;
+  std::size_t WorkingBytes() const noexcept {
+    return text_.MemoryUsage() + groups_.MemoryUsage() + slots_.capacity() * sizeof(std::uint32_t) +
+           paths_.capacity() * sizeof(Segment) + openPath_.capacity() * sizeof(OpenLine) + runs_.MemoryUsage() +
+           scratch_.capacity() + key_.capacity() + rehashKey_.capacity() + lastRoot_.capacity();
+  }
+
+  // Doubles the lookup table, which keeps at least a quarter of its slots free.
+  void GrowSlots() {
+    const std::size_t size = slots_.empty() ? 16 : 2 * slots_.size();
+    Charge(size * sizeof(std::uint32_t));
+    std::vector<std::uint32_t> slots(size, 0);
+    for (std::uint32_t group = 0; group < groups_.Size(); ++group) {
+      folder_.Fold(TextAt(RootOf(group)), rehashKey_);
+      std::size_t slot = std::hash<std::string_view>()(rehashKey_) & (size - 1);
+      while (slots[slot] != 0) slot = (slot + 1) & (size - 1);
+      slots[slot] = group + 1;
     }
-    lastGroup_ = found->second;
-    lastRoot_.assign(root);
-    return groups_[lastGroup_];
+    slots_.swap(slots);
+  }
+
+  Segment RootOf(std::uint32_t group) const { return {groups_[group].rootOffset, groups_[group].rootLength}; }
+
+  // The text of a segment; one that spans two blocks is copied, and the copy lasts until the
+  // next call.
+  std::string_view TextAt(Segment segment) {
+    if (segment.length == 0) return {};
+    if (text_.ContiguousFrom(segment.offset) >= segment.length) return {text_.Data(segment.offset), segment.length};
+    scratch_.resize(segment.length);
+    text_.CopyOut(segment.offset, segment.length, scratch_.data());
+    return scratch_;
+  }
+
+  void AppendText(std::string& outline, std::size_t offset, std::size_t length) const {
+    while (length > 0) {
+      const std::size_t step = std::min(length, text_.ContiguousFrom(offset));
+      outline.append(text_.Data(offset), step);
+      offset += step;
+      length -= step;
+    }
+  }
+
+  std::uint32_t RunEnd(std::size_t run) const {
+    return static_cast<std::uint32_t>(run + 1 < runs_.Size() ? runs_[run + 1].offset : text_.Size());
+  }
+  std::uint32_t PrimaryEnd(std::uint32_t group) const {
+    return group + 1 < primaryGroups_ ? groups_[group + 1].rootOffset : primaryEnd_;
+  }
+
+  // Each group's piece of the text before the first run, then its runs in the order written,
+  // copied to where the group's text goes in the outline.
+  void CopyByGroup(std::string& outline) {
+    Charge(groups_.Size() * sizeof(std::uint32_t));
+    // First each group's size, then where its next piece goes.
+    std::vector<std::uint32_t> place(groups_.Size(), 0);
+    for (std::uint32_t group = 0; group < primaryGroups_; ++group) place[group] = PrimaryEnd(group) - groups_[group].rootOffset;
+    for (std::size_t run = 0; run < runs_.Size(); ++run) place[runs_[run].group] += RunEnd(run) - runs_[run].offset;
+    std::uint32_t next = 0;
+    for (std::uint32_t& at : place) next += std::exchange(at, next);  // sizes become places
+    outline.resize(text_.Size());
+    for (std::uint32_t group = 0; group < primaryGroups_; ++group) {
+      const std::uint32_t length = PrimaryEnd(group) - groups_[group].rootOffset;
+      text_.CopyOut(groups_[group].rootOffset, length, outline.data() + place[group]);
+      place[group] += length;
+    }
+    for (std::size_t run = 0; run < runs_.Size(); ++run) {
+      const std::uint32_t length = RunEnd(run) - runs_[run].offset;
+      text_.CopyOut(runs_[run].offset, length, outline.data() + place[runs_[run].group]);
+      place[runs_[run].group] += length;
+    }
   }
 
   const CaseFolder folder_;
-  const CodePage leadBytes_ = CodePage::Current();
-  std::vector<Group> groups_;
-  std::unordered_map<std::string, std::uint32_t> groupIndex_;  // folded root -> group
+  const CodePage codePage_ = CodePage::Current();
   SegmentList segments_;
+  BlockArray<char> text_;                // every line written, in the order of writing
+  BlockArray<Group> groups_;             // in the order in which their roots first occur
+  std::vector<std::uint32_t> slots_;     // open addressing on the folded root: group + 1, or 0
+  std::vector<OpenLine> openPath_;       // of the group being written, from its root down
+  std::vector<Segment> paths_;           // the open paths of the other groups, below their roots
+  BlockArray<Run> runs_;                 // from the first group that wrote again on
+  bool runsStarted_ = false;
+  std::uint32_t primaryEnd_ = 0;         // where the text before the first run ends
+  std::uint32_t primaryGroups_ = 0;      // groups whose text begins before the first run
+  std::uint32_t current_ = kNone;        // the group being written
+  std::uint32_t tailOwner_ = kNone;      // the group that wrote the text's last line
   std::string key_;
+  std::string rehashKey_;
+  std::string scratch_;
   std::string lastRoot_;
-  std::size_t lastGroup_ = static_cast<std::size_t>(-1);
-  std::size_t outlineBytes_ = 0;  // of all groups together
 };
 
 }  // namespace

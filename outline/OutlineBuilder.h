@@ -4,23 +4,27 @@
 // stand in the order in which their roots first occur, and lines within a group in the order in
 // which they were written.
 
+#include "outline/MemoryBudget.h"
 #include "outline/StringStream.h"
 
-#include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
-// The largest outline text the builder writes. Depth costs one tab per level on every line, so a
-// single code of many short segments asks for a text that grows with the square of its length;
-// past this size (some twenty times the text of a million codes) the build fails as if memory
-// had run out, before writing the code that would pass it, rather than exhausting the machine.
-inline constexpr std::size_t kMaxOutlineBytes = std::size_t{256} << 20;
-
 // Builds the outline text of codes and gives it in a new stream positioned at its start, also
 // when the text is empty. Raises nothing of its own; std::bad_alloc passes through, and is raised
-// when the text would grow beyond kMaxOutlineBytes.
+// before anything more is written when the build's working memory and its outline together would
+// pass kConversionMemoryBudget (depth costs one tab per level on every line, so a single code of
+// many short segments asks for a text that grows with the square of its length).
+//
+// Memory: the lines are written once, in blocks that never move, and copied out into the
+// outline at the end. Besides the lines, each group costs 12 bytes and one or two 4-byte slots
+// of a lookup table, and a group that writes again after another group costs 8 bytes per
+// stretch and a copy of its open path. Sorted lists, lists of millions of distinct roots of a
+// few characters and groups that take turns stay within 3 times the outline; lists made of
+// groups of a single two- or three-byte root, or that come back to nearly every group, take up
+// to about 5 times. The budget bounds every list.
 //
 // A segment at depth d is written unless all segments above it were already written and the
 // line the group last wrote at depth d has the same text (letter case ignored, current locale).

@@ -7,8 +7,12 @@
 #include "outline/TreeNodes.h"
 
 // Replaces the content of tree with the tree that the text from the stream's position to its end
-// describes. Drawing is suspended for the whole load and resumes on every way out.
+// describes. Drawing is suspended for the whole load and resumes on every way out; the tree is
+// emptied first. The text is read in one pass, each line's node added as soon as it is cut, so
+// the load holds nothing beyond the nodes themselves.
 // A line two or more levels deeper than the node before it raises ETreeViewError
-// "Invalid level (L) for item "T"", and a refused node raises EOutOfResources; in both cases the
-// nodes of the earlier lines stay, the whole view is marked for repaint and the error passes on.
+// "Invalid level (L) for item "T"", and a node that the tree refuses (its MaxNodes(), or its
+// MaxMemory(), by default the conversion's memory budget) raises EOutOfResources "Unable to
+// insert an item"; std::bad_alloc passes on as it is. In every case the nodes of the earlier
+// lines stay, the whole view is marked for repaint and the error passes on.
 void LoadOutline(TTreeNodes& tree, TStringStream& source);

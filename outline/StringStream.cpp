@@ -1,20 +1,8 @@
 #include "outline/StringStream.h"
 
-#include <algorithm>
 #include <utility>
 
 TStringStream::TStringStream(std::string text) : data_(std::move(text)) {}
-
-void TStringStream::Write(std::string_view bytes) {
-  if (position_ == data_.size()) {
-    data_.append(bytes);
-  } else {
-    const std::size_t overlap = std::min(bytes.size(), data_.size() - position_);
-    data_.replace(position_, overlap, bytes.data(), overlap);
-    data_.append(bytes.substr(overlap));
-  }
-  position_ += bytes.size();
-}
 
 std::string_view TStringStream::ReadToEnd() {
   std::string_view rest(data_);
@@ -23,13 +11,17 @@ std::string_view TStringStream::ReadToEnd() {
   return rest;
 }
 
-std::size_t TStringStream::Seek(std::ptrdiff_t offset, TSeekOrigin origin) {
-  std::ptrdiff_t base = 0;
-  if (origin == TSeekOrigin::soCurrent) base = static_cast<std::ptrdiff_t>(position_);
-  if (origin == TSeekOrigin::soEnd) base = static_cast<std::ptrdiff_t>(data_.size());
-  std::ptrdiff_t target = base + offset;
-  if (target < 0) target = 0;
-  if (target > static_cast<std::ptrdiff_t>(data_.size())) target = static_cast<std::ptrdiff_t>(data_.size());
-  position_ = static_cast<std::size_t>(target);
+std::size_t TStringStream::Seek(std::ptrdiff_t offset, TSeekOrigin origin) noexcept {
+  std::size_t base = 0;
+  if (origin == TSeekOrigin::soCurrent) base = position_;
+  if (origin == TSeekOrigin::soEnd) base = data_.size();
+  // Worked out in unsigned steps against the room on each side, so that no offset can overflow.
+  if (offset < 0) {
+    const std::size_t back = static_cast<std::size_t>(-(offset + 1)) + 1;
+    position_ = back < base ? base - back : 0;
+  } else {
+    const auto forward = static_cast<std::size_t>(offset);
+    position_ = forward < data_.size() - base ? base + forward : data_.size();
+  }
   return position_;
 }

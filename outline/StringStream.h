@@ -1,7 +1,6 @@
 #pragma once
-// An in-memory text stream: a growable byte string with a read/write position. The outline
-// builder writes its text into one and hands it on positioned at its start; the loader reads
-// from the position to the end.
+// An in-memory text stream: a byte string with a read position. The outline builder hands its
+// text on in one, positioned at its start; the loader reads from the position to the end.
 
 #include <cstddef>
 #include <string>
@@ -14,20 +13,17 @@ enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 class TStringStream {
 public:
   TStringStream() = default;
-  // A stream holding text, positioned at its start.
+  // A stream holding text, positioned at its start; the text is taken over, not copied.
   explicit TStringStream(std::string text);
 
-  // Writes bytes at the position, overwriting or extending, and moves the position past them.
-  void Write(std::string_view bytes);
   // Gives the bytes from the position to the end in one piece and moves the position to the end.
-  // The view stays valid until the stream is next written or destroyed.
+  // The view stays valid until the stream is destroyed.
   std::string_view ReadToEnd();
-  // Makes room for a number of bytes in all, so that writing up to it does not reallocate.
-  void Reserve(std::size_t bytes) { data_.reserve(bytes); }
-  // Moves the position; it is clamped to the stream's bounds. Gives the new position.
-  std::size_t Seek(std::ptrdiff_t offset, TSeekOrigin origin);
+  // Moves the position by offset from origin, kept between 0 and Size() whatever the offset,
+  // and gives the new position.
+  std::size_t Seek(std::ptrdiff_t offset, TSeekOrigin origin) noexcept;
 
-  std::size_t Position() const noexcept { return position_; }  // The read/write position.
+  std::size_t Position() const noexcept { return position_; }  // The read position.
   std::size_t Size() const noexcept { return data_.size(); }   // Number of bytes held.
   const std::string& DataString() const noexcept { return data_; }  // All bytes held.
 

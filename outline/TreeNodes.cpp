@@ -3,112 +3,113 @@
 #include "outline/Errors.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 
 std::string_view TTreeNode::Text() const {
-  const auto* record = owner_ ? owner_->Find(id_) : nullptr;
-  return record ? owner_->TextOf(*record) : std::string_view();
+  const auto* record = owner_ ? owner_->Find(*this) : nullptr;
+  return record ? std::string_view(record->text, record->textLength) : std::string_view();
 }
 
 TTreeNode TTreeNode::Parent() const {
-  const auto* record = owner_ ? owner_->Find(id_) : nullptr;
+  const auto* record = owner_ ? owner_->Find(*this) : nullptr;
   return record ? owner_->Node(record->parent) : TTreeNode();
 }
 
 int TTreeNode::Level() const {
-  const auto* record = owner_ ? owner_->Find(id_) : nullptr;
+  const auto* record = owner_ ? owner_->Find(*this) : nullptr;
   return record ? static_cast<int>(record->level) : -1;
 }
 
 int TTreeNode::Count() const {
-  const auto* record = owner_ ? owner_->Find(id_) : nullptr;
+  const auto* record = owner_ ? owner_->Find(*this) : nullptr;
   return record ? static_cast<int>(record->childCount) : 0;
 }
 
 TTreeNode TTreeNode::Item(int index) const {
-  const auto* record = owner_ ? owner_->Find(id_) : nullptr;
+  const auto* record = owner_ ? owner_->Find(*this) : nullptr;
   if (!record || index < 0 || static_cast<std::uint32_t>(index) >= record->childCount) return {};
-  return owner_->Node(owner_->ChildId(id_, static_cast<std::uint32_t>(index)));
+  return owner_->Handle(owner_->ChildId(id_, static_cast<std::uint32_t>(index)));
 }
 
 int TTreeNode::Index() const {
-  const auto* record = owner_ ? owner_->Find(id_) : nullptr;
+  const auto* record = owner_ ? owner_->Find(*this) : nullptr;
   return record ? static_cast<int>(record->index) : -1;
 }
 
 TTreeNode TTreeNodes::AddChild(TTreeNode parent, std::string_view text) {
-  if (parent && (parent.owner_ != this || !Find(parent.id_)))
-    throw std::invalid_argument("AddChild: the parent is not a node of this tree");
-  // A text's length is stored in 32 bits; a longer one is refused like any node beyond capacity.
-  if (nodes_.size() >= maxNodes_ || text.size() > std::numeric_limits<std::uint32_t>::max())
+  if (parent.owner_ && !Names(parent)) throw std::invalid_argument("AddChild: the parent is not a node of this tree");
+  if (nodes_.Size() >= maxNodes_ || MemoryUsage() >= maxMemory_ || text.size() > kMaxTextBytes)
     throw EOutOfResources("Unable to insert an item");
   // A change made while drawing is on gets a suspension of its own, so that a view only ever
   // sees changes between "suspended" and "resumed".
   DrawingSuspension change(*this);
   const std::uint32_t parentId = parent ? parent.id_ : kNone;
-  std::uint32_t level = 0;
-  std::uint32_t index = static_cast<std::uint32_t>(top_.size());
-  if (parent) {
-    level = nodes_[parentId].level + 1;
-    index = nodes_[parentId].childCount;
-  }
-  const auto id = static_cast<std::uint32_t>(nodes_.size());
-  const std::size_t textOffset = texts_.size();
-  texts_.append(text);
+  const auto id = static_cast<std::uint32_t>(nodes_.Size());
+  // Every step that can fail comes before the first change: the slot in the top-level list or
+  // in the children index, then the text, then the record.
+  if (parent)
+    children_.PushBack(0);
+  else
+    top_.PushBack(id);
   try {
-    nodes_.push_back({textOffset, static_cast<std::uint32_t>(text.size()), parentId, level, index, 0, 0});
-    if (!parent) top_.push_back(id);
+    char* stored = texts_.Store(text);
+    const Record record{stored, static_cast<std::uint32_t>(text.size()), parentId,
+                        parent ? nodes_[parentId].level + 1 : 0,
+                        parent ? nodes_[parentId].childCount : static_cast<std::uint32_t>(top_.Size() - 1), 0, 0};
+    nodes_.PushBack(record);
   } catch (...) {
-    // A node that could not be stored completely is not in the tree at all.
-    if (nodes_.size() > id) nodes_.pop_back();
-    texts_.resize(textOffset);
+    // A node that could not be stored completely is not in the tree at all; its text bytes, if
+    // stored, count as unused.
+    if (parent)
+      children_.PopBack();
+    else
+      top_.PopBack();
     throw;
   }
+  liveTextBytes_ += text.size();
   if (parent) {
     ++nodes_[parentId].childCount;
-    childrenIndexed_ = false;
+    IndexNewChild(parentId, id);
   }
-  return TTreeNode(this, id);
+  return Handle(id);
 }
 
 void TTreeNodes::Clear() {
   DrawingSuspension change(*this);  // as in AddChild
-  // Swapping with empty containers gives the memory back, not only the size.
-  std::vector<Record>().swap(nodes_);
-  std::vector<std::uint32_t>().swap(top_);
-  std::vector<std::uint32_t>().swap(children_);
-  std::string().swap(texts_);
+  nodes_.Clear();
+  top_.Clear();
+  children_.Clear();
+  texts_.Clear();
+  liveTextBytes_ = 0;
   childrenIndexed_ = true;
+  lastParent_ = kNone;
+  ++generation_;
 }
 
 void TTreeNodes::SetText(TTreeNode node, std::string_view text) {
-  if (node.owner_ != this || !Find(node.id_)) return;
-  if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw EOutOfResources("Unable to insert an item");
+  if (!Names(node)) throw std::invalid_argument("SetText: the node is not a node of this tree");
+  if (text.size() > kMaxTextBytes) throw EOutOfResources("Unable to change the item's text");
   Record& record = nodes_[node.id_];
   if (text.size() <= record.textLength) {
-    texts_.replace(record.textOffset, text.size(), text);
+    // The text may be a piece of the node's own text, so the bytes may overlap.
+    if (!text.empty()) std::memmove(record.text, text.data(), text.size());
   } else {
-    // A longer text goes to the end of the arena; the old bytes stay unused until the tree is emptied.
-    record.textOffset = texts_.size();
-    texts_.append(text);
+    record.text = texts_.Store(text);
   }
+  liveTextBytes_ = liveTextBytes_ - record.textLength + text.size();
   record.textLength = static_cast<std::uint32_t>(text.size());
+  if (texts_.UsedBytes() - liveTextBytes_ > liveTextBytes_) PackTexts();
   for (TTreeNodesObserver* observer : observers_) observer->NodeTextChanged(node);
 }
 
-void TTreeNodes::Reserve(std::size_t nodes, std::size_t textBytes) {
-  nodes_.reserve(std::min(nodes, maxNodes_));
-  texts_.reserve(textBytes);
-}
-
 TTreeNode TTreeNodes::TopItem(int index) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= top_.size()) return {};
-  return TTreeNode(this, top_[static_cast<std::size_t>(index)]);
+  if (index < 0 || static_cast<std::size_t>(index) >= top_.Size()) return {};
+  return Handle(top_[static_cast<std::size_t>(index)]);
 }
 
-TTreeNode TTreeNodes::Node(std::uint32_t id) const {
-  return id < nodes_.size() ? TTreeNode(this, id) : TTreeNode();
-}
+TTreeNode TTreeNodes::Node(std::uint32_t id) const { return id < nodes_.Size() ? Handle(id) : TTreeNode(); }
 
 void TTreeNodes::BeginUpdate() {
   if (++updateCount_ == 1)
@@ -117,8 +118,10 @@ void TTreeNodes::BeginUpdate() {
 
 void TTreeNodes::EndUpdate() noexcept {
   if (updateCount_ == 0) return;
-  if (--updateCount_ == 0)
-    for (TTreeNodesObserver* observer : observers_) observer->DrawingResumed();
+  if (--updateCount_ != 0) return;
+  // Before the view is told: it reads children at once, and reads must not write.
+  if (!childrenIndexed_) IndexChildren();
+  for (TTreeNodesObserver* observer : observers_) observer->DrawingResumed();
 }
 
 void TTreeNodes::MarkForRepaint() noexcept {
@@ -135,32 +138,86 @@ void TTreeNodes::RemoveObserver(TTreeNodesObserver* observer) noexcept {
 }
 
 std::size_t TTreeNodes::MemoryUsage() const noexcept {
-  return nodes_.capacity() * sizeof(Record) + top_.capacity() * sizeof(std::uint32_t) +
-         children_.capacity() * sizeof(std::uint32_t) + texts_.capacity();
+  return nodes_.MemoryUsage() + top_.MemoryUsage() + children_.MemoryUsage() + texts_.MemoryUsage();
 }
 
-std::uint32_t TTreeNodes::ChildId(std::uint32_t parent, std::uint32_t index) const {
-  if (!childrenIndexed_) IndexChildren();
-  return children_[nodes_[parent].childStart + index];
+std::uint32_t TTreeNodes::ChildId(std::uint32_t parent, std::uint32_t index) const noexcept {
+  if (childrenIndexed_) return children_[nodes_[parent].childStart + index];
+  // Only while drawing is suspended after a change: a plain search, which writes nothing.
+  // Children come after their parent in node order.
+  for (std::size_t id = parent + 1; id < nodes_.Size(); ++id)
+    if (nodes_[id].parent == parent && nodes_[id].index == index) return static_cast<std::uint32_t>(id);
+  return kNone;  // not reached: the child exists
 }
 
-void TTreeNodes::IndexChildren() const {
+void TTreeNodes::IndexNewChild(std::uint32_t parent, std::uint32_t child) noexcept {
+  if (!childrenIndexed_) return;
+  Record& record = nodes_[parent];
+  const std::size_t last = children_.Size() - 1;  // the new child's slot, at the end for now
+  if (lastParent_ == kNone || parent >= lastParent_) {
+    // The parent's run is the last one, or starts now after all others: the child goes last.
+    if (record.childCount == 1) record.childStart = static_cast<std::uint32_t>(last);
+    children_[last] = child;
+    lastParent_ = parent;
+    return;
+  }
+  if (updateCount_ > 1) {
+    // Many changes are coming (a load, say): one full build when drawing resumes is cheaper.
+    childrenIndexed_ = false;
+    return;
+  }
+  // Drawing is on: the child goes where its parent's run ends, and the runs of the nodes after
+  // the parent move one slot on. That costs what lies after the parent, often little.
+  std::size_t at = record.childStart + record.childCount - 1;
+  if (record.childCount == 1) {
+    at = last;
+    for (std::size_t id = parent + 1; id < nodes_.Size(); ++id)
+      if (nodes_[id].childCount > 0 && id != child) {
+        at = nodes_[id].childStart;
+        break;
+      }
+    record.childStart = static_cast<std::uint32_t>(at);
+  }
+  for (std::size_t slot = last; slot > at; --slot) children_[slot] = children_[slot - 1];
+  children_[at] = child;
+  for (std::size_t id = parent + 1; id < nodes_.Size(); ++id)
+    if (nodes_[id].childCount > 0) ++nodes_[id].childStart;
+}
+
+void TTreeNodes::IndexChildren() noexcept {
   // Children are grouped by parent in node order: each parent's run starts where the runs of
-  // the nodes before it end, and every child knows its place in its parent's run.
-  std::vector<std::uint32_t> children(nodes_.size() - top_.size());
+  // the nodes before it end, and every child knows its place in its parent's run. The slots
+  // exist already, one per child, so nothing is allocated here. Both passes go block by block.
   std::uint32_t next = 0;
-  for (const Record& record : nodes_) {
-    record.childStart = next;
-    next += record.childCount;
+  lastParent_ = kNone;
+  for (std::size_t id = 0; id < nodes_.Size();) {
+    Record* record = &nodes_[id];
+    const std::size_t end = std::min(nodes_.Size(), id + nodes_.ContiguousFrom(id));
+    for (; id < end; ++id, ++record) {
+      record->childStart = next;
+      next += record->childCount;
+      if (record->childCount > 0) lastParent_ = static_cast<std::uint32_t>(id);
+    }
   }
-  for (std::uint32_t id = 0; id < nodes_.size(); ++id) {
-    const Record& record = nodes_[id];
-    if (record.parent != kNone) children[nodes_[record.parent].childStart + record.index] = id;
+  for (std::size_t id = 0; id < nodes_.Size();) {
+    const Record* record = &nodes_[id];
+    const std::size_t end = std::min(nodes_.Size(), id + nodes_.ContiguousFrom(id));
+    for (; id < end; ++id, ++record)
+      if (record->parent != kNone) children_[nodes_[record->parent].childStart + record->index] = static_cast<std::uint32_t>(id);
   }
-  children_.swap(children);
   childrenIndexed_ = true;
 }
 
-std::string_view TTreeNodes::TextOf(const Record& record) const {
-  return std::string_view(texts_).substr(record.textOffset, record.textLength);
+void TTreeNodes::PackTexts() noexcept {
+  // Copies every text that a node holds into a fresh store, then moves the nodes over. If memory
+  // runs out on the way, nothing changes: the texts stay where they are, correct, only larger.
+  try {
+    std::vector<char*> places(nodes_.Size());
+    TextStore packed;
+    for (std::size_t id = 0; id < nodes_.Size(); ++id)
+      places[id] = packed.Store(std::string_view(nodes_[id].text, nodes_[id].textLength));
+    for (std::size_t id = 0; id < nodes_.Size(); ++id) nodes_[id].text = places[id];
+    texts_.Swap(packed);
+  } catch (const std::bad_alloc&) {
+  }
 }

@@ -165,13 +165,13 @@ class Errors(Scratch):
         self.assertEqual((done.returncode, done.stderr), (2, b"pathtree-outline: write error: Broken pipe\n"))
 
     def test_an_outline_over_the_size_limit_is_out_of_memory(self):
-        # One code of 30000 segments asks for some 450 MB of tabs, past the 256 MiB limit.
-        self.assertFails(run(stdin=b"-".join([b"1"] * 30000) + b"\n"), 2, "pathtree-outline: out of memory\n")
+        # One code of 100000 segments asks for some 5 GB of tabs, past the 2 GiB budget.
+        self.assertFails(run(stdin=b"-".join([b"1"] * 100000) + b"\n"), 2, "pathtree-outline: out of memory\n")
 
     def test_running_out_of_address_space_is_out_of_memory(self):
         if SANITIZED:
             self.skipTest("the sanitizers reserve more address space than any limit allows")
-        # 12000 segments ask for about 72 MB, under the size limit but over what the limit lets in.
+        # 12000 segments ask for about 72 MB, under the budget but over what the limit lets in.
         limit = 64 << 20
 
         def limit_memory():

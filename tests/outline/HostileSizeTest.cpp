@@ -1,16 +1,64 @@
 // Inputs far larger or deeper than any real list: each must finish with the right result, or
-// with the documented failure, without exhausting the machine.
+// with the documented failure, without exhausting the machine, and with memory in proportion to
+// what it makes. The heap is measured by counting every block that operator new hands out in
+// this test program, at the size that malloc really gives it.
 #include "outline/Errors.h"
 #include "outline/OutlineBuilder.h"
 #include "outline/OutlineLoader.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <malloc.h>
 #include <new>
 #include <string>
 #include <vector>
 
 namespace {
+
+std::atomic<std::size_t> g_heapBytes{0};
+std::atomic<std::size_t> g_heapPeak{0};
+
+void* CountedAllocation(std::size_t size) {
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (!block) throw std::bad_alloc();
+  const std::size_t now = g_heapBytes += malloc_usable_size(block);
+  std::size_t peak = g_heapPeak.load();
+  while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+  }
+  return block;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAllocation(size); }
+void* operator new[](std::size_t size) { return CountedAllocation(size); }
+
+// GCC cannot see that these free() calls pair with the malloc() in the operator new above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* block) noexcept {
+  if (!block) return;
+  g_heapBytes -= malloc_usable_size(block);
+  std::free(block);
+}
+void operator delete[](void* block) noexcept { operator delete(block); }
+void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
+void operator delete[](void* block, std::size_t) noexcept { operator delete(block); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+// The most heap bytes held at once while it lives, above what was held when it was made.
+class HeapPeak {
+public:
+  HeapPeak() : base_(g_heapBytes.load()) { g_heapPeak = base_; }
+  std::size_t Bytes() const { return g_heapPeak.load() - base_; }
+
+private:
+  std::size_t base_;
+};
 
 constexpr std::size_t kTenMegabytes = 10u << 20;
 
@@ -46,6 +94,77 @@ TEST(HostileSize, BuildsAMillionGroups) {
   // The same roots again in other letter case add nothing.
   for (int root = 0; root < 1000000; root += 7) codes.push_back("R" + std::to_string(root));
   EXPECT_EQ(BuildOutline(codes)->DataString(), expected);
+}
+
+struct BuildShape {
+  const char* what;
+  std::vector<std::string> codes;
+};
+
+std::vector<BuildShape> BuildShapes() {
+  std::vector<BuildShape> shapes(3);
+  // Distinct roots of nine characters, the shape that once took 17 times its outline: as many
+  // as fit a quick test; the benchmark takes 25 million.
+  shapes[0].what = "a quarter of a million distinct roots";
+  for (int root = 0; root < 250000; ++root) shapes[0].codes.push_back("r" + std::to_string(10000000 + root));
+  // A sorted list of deep codes, as the window holds one.
+  shapes[1].what = "sorted codes five levels deep";
+  for (int code = 0; code < 200000; ++code)
+    shapes[1].codes.push_back(std::to_string(code / 4000) + "-" + std::to_string(code / 400) + "-" + std::to_string(code / 40) + "-" +
+                              std::to_string(code / 4) + "-" + std::to_string(code));
+  // Groups written again and again, one short line each time, so every line is a stretch apart.
+  shapes[2].what = "a thousand groups taking turns";
+  for (int code = 0; code < 200000; ++code)
+    shapes[2].codes.push_back("g" + std::to_string(code % 1000) + "-" + std::to_string(code / 1000) + "-x");
+  return shapes;
+}
+
+TEST(HostileSize, BuildsWithinThreeTimesItsOutline) {
+  for (const BuildShape& shape : BuildShapes()) {
+    SCOPED_TRACE(shape.what);
+    const HeapPeak peak;
+    const std::size_t outline = BuildOutline(shape.codes)->Size();
+    EXPECT_LE(peak.Bytes(), 3 * outline) << static_cast<double>(peak.Bytes()) / static_cast<double>(outline) << " times the outline";
+  }
+}
+
+TEST(HostileSize, LoadsWithinTheModelsOwnSizeAndAFewKilobytes) {
+  struct LoadShape {
+    const char* what;
+    std::string text;
+  };
+  std::string deep;
+  for (int line = 0; line < 200000; ++line) deep.append(static_cast<std::size_t>(line % 30), '\t').append("node\r\n");
+  const LoadShape shapes[] = {
+      {"a million bare line feeds", std::string(1000000, '\n')},
+      {"lines thirty levels deep", deep},
+  };
+  for (const LoadShape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    TTreeNodes tree;
+    TStringStream source(shape.text);
+    const HeapPeak peak;
+    LoadOutline(tree, source);
+    ASSERT_GT(tree.Count(), 0u);
+    EXPECT_LE(peak.Bytes(), tree.MemoryUsage() + 16384) << "the model holds " << tree.MemoryUsage() << " bytes";
+  }
+}
+
+TEST(HostileSize, LoadStopsAtTheTreesMemoryLimitAndKeepsWhatItMade) {
+  TTreeNodes tree;
+  tree.SetMaxMemory(std::size_t{4} << 20);
+  TStringStream source(std::string(1000000, '\n'));
+  try {
+    LoadOutline(tree, source);
+    FAIL() << "the load took " << tree.MemoryUsage() << " bytes";
+  } catch (const EOutOfResources& error) {
+    EXPECT_EQ(error.Message(), "Unable to insert an item");
+  }
+  EXPECT_GT(tree.Count(), 50000u);
+  EXPECT_LT(tree.Count(), 1000000u);
+  EXPECT_LE(tree.MemoryUsage(), (std::size_t{4} << 20) + (std::size_t{1} << 20)) << "one block past the limit at most";
+  EXPECT_EQ(tree.TopItem(static_cast<int>(tree.Count()) - 1).Text(), "");
+  EXPECT_EQ(tree.UpdateCount(), 0);
 }
 
 TEST(HostileSize, LoadsALineOfTenMegabytes) {

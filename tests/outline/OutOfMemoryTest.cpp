@@ -116,4 +116,30 @@ TEST(OutOfMemory, LoadOutlineResumesDrawingAndKeepsTheEarlierNodes) {
   }
 }
 
+TEST(OutOfMemory, SetTextKeepsEveryTextWholeWhenMemoryRunsOut) {
+  // The edits make the texts outgrow their place and then leave most bytes unused, so that the
+  // tree packs its texts; an allocation may fail at any point of that.
+  const std::string longText(300, 'L');
+  const std::vector<std::string> edits = {longText, "s", longText + longText, "t", ""};
+  bool completed = false;
+  for (long allowance = 0; !completed; ++allowance) {
+    ASSERT_LT(allowance, 10000) << "the edits never completed";
+    TTreeNodes tree;
+    const TTreeNode a = tree.AddChild({}, "alpha");
+    const TTreeNode b = tree.AddChild(a, "bravo");
+    const TTreeNode c = tree.AddChild(a, "charlie");
+    std::size_t done = 0;
+    try {
+      AllocationLimit limit(allowance);
+      for (; done < edits.size(); ++done) tree.SetText(b, edits[done]);
+      completed = true;
+    } catch (const std::bad_alloc&) {
+    }
+    // A failed edit changes nothing: the node keeps the text of the last edit that was made.
+    EXPECT_EQ(b.Text(), done == 0 ? "bravo" : edits[done - 1]) << "allocation " << allowance;
+    EXPECT_EQ(a.Text(), "alpha") << "allocation " << allowance;
+    EXPECT_EQ(c.Text(), "charlie") << "allocation " << allowance;
+  }
+}
+
 }  // namespace

@@ -30,7 +30,7 @@ TEST(OutlineWriter, GivesTheTextOfBuildOutlineForTheSameCodes) {
 TEST(OutlineWriter, FailsAsIfMemoryRanOutPastTheSizeLimit) {
   // Depth costs a tab per level on each line, so this one code asks for more than the limit.
   std::string code = "1";
-  while (code.size() < 60000) code += "-1";
+  while (code.size() < 200000) code += "-1";
   OutlineWriter writer;
   EXPECT_THROW(writer.Add(code), std::bad_alloc);
 }

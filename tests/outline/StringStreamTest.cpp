@@ -1,40 +1,43 @@
-// The in-memory text stream: writing at the position, seeking within bounds, reading the rest.
+// The in-memory text stream: seeking within bounds whatever the offset, reading the rest.
 #include "outline/StringStream.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
 
-TEST(TStringStream, WritesAtThePositionOverwritingThenExtending) {
-  TStringStream stream;
-  stream.Write("abcdef");
-  EXPECT_EQ(stream.Position(), 6u);
-  stream.Seek(2, TSeekOrigin::soBeginning);
-  stream.Write("XY");
-  EXPECT_EQ(stream.DataString(), "abXYef");
-  stream.Seek(-1, TSeekOrigin::soEnd);
-  stream.Write("123");  // one byte overwritten, two appended
-  EXPECT_EQ(stream.DataString(), "abXYe123");
-  EXPECT_EQ(stream.Position(), stream.Size());
-}
-
-TEST(TStringStream, SeeksWithinItsBounds) {
-  TStringStream stream(std::string("0123456789"));
+TEST(TStringStream, SeeksWithinItsBoundsWhateverTheOffset) {
   struct SeekCase {
     std::ptrdiff_t offset;
     TSeekOrigin origin;
     std::size_t position;
   };
+  // One stream, one seek after the other: each case starts where the one before it ended.
   const SeekCase cases[] = {
-      {3, TSeekOrigin::soBeginning, 3}, {2, TSeekOrigin::soCurrent, 5},   {-2, TSeekOrigin::soEnd, 8},
-      {-20, TSeekOrigin::soCurrent, 0}, {20, TSeekOrigin::soBeginning, 10}, {0, TSeekOrigin::soBeginning, 0},
+      {3, TSeekOrigin::soBeginning, 3},
+      {2, TSeekOrigin::soCurrent, 5},
+      {-2, TSeekOrigin::soEnd, 8},
+      {-20, TSeekOrigin::soCurrent, 0},
+      {20, TSeekOrigin::soBeginning, 10},
+      {0, TSeekOrigin::soBeginning, 0},
+      {PTRDIFF_MAX, TSeekOrigin::soEnd, 10},
+      {PTRDIFF_MAX, TSeekOrigin::soCurrent, 10},
+      {PTRDIFF_MIN, TSeekOrigin::soEnd, 0},
+      {PTRDIFF_MAX, TSeekOrigin::soBeginning, 10},
+      {PTRDIFF_MIN, TSeekOrigin::soCurrent, 0},
+      {-1, TSeekOrigin::soEnd, 9},
+      {1, TSeekOrigin::soCurrent, 10},
   };
+  TStringStream stream(std::string("0123456789"));
   for (const SeekCase& c : cases) {
     EXPECT_EQ(stream.Seek(c.offset, c.origin), c.position) << "offset " << c.offset;
     EXPECT_EQ(stream.Position(), c.position);
   }
+  TStringStream empty;
+  EXPECT_EQ(empty.Seek(PTRDIFF_MAX, TSeekOrigin::soEnd), 0u);
+  EXPECT_EQ(empty.Seek(PTRDIFF_MIN, TSeekOrigin::soEnd), 0u);
 }
 
 TEST(TStringStream, ReadsFromThePositionToTheEndInOnePiece) {

@@ -1,16 +1,20 @@
-// The node collection on its own: where appended nodes go, the children index that is rebuilt
-// lazily, edits in place, the capacity, what a view is told, and sizes that would break a
-// recursive or wasteful layout.
+// The node collection on its own: where appended nodes go, the children index, handles that
+// outlive their nodes, misuse, edits in place, the capacity, what a view is told, reads from two
+// threads, and sizes that would break a recursive or wasteful layout.
 #include "outline/TreeNodes.h"
 
 #include "outline/Errors.h"
+#include "outline/OutlineLoader.h"
 
 #include "EventLog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
+#include <stdexcept>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -234,8 +238,197 @@ TEST(TTreeNodes, RefusesANodeBeyondItsCapacityAndAddsNothing) {
   EXPECT_EQ(none.Count(), 0u);
 }
 
-TEST(TTreeNodes, DefaultCapacityIsWhatAViewAddressedByIntCanShow) {
-  EXPECT_EQ(TTreeNodes().MaxNodes(), 2147483647u);
+TEST(TTreeNodes, CapacityStaysWithinWhatRowsAndNodeNumbersCanAddress) {
+  // By default every node's row, and every count, fits the int by which a view addresses
+  // rows, and one node more would not.
+  const std::size_t byDefault = TTreeNodes().MaxNodes();
+  EXPECT_EQ(static_cast<std::size_t>(static_cast<int>(byDefault)), byDefault);
+  EXPECT_LT(static_cast<int>(byDefault + 1), 0);
+
+  // No capacity goes past what 32-bit node numbers can name, one number being "no parent".
+  struct CapacityCase {
+    std::size_t asked;
+    std::size_t taken;
+  };
+  const CapacityCase cases[] = {
+      {0, 0},
+      {3, 3},
+      {std::size_t{0xFFFFFFFE}, std::size_t{0xFFFFFFFE}},
+      {std::size_t{0xFFFFFFFF}, std::size_t{0xFFFFFFFF}},
+      {std::size_t{1} << 32, std::size_t{0xFFFFFFFF}},
+      {SIZE_MAX, std::size_t{0xFFFFFFFF}},
+  };
+  for (const CapacityCase& c : cases) {
+    TTreeNodes tree;
+    tree.SetMaxNodes(c.asked);
+    EXPECT_EQ(tree.MaxNodes(), c.taken) << "asked for " << c.asked;
+  }
+}
+
+TEST(TTreeNodes, OldHandlesNameNoNodeAfterClearOrANewLoad) {
+  for (const bool byLoad : {false, true}) {
+    SCOPED_TRACE(byLoad ? "a new load" : "Clear()");
+    TTreeNodes tree;
+    const TTreeNode a = tree.AddChild({}, "A");
+    const TTreeNode b = tree.AddChild(a, "B");
+    if (byLoad) {
+      TStringStream source(std::string("X\r\n\tY\r\n"));
+      LoadOutline(tree, source);
+    } else {
+      tree.Clear();
+      tree.AddChild(tree.AddChild({}, "X"), "Y");
+    }
+    // The new nodes took the old numbers, but the old handles name none of them.
+    ASSERT_EQ(tree.Node(1).Text(), "Y");
+    for (const TTreeNode old : {a, b}) {
+      EXPECT_FALSE(old);
+      EXPECT_EQ(old, TTreeNode());
+      EXPECT_NE(old, tree.Node(old.Id()));
+      EXPECT_EQ(old.Text(), "");
+      EXPECT_FALSE(old.Parent());
+      EXPECT_EQ(old.Level(), -1);
+      EXPECT_EQ(old.Count(), 0);
+      EXPECT_FALSE(old.Item(0));
+      EXPECT_EQ(old.Index(), -1);
+    }
+    EXPECT_THROW(tree.AddChild(a, "Z"), std::invalid_argument);
+    EXPECT_THROW(tree.SetText(b, "Z"), std::invalid_argument);
+    EXPECT_EQ(tree.Count(), 2u);
+    EXPECT_EQ(tree.Node(1).Text(), "Y");
+    EXPECT_EQ(tree.Node(0).Item(0), tree.Node(1));
+  }
+}
+
+// What a write through a handle gave: "done", or the error's class and message.
+std::string WriteOutcome(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const EOutOfResources& error) {
+    return "EOutOfResources: " + error.Message();
+  } catch (const std::invalid_argument& error) {
+    return std::string("std::invalid_argument: ") + error.what();
+  }
+  return "done";
+}
+
+TEST(TTreeNodes, HandlesThatNameNoNodeOfThisTreeFollowOneRule) {
+  TTreeNodes tree;
+  TTreeNodes other;
+  const TTreeNode stale = tree.AddChild({}, "gone");
+  tree.Clear();
+  const TTreeNode a = tree.AddChild({}, "A");
+  const TTreeNode foreign = other.AddChild({}, "other");
+  TTreeNodes full;
+  full.SetMaxNodes(1);
+  const TTreeNode only = full.AddChild({}, "only");
+  TTreeNodes tight;
+  tight.SetMaxMemory(1);
+  const TTreeNode first = tight.AddChild({}, "first");  // nothing held yet, so it is taken
+
+  const std::string notParent = "std::invalid_argument: AddChild: the parent is not a node of this tree";
+  const std::string notNode = "std::invalid_argument: SetText: the node is not a node of this tree";
+  const std::string refused = "EOutOfResources: Unable to insert an item";
+  struct MisuseCase {
+    const char* what;
+    TTreeNodes& target;
+    std::function<void()> write;
+    std::string outcome;
+  };
+  const MisuseCase cases[] = {
+      {"AddChild under no node", tree, [&] { tree.AddChild({}, "top"); }, "done"},
+      {"AddChild under an old handle", tree, [&] { tree.AddChild(stale, "x"); }, notParent},
+      {"AddChild under another tree's node", tree, [&] { tree.AddChild(foreign, "x"); }, notParent},
+      {"SetText of no node", tree, [&] { tree.SetText({}, "x"); }, notNode},
+      {"SetText of an old handle", tree, [&] { tree.SetText(stale, "x"); }, notNode},
+      {"SetText of another tree's node", tree, [&] { tree.SetText(foreign, "x"); }, notNode},
+      {"AddChild beyond MaxNodes", full, [&] { full.AddChild(only, "x"); }, refused},
+      {"AddChild beyond MaxMemory", tight, [&] { tight.AddChild(first, "x"); }, refused},
+      {"SetText in a full tree", full, [&] { full.SetText(only, "longer than before"); }, "done"},
+  };
+  for (const MisuseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EventLog events(c.target);
+    c.target.AddObserver(&events);
+    const std::size_t count = c.target.Count();
+    const std::string outcome = WriteOutcome(c.write);
+    EXPECT_EQ(outcome, c.outcome);
+    if (outcome != "done") {
+      EXPECT_EQ(c.target.Count(), count) << "a refused write changes nothing";
+      EXPECT_EQ(events.log, "") << "and tells the view nothing";
+    }
+    EXPECT_EQ(c.target.UpdateCount(), 0);
+    c.target.RemoveObserver(&events);
+  }
+  EXPECT_EQ(a.Text(), "A");
+  EXPECT_EQ(foreign.Text(), "other") << "a write through another tree's handle leaves that tree alone";
+  EXPECT_EQ(only.Text(), "longer than before");
+  EXPECT_EQ(tight.Count(), 1u);
+
+  // Reads through such handles all give what no node gives.
+  for (const TTreeNode handle : {TTreeNode(), stale}) {
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(handle.Text(), "");
+    EXPECT_EQ(handle.Level(), -1);
+    EXPECT_EQ(handle.Index(), -1);
+    EXPECT_EQ(handle.Count(), 0);
+    EXPECT_FALSE(handle.Item(0));
+    EXPECT_FALSE(handle.Parent());
+  }
+}
+
+TEST(TTreeNodes, EditingATextBackAndForthKeepsTheModelSmall) {
+  // One node's text goes between a thousand bytes and one, a hundred thousand times: fifty
+  // million bytes written in all, which the tree must not go on holding.
+  TTreeNodes tree;
+  const TTreeNode top = tree.AddChild({}, "top");
+  const TTreeNode edited = tree.AddChild(top, "a");
+  const TTreeNode after = tree.AddChild(top, "after");
+  const std::string longText(1000, 'x');
+  for (int edit = 0; edit < 100000; ++edit) {
+    tree.SetText(edited, edit % 2 ? std::string_view("b") : std::string_view(longText));
+    ASSERT_LE(tree.MemoryUsage(), 16384u) << "after edit " << edit;
+  }
+  EXPECT_EQ(edited.Text(), "b");
+  EXPECT_EQ(top.Text(), "top") << "packing the texts keeps every other node's text";
+  EXPECT_EQ(after.Text(), "after");
+  tree.SetText(edited, longText);
+  EXPECT_EQ(edited.Text(), longText);
+}
+
+TEST(TTreeNodes, TwoThreadsReadOneTreeAtOnce) {
+  // The tree is filled with drawing suspended, so that the children index is due when drawing
+  // resumes; then two threads walk the whole tree at once, by child lookup, and must both find
+  // every node where it was added. Run under ThreadSanitizer, this also shows that no read writes.
+  TTreeNodes tree;
+  std::vector<std::uint32_t> parentOf;
+  {
+    DrawingSuspension suspension(tree);
+    std::mt19937 random(5);
+    for (std::uint32_t id = 0; id < 100000; ++id) {
+      const bool atTop = id == 0 || random() % 50 == 0;
+      const std::uint32_t parent = atTop ? 0 : static_cast<std::uint32_t>(random() % id);
+      tree.AddChild(atTop ? TTreeNode() : tree.Node(parent), std::to_string(id));
+      parentOf.push_back(atTop ? 0xFFFFFFFF : parent);
+    }
+  }
+  const auto walk = [&tree](std::vector<std::uint32_t>& found) {
+    // Every node, reached from the top by Item, gives its parent's number.
+    std::vector<TTreeNode> pending;
+    for (int index = 0; index < tree.TopCount(); ++index) pending.push_back(tree.TopItem(index));
+    while (!pending.empty()) {
+      const TTreeNode node = pending.back();
+      pending.pop_back();
+      found[node.Id()] = node.Parent() ? node.Parent().Id() : 0xFFFFFFFF;
+      for (int index = 0; index < node.Count(); ++index) pending.push_back(node.Item(index));
+    }
+  };
+  std::vector<std::uint32_t> first(parentOf.size(), 0), second(parentOf.size(), 0);
+  std::thread one(walk, std::ref(first));
+  std::thread two(walk, std::ref(second));
+  one.join();
+  two.join();
+  EXPECT_EQ(first, parentOf);
+  EXPECT_EQ(second, parentOf);
 }
 
 struct ObserverCase {
@@ -316,10 +509,19 @@ TEST(TTreeNodes, BuildsAndTearsDownAMillionLevelChain) {
     EXPECT_EQ(steps, kDepth - 1);
     EXPECT_EQ(up.Text(), "root");
 
+    const std::size_t heldByTheChain = tree.MemoryUsage();
     tree.Clear();
     EXPECT_EQ(tree.Count(), 0u);
+    EXPECT_FALSE(up) << "the clear ended every handle";
+    EXPECT_LE(tree.MemoryUsage(), 1024u) << "of " << heldByTheChain << " bytes, the clear gave back all but the tables";
+
+    // A second chain in the emptied tree is whole again, then goes down with the tree.
     deepest = tree.AddChild({}, "root");
     for (int level = 1; level < kDepth; ++level) deepest = tree.AddChild(deepest, "y");
+    EXPECT_EQ(deepest.Level(), kDepth - 1);
+    EXPECT_EQ(tree.Count(), static_cast<std::size_t>(kDepth));
+    EXPECT_EQ(tree.Node(kDepth / 2).Text(), "y");
+    EXPECT_EQ(tree.Node(kDepth / 2).Item(0), tree.Node(kDepth / 2 + 1));
   }  // the destructor takes the chain down
 }
 
@@ -329,7 +531,6 @@ TEST(TTreeNodes, HoldsAMillionNodesInAtMost48BytesEachBesidesTheirText) {
   for (std::uint32_t id = 0; id < kNodes; ++id) textBytes += id % 9;
 
   TTreeNodes tree;
-  tree.Reserve(kNodes, textBytes);  // as a load does, knowing its lines
   std::mt19937 random(11);
   const std::string texts(8, 't');
   for (std::uint32_t id = 0; id < kNodes; ++id) {

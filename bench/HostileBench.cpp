@@ -1,0 +1,85 @@
+// Memory under inputs shaped to hurt: many millions of distinct roots for the builder, a text of
+// nothing but line feeds for the loader, and one node's text edited back and forth. Each runs
+// once: the figures are memory, and one run of each takes seconds.
+
+#include "bench/HeapCounter.h"
+#include "outline/OutlineBuilder.h"
+#include "outline/OutlineLoader.h"
+#include "outline/StringStream.h"
+#include "outline/TreeNodes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+void BM_BuildDistinctRoots(benchmark::State& state) {
+  std::vector<std::string> codes;
+  codes.reserve(static_cast<std::size_t>(state.range(0)));
+  for (std::int64_t root = 0; root < state.range(0); ++root) {
+    codes.emplace_back("r");
+    codes.back() += std::to_string(root);
+  }
+  std::size_t peakBytes = 0;
+  std::size_t textBytes = 0;
+  for (auto _ : state) {
+    const HeapPeak peak;
+    const auto stream = BuildOutline(codes);
+    peakBytes = peak.Bytes();
+    textBytes = stream->Size();
+  }
+  state.counters["outline_MiB"] = static_cast<double>(textBytes) / (1 << 20);
+  state.counters["peak_MiB"] = static_cast<double>(peakBytes) / (1 << 20);
+  state.counters["peak_per_text"] = static_cast<double>(peakBytes) / static_cast<double>(textBytes);
+}
+
+void BM_LoadBareLineFeeds(benchmark::State& state) {
+  TStringStream source(std::string(static_cast<std::size_t>(state.range(0)), '\n'));
+  std::size_t peakBytes = 0;
+  std::size_t usage = 0;
+  std::size_t nodes = 0;
+  bool refused = false;
+  for (auto _ : state) {
+    auto tree = std::make_unique<TTreeNodes>();
+    source.Seek(0, TSeekOrigin::soBeginning);
+    const HeapPeak peak;
+    try {
+      LoadOutline(*tree, source);
+    } catch (const std::exception&) {
+      refused = true;  // the tree's memory limit, where there is one
+    }
+    peakBytes = peak.Bytes();
+    usage = tree->MemoryUsage();
+    nodes = tree->Count();
+  }
+  state.counters["nodes"] = static_cast<double>(nodes);
+  state.counters["refused"] = refused ? 1 : 0;
+  state.counters["peak_MiB"] = static_cast<double>(peakBytes) / (1 << 20);
+  state.counters["model_MiB"] = static_cast<double>(usage) / (1 << 20);
+  state.counters["peak_over_model_MiB"] = (static_cast<double>(peakBytes) - static_cast<double>(usage)) / (1 << 20);
+}
+
+void BM_TextEdits(benchmark::State& state) {
+  const std::string longText(1000, 'x');
+  std::size_t before = 0;
+  std::size_t after = 0;
+  for (auto _ : state) {
+    TTreeNodes tree;
+    const TTreeNode node = tree.AddChild(TTreeNode(), "a");
+    before = tree.MemoryUsage();
+    for (std::int64_t edit = 0; edit < state.range(0); ++edit) tree.SetText(node, edit % 2 ? "b" : longText);
+    after = tree.MemoryUsage();
+  }
+  state.counters["model_B_before"] = static_cast<double>(before);
+  state.counters["model_B_after"] = static_cast<double>(after);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BuildDistinctRoots)->Arg(25000000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LoadBareLineFeeds)->Arg(100000000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TextEdits)->Arg(100000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);

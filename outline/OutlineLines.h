@@ -1,0 +1,35 @@
+#pragma once
+// Cutting outline text into lines, shared by the loader and by anything that must read outline
+// text the same way: CR LF, LF and CR each end one line, NUL ends the whole text, and a line end
+// at the very end makes no empty line after it.
+
+#include <cstddef>
+#include <string_view>
+
+// Gives the lines of a text one at a time, as views into it.
+class OutlineLines {
+public:
+  explicit OutlineLines(std::string_view text) noexcept : text_(text) {}
+
+  // Puts the next line into line and gives true, or gives false when no line is left.
+  bool Next(std::string_view& line) noexcept {
+    if (at_ >= text_.size() || text_[at_] == '\0') return false;
+    std::size_t end = at_;
+    // Only bytes up to CR can end a line, so most bytes are passed after one comparison.
+    while (end < text_.size() && !EndsLine(text_[end])) ++end;
+    line = text_.substr(at_, end - at_);
+    at_ = end;
+    if (at_ < text_.size() && text_[at_] == '\r') ++at_;
+    if (at_ < text_.size() && text_[at_] == '\n') ++at_;
+    return true;
+  }
+
+private:
+  static bool EndsLine(char c) noexcept {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= '\r' && (byte == '\r' || byte == '\n' || byte == '\0');
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
