@@ -27,7 +27,8 @@ std::size_t LocaleCharacterLength(std::string_view text) {
   return pair ? 2 : 1;
 }
 
-// Step 2 of splitting, on characters whose hyphens have already become commas.
+// The scan that follows the hyphen conversion: segments read from characters whose hyphens
+// have already become commas.
 std::vector<std::string> ScanCharacters(const std::vector<std::string>& text) {
   auto is = [&](std::size_t i, const char* c) { return i < text.size() && text[i] == c; };
   auto blank = [&](std::size_t i) { return i < text.size() && IsBlank(text[i]); };
@@ -65,7 +66,7 @@ std::vector<std::string> ScanCharacters(const std::vector<std::string>& text) {
 }
 
 std::vector<std::string> SplitCharacters(std::vector<std::string> characters) {
-  // Step 1: every hyphen that is a character by itself becomes a comma.
+  // Splitting converts first: every hyphen that is a character by itself becomes a comma.
   for (std::string& character : characters)
     if (character == "-") character = ",";
   return ScanCharacters(characters);
