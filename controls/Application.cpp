@@ -1,5 +1,6 @@
 #include "controls/Application.h"
 
+#include "controls/FatalError.h"
 #include "controls/Forms.h"
 
 #include <QFont>
@@ -72,6 +73,14 @@ void TApplication::HandleExceptionLater(QObject* sender) noexcept {
         Qt::QueuedConnection);
   } catch (...) {
     ReportUnshownError();
+  }
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    EndAfterUntrustedFailure("while the window handled an event");
   }
 }
 

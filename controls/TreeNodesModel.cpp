@@ -1,6 +1,7 @@
 #include "controls/TreeNodesModel.h"
 
 #include "controls/Application.h"
+#include "controls/FatalError.h"
 
 #include <QByteArray>
 #include <QString>
@@ -70,7 +71,12 @@ QModelIndex TreeNodesModel::parent(const QModelIndex& child) const { return Inde
 
 int TreeNodesModel::rowCount(const QModelIndex& parent) const {
   if (parent.column() > 0) return 0;
-  return parent.isValid() ? NodeAt(parent).Count() : nodes_.TopCount();
+  try {
+    return parent.isValid() ? NodeAt(parent).Count() : nodes_.TopCount();
+  } catch (...) {
+    Application->HandleExceptionLater(nullptr);
+    return 0;
+  }
 }
 
 int TreeNodesModel::columnCount(const QModelIndex& /*parent*/) const { return 1; }
@@ -106,11 +112,41 @@ Qt::ItemFlags TreeNodesModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
-void TreeNodesModel::DrawingSuspended() noexcept { beginResetModel(); }
+// The views' answers to a reset run inside these calls and may raise (memory running out in a
+// view's own bookkeeping); the tree's change goes on all the same, and the error box shows the
+// failure once control is back in the message loop.
 
-void TreeNodesModel::DrawingResumed() noexcept { endResetModel(); }
+void TreeNodesModel::DrawingSuspended() noexcept {
+  try {
+    beginResetModel();
+  } catch (...) {
+    Application->HandleExceptionLater(nullptr);
+  }
+}
+
+void TreeNodesModel::DrawingResumed() noexcept {
+  try {
+    endResetModel();
+    return;
+  } catch (...) {
+    Application->HandleExceptionLater(nullptr);
+  }
+  // A view that failed halfway through its reset holds part of the old tree and part of the
+  // new; a second reset rebuilds it from the tree alone. When that fails too, the view cannot
+  // be brought back.
+  try {
+    beginResetModel();
+    endResetModel();
+  } catch (...) {
+    EndAfterUntrustedFailure("while the tree view was rebuilt");
+  }
+}
 
 void TreeNodesModel::NodeTextChanged(TTreeNode node) noexcept {
-  const QModelIndex changed = IndexOf(node);
-  emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
+  try {
+    const QModelIndex changed = IndexOf(node);
+    emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
+  } catch (...) {
+    Application->HandleExceptionLater(nullptr);
+  }
 }
