@@ -1,5 +1,7 @@
 #include "app/StartupFailure.h"
 
+#include "controls/LocaleText.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -127,7 +129,7 @@ void StartupFailure::Passed() {
 
 int StartupFailure::Report(const QString& reason) {
   std::fprintf(stderr, "%s: the main window cannot be created: %s\n", program_invocation_short_name,
-               reason.toLocal8Bit().constData());
+               ToLocaleBytes(reason).c_str());
   std::fflush(stderr);
   return 1;
 }

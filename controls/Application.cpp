@@ -2,6 +2,7 @@
 
 #include "controls/FatalError.h"
 #include "controls/Forms.h"
+#include "controls/LocaleText.h"
 
 #include <QFont>
 #include <QMessageBox>
@@ -96,7 +97,8 @@ QString CurrentExceptionMessage() {
     // The standard library's own text, "std::bad_alloc", would mean nothing to a user.
     return QStringLiteral("Out of memory");
   } catch (const std::exception& error) {
-    return QString::fromLocal8Bit(error.what());
+    // Our exceptions carry the library's texts, in the locale's encoding.
+    return FromLocaleBytes(error.what());
   } catch (...) {
     return QStringLiteral("An unknown error occurred.");
   }

@@ -2,6 +2,7 @@
 
 #include "controls/Application.h"
 #include "controls/FatalError.h"
+#include "controls/LocaleText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,10 +25,6 @@ constexpr quintptr InverseOf(quintptr a) {
 
 constexpr quintptr kUnspread = InverseOf(kSpread);
 static_assert(kSpread * kUnspread == 1, "the spreading must be reversible");
-
-QString DecodeText(std::string_view text) {
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -86,7 +83,7 @@ QVariant TreeNodesModel::data(const QModelIndex& index, int role) const {
   const TTreeNode node = NodeAt(index);
   if (!node) return {};
   try {
-    return DecodeText(node.Text());
+    return FromLocaleBytes(node.Text());
   } catch (...) {
     Application->HandleExceptionLater(nullptr);
     return {};
@@ -97,8 +94,7 @@ bool TreeNodesModel::setData(const QModelIndex& index, const QVariant& value, in
   const TTreeNode node = NodeAt(index);
   if (role != Qt::EditRole || !node) return false;
   try {
-    const QByteArray text = value.toString().toLocal8Bit();
-    nodes_.SetText(node, std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    nodes_.SetText(node, ToLocaleBytes(value.toString()));
     return true;
   } catch (...) {
     // The editor is closing inside Qt's own code; the box waits for the message loop.

@@ -38,8 +38,9 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libgl-d
   libgmock-dev libbenchmark-dev fonts-liberation2)
 # What the end-to-end tests take: a virtual display with a window manager, X tools to find and
 # drive the window, AT-SPI to read it as assistive technology does, the desktop-entry check and
-# the Debian packaging tools.
+# the Debian packaging tools, and the locale sources from which the window's tests generate a
+# GBK locale.
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils imagemagick dbus-daemon at-spi2-core
-  python3-pyatspi desktop-file-utils dpkg-dev)
+  python3-pyatspi desktop-file-utils dpkg-dev locales)
 # What the fuzz targets take: clang and its fuzzer and sanitizer runtimes.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
