@@ -62,6 +62,7 @@ const char* CurrentMessage() noexcept {
   End("A fatal error occurred:", "std::terminate was called");
 }
 
+#ifndef PATHTREE_ASAN
 const char* SignalName(int signal) noexcept {
   switch (signal) {
     case SIGSEGV: return "SIGSEGV";
@@ -80,7 +81,6 @@ const char* SignalName(int signal) noexcept {
   _exit(1);
 }
 
-#ifndef PATHTREE_ASAN
 // A stack of its own, so that a fault from a stack that ran out is still reported.
 alignas(16) char faultStack[64 * 1024];
 
