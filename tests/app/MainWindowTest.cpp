@@ -414,6 +414,28 @@ private slots:
     QCOMPARE(closer.seen.front().text, QStringLiteral("Invalid level (3) for item \"中\""));
   }
 
+  // The view's own answer to the reset that ends a load runs out of memory once: the load is
+  // kept, the view is rebuilt from the tree, and the error box tells of it.
+  void aViewThatFailsInItsResetIsRebuiltAndTheErrorShown() {
+    bool failed = false;
+    const QMetaObject::Connection failing =
+        connect(tree_->model(), &QAbstractItemModel::modelReset, tree_, [&failed] {
+          if (failed) return;
+          failed = true;
+          throw std::bad_alloc();
+        });
+    BoxCloser closer;
+    QTest::mouseClick(button_, Qt::LeftButton);
+    disconnect(failing);
+    QVERIFY(failed);
+    QTRY_COMPARE(closer.seen.size(), std::size_t{1});
+    QCOMPARE(closer.seen.front().text, QStringLiteral("Out of memory"));
+    VerifyFreshTree();
+    QCOMPARE(tree_->Items().UpdateCount(), 0);
+    QTest::mouseClick(button_, Qt::LeftButton);
+    VerifyFreshTree();
+  }
+
   void handlerExceptionsEndInTheErrorBox_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("message");
