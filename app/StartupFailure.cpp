@@ -2,7 +2,6 @@
 
 #include "controls/LocaleText.h"
 
-#include <QByteArray>
 #include <QtGlobal>
 
 #include <unistd.h>
@@ -57,6 +56,7 @@ QString Reason(const QString& fatalText) {
 char displayLine[512];
 char windowLine[512];
 volatile std::sig_atomic_t displayOpened = 0;
+bool watching = false;
 
 void Format(char (&line)[512], const char* reason) {
   std::snprintf(line, sizeof line, "%s: the main window cannot be created: %s within %u seconds\n",
@@ -86,8 +86,6 @@ void StopWatchdog() {
   alarm(0);
   signal(SIGALRM, SIG_DFL);
 }
-
-bool watching = false;
 
 void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) std::_Exit(StartupFailure::Report(Reason(text)));

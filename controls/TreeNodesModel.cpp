@@ -4,7 +4,6 @@
 #include "controls/FatalError.h"
 #include "controls/LocaleText.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <string_view>
@@ -68,12 +67,7 @@ QModelIndex TreeNodesModel::parent(const QModelIndex& child) const { return Inde
 
 int TreeNodesModel::rowCount(const QModelIndex& parent) const {
   if (parent.column() > 0) return 0;
-  try {
-    return parent.isValid() ? NodeAt(parent).Count() : nodes_.TopCount();
-  } catch (...) {
-    Application->HandleExceptionLater(nullptr);
-    return 0;
-  }
+  return parent.isValid() ? NodeAt(parent).Count() : nodes_.TopCount();
 }
 
 int TreeNodesModel::columnCount(const QModelIndex& /*parent*/) const { return 1; }

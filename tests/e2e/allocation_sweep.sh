@@ -5,8 +5,8 @@
 # pressed, and what follows is sorted into one of:
 #   box    the error box showed; once closed, the next press gave the whole tree, and Alt+F4 ended
 #          the program with exit code 0;
-#   exit1  the program ended by itself with exit code 1 and a line "pathtree: ..." on standard
-#          error;
+#   exit1  the program ended by itself with exit code 1 and a line on standard error that says
+#          why ("pathtree: ...", or Qt's own when the X connection could not allocate);
 #   on     no box and no end: the next press gave the whole tree, and Alt+F4 ended with 0;
 #   other  anything else (an abort, a crash, a hang, a tree that no press brings back).
 # Runs WORKERS displays side by side, each N with a fresh program. Fails when any run is "other".
@@ -61,7 +61,9 @@ if [ "${1:-}" = --worker ] || [ "${1:-}" = --size ]; then
   ended_as() {
     local status=0
     wait "$app" || status=$?
-    if [ "$status" -eq 1 ] && grep -q "^$(basename "$program"): " "$work/program.err"; then
+    # Its own line, or Qt's when the X connection's library could not allocate ("The X11
+    # connection broke: Out of memory"), which ends the program with exit code 1 as well.
+    if [ "$status" -eq 1 ] && grep -qE "^($(basename "$program"): |The X11 connection broke)" "$work/program.err"; then
       echo exit1
     else
       echo "other (exit status $status: $(grep -v XDG_RUNTIME "$work/program.err" | head -n 1))"
