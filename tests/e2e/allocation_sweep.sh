@@ -7,7 +7,8 @@
 #          the program with exit code 0;
 #   exit1  the program ended by itself with exit code 1 and a line on standard error that says
 #          why ("pathtree: ...", or Qt's own when the X connection could not allocate);
-#   on     no box and no end: the next press gave the whole tree, and Alt+F4 ended with 0;
+#   on     no box and no end: the next press gave the whole tree (the failed press may have
+#          drawn it wrongly), and Alt+F4 ended with 0;
 #   other  anything else (an abort, a crash, a hang, a tree that no press brings back).
 # Runs WORKERS displays side by side, each N with a fresh program. Fails when any run is "other".
 # Usage: allocation_sweep.sh PROGRAM SHIM KIND STEP WORKERS [FIRST LAST]
@@ -79,13 +80,15 @@ if [ "${1:-}" = --worker ] || [ "${1:-}" = --size ]; then
     read_client_geometry
     local outcome=on presses=0 clean=false
     until [ "$presses" -ge 2 ] && $clean; do
-      [ "$presses" -lt 3 ] || { echo "other (three presses, none of them clean)"; stop_program; return; }
+      [ "$presses" -lt 3 ] || { echo "other (no press after the failure gave the whole tree)"; stop_program; return; }
       press
       presses=$((presses + 1))
       [ "$presses" -eq 1 ] || sleep 0.3
-      wait_for 10 press_answered || { echo "other (no box, no end, no tree after press $presses)"; stop_program; return; }
-      program_ended && { ended_as; return; }
+      # A press whose drawing came out wrong (Qt skips what it cannot allocate for) counts as
+      # not clean; the next press must draw the whole tree.
       clean=true
+      wait_for 5 press_answered || clean=false
+      program_ended && { ended_as; return; }
       if box_shown; then
         outcome=box clean=false
         close_box || { echo "other (the box did not close)"; stop_program; return; }
