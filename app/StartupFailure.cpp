@@ -87,8 +87,14 @@ void StopWatchdog() {
   signal(SIGALRM, SIG_DFL);
 }
 
+// Qt goes on when a thread of its own cannot start, but the X connection's reader thread is one:
+// without it the window would never see an event.
+constexpr QLatin1StringView kThreadError("QThread::start: Thread creation error");
+
 void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) std::_Exit(StartupFailure::Report(Reason(text)));
+  if (text.startsWith(kThreadError))
+    std::_Exit(StartupFailure::Report(QStringLiteral("a thread could not be created") + text.mid(kThreadError.size())));
   heldMessages.push_back({type, context.category ? context.category : "", text});
 }
 

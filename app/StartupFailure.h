@@ -5,11 +5,14 @@
 // error and exit code 1, and Qt's other messages of the start are held back: they are passed on
 // as usual once the application object exists.
 //
+// A thread that Qt cannot start while the application object is made (the X connection's reader,
+// when a process limit or the address space is exhausted) ends the start the same way.
+//
 // A start can also wait forever: on a display that accepts the connection and never answers,
-// or, when no thread can be created, on the session bus that the accessibility bridge asks for
-// while the window is made. So a watchdog runs from the start until the window is shown; when
-// that takes longer than kStartupSeconds, the program ends with such a line and exit code 1. It
-// is a timer signal, not a thread, since a thread is what may be missing.
+// or on a session bus that the accessibility bridge asks while the window is made and that never
+// answers (or whose thread could not start). So a watchdog runs from the start until the window
+// is shown; when that takes longer than kStartupSeconds, the program ends with such a line and
+// exit code 1. It is a timer signal, not a thread, since a thread may be what is missing.
 
 #include <QString>
 
