@@ -1,11 +1,16 @@
 #include "app/StartupFailure.h"
 
-#include <QByteArray>
+#include "controls/LocaleText.h"
+
 #include <QtGlobal>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,8 +51,50 @@ QString Reason(const QString& fatalText) {
   return fatalText.section(QLatin1Char('\n'), 0, 0);
 }
 
+// The watchdog's two lines, made before it can fire, since its handler may only write them:
+// one while the display's connection is being opened, one while the window is being made.
+char displayLine[512];
+char windowLine[512];
+volatile std::sig_atomic_t displayOpened = 0;
+bool watching = false;
+
+void Format(char (&line)[512], const char* reason) {
+  std::snprintf(line, sizeof line, "%s: the main window cannot be created: %s within %u seconds\n",
+                program_invocation_short_name, reason, StartupFailure::kStartupSeconds);
+}
+
+void OnWatchdog(int /*signal*/) {
+  const char* line = displayOpened ? windowLine : displayLine;
+  (void)!write(STDERR_FILENO, line, std::strlen(line));
+  _exit(1);
+}
+
+void StartWatchdog() {
+  const char* display = std::getenv("DISPLAY");
+  char reason[256];
+  std::snprintf(reason, sizeof reason, "the display %s did not answer", display && *display ? display : "");
+  Format(displayLine, UsesX11() ? reason : "the platform did not answer");
+  Format(windowLine, "the window was not shown");
+  struct sigaction action {};
+  action.sa_handler = OnWatchdog;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGALRM, &action, nullptr);
+  alarm(StartupFailure::kStartupSeconds);
+}
+
+void StopWatchdog() {
+  alarm(0);
+  signal(SIGALRM, SIG_DFL);
+}
+
+// Qt goes on when a thread of its own cannot start, but the X connection's reader thread is one:
+// without it the window would never see an event.
+constexpr QLatin1StringView kThreadError("QThread::start: Thread creation error");
+
 void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) std::_Exit(StartupFailure::Report(Reason(text)));
+  if (text.startsWith(kThreadError))
+    std::_Exit(StartupFailure::Report(QStringLiteral("a thread could not be created") + text.mid(kThreadError.size())));
   heldMessages.push_back({type, context.category ? context.category : "", text});
 }
 
@@ -56,11 +103,23 @@ void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString
 StartupFailure::StartupFailure() {
   armed = true;
   previousHandler = qInstallMessageHandler(HoldOrFail);
+  watching = true;
+  StartWatchdog();
 }
 
-StartupFailure::~StartupFailure() { Passed(); }
+StartupFailure::~StartupFailure() {
+  Passed();
+  WindowShown();
+}
+
+void StartupFailure::WindowShown() {
+  if (!watching) return;
+  watching = false;
+  StopWatchdog();
+}
 
 void StartupFailure::Passed() {
+  displayOpened = 1;
   if (!armed) return;
   armed = false;
   qInstallMessageHandler(previousHandler);
@@ -74,7 +133,7 @@ void StartupFailure::Passed() {
 
 int StartupFailure::Report(const QString& reason) {
   std::fprintf(stderr, "%s: the main window cannot be created: %s\n", program_invocation_short_name,
-               reason.toLocal8Bit().constData());
+               ToLocaleBytes(reason).c_str());
   std::fflush(stderr);
   return 1;
 }

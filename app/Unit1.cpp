@@ -3,9 +3,9 @@
 #include "outline/OutlineBuilder.h"
 #include "outline/OutlineLoader.h"
 #include "outline/StringStream.h"
+#include "controls/LocaleText.h"
 #include "ui_Unit1.h"
 
-#include <QByteArray>
 #include <QListWidgetItem>
 
 #include <memory>
@@ -29,7 +29,8 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
   const int count = ListBox1->count();
   std::vector<std::string> codes;
   codes.reserve(static_cast<std::size_t>(count));
-  for (int index = 0; index < count; ++index) codes.push_back(ListBox1->item(index)->text().toLocal8Bit().toStdString());
+  // The library reads the codes in the locale's encoding.
+  for (int index = 0; index < count; ++index) codes.push_back(ToLocaleBytes(ListBox1->item(index)->text()));
   // The stream is released on every way out, a failed load included.
   const std::unique_ptr<TStringStream> outline = BuildOutline(codes);
   LoadOutline(TreeView1->Items(), *outline);

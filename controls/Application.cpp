@@ -1,7 +1,9 @@
 #include "controls/Application.h"
 
 #include "controls/Accessibility.h"
+#include "controls/FatalError.h"
 #include "controls/Forms.h"
+#include "controls/LocaleText.h"
 #include "controls/TerminationSignals.h"
 
 #include <QAccessible>
@@ -83,6 +85,14 @@ void TApplication::HandleExceptionLater(QObject* sender) noexcept {
   }
 }
 
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    EndAfterUntrustedFailure("while the window handled an event");
+  }
+}
+
 void TApplication::ShowException(QWidget* owner, const QString& message) {
   QMessageBox box(QMessageBox::Critical, applicationDisplayName(), message, QMessageBox::Ok, owner);
   box.exec();
@@ -95,7 +105,8 @@ QString CurrentExceptionMessage() {
     // The standard library's own text, "std::bad_alloc", would mean nothing to a user.
     return QStringLiteral("Out of memory");
   } catch (const std::exception& error) {
-    return QString::fromLocal8Bit(error.what());
+    // Our exceptions carry the library's texts, in the locale's encoding.
+    return FromLocaleBytes(error.what());
   } catch (...) {
     return QStringLiteral("An unknown error occurred.");
   }

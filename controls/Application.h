@@ -40,6 +40,12 @@ public:
   // The error box: stop icon, one OK button, titled with the application title.
   void ShowException(QWidget* owner, const QString& message);
 
+  // Dispatches an event as Qt does. An exception that comes out of Qt's own handling of it
+  // has skipped Qt's clean-ups on the way, so Qt's state is no longer to be trusted: the program
+  // ends with a line on standard error and exit code 1 (the handlers' own exceptions never get
+  // here, since each handler's boundary shows them in the error box).
+  bool notify(QObject* receiver, QEvent* event) override;
+
 private:
   void AddForm(TForm* form);
   QWidget* OwnerFor(QObject* sender) const;

@@ -11,8 +11,15 @@ class FixedHeightDelegate : public QStyledItemDelegate {
 public:
   FixedHeightDelegate(const TListBox& list, QObject* parent) : QStyledItemDelegate(parent), list_(list) {}
 
+  // Asked by Qt's layout, where no exception may pass: the error box shows it once the loop
+  // runs again, and the line keeps its height meanwhile.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), list_.ItemHeight()};
+    try {
+      return {QStyledItemDelegate::sizeHint(option, index).width(), list_.ItemHeight()};
+    } catch (...) {
+      Application->HandleExceptionLater(parent());
+      return {0, list_.ItemHeight()};
+    }
   }
 
 private:

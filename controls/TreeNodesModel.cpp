@@ -1,8 +1,9 @@
 #include "controls/TreeNodesModel.h"
 
 #include "controls/Application.h"
+#include "controls/FatalError.h"
+#include "controls/LocaleText.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <string_view>
@@ -23,10 +24,6 @@ constexpr quintptr InverseOf(quintptr a) {
 
 constexpr quintptr kUnspread = InverseOf(kSpread);
 static_assert(kSpread * kUnspread == 1, "the spreading must be reversible");
-
-QString DecodeText(std::string_view text) {
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -80,7 +77,7 @@ QVariant TreeNodesModel::data(const QModelIndex& index, int role) const {
   const TTreeNode node = NodeAt(index);
   if (!node) return {};
   try {
-    return DecodeText(node.Text());
+    return FromLocaleBytes(node.Text());
   } catch (...) {
     Application->HandleExceptionLater(nullptr);
     return {};
@@ -91,8 +88,7 @@ bool TreeNodesModel::setData(const QModelIndex& index, const QVariant& value, in
   const TTreeNode node = NodeAt(index);
   if (role != Qt::EditRole || !node) return false;
   try {
-    const QByteArray text = value.toString().toLocal8Bit();
-    nodes_.SetText(node, std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    nodes_.SetText(node, ToLocaleBytes(value.toString()));
     return true;
   } catch (...) {
     // The editor is closing inside Qt's own code; the box waits for the message loop.
@@ -106,11 +102,41 @@ Qt::ItemFlags TreeNodesModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
-void TreeNodesModel::DrawingSuspended() noexcept { beginResetModel(); }
+// The views' answers to a reset run inside these calls and may raise (memory running out in a
+// view's own bookkeeping); the tree's change goes on all the same, and the error box shows the
+// failure once control is back in the message loop.
 
-void TreeNodesModel::DrawingResumed() noexcept { endResetModel(); }
+void TreeNodesModel::DrawingSuspended() noexcept {
+  try {
+    beginResetModel();
+  } catch (...) {
+    Application->HandleExceptionLater(nullptr);
+  }
+}
+
+void TreeNodesModel::DrawingResumed() noexcept {
+  try {
+    endResetModel();
+    return;
+  } catch (...) {
+    Application->HandleExceptionLater(nullptr);
+  }
+  // A view that failed halfway through its reset holds part of the old tree and part of the
+  // new; a second reset rebuilds it from the tree alone. When that fails too, the view cannot
+  // be brought back.
+  try {
+    beginResetModel();
+    endResetModel();
+  } catch (...) {
+    EndAfterUntrustedFailure("while the tree view was rebuilt");
+  }
+}
 
 void TreeNodesModel::NodeTextChanged(TTreeNode node) noexcept {
-  const QModelIndex changed = IndexOf(node);
-  emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
+  try {
+    const QModelIndex changed = IndexOf(node);
+    emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
+  } catch (...) {
+    Application->HandleExceptionLater(nullptr);
+  }
 }

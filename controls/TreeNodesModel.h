@@ -27,9 +27,9 @@ public:
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   // One column: the node's text.
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-  // The node's text, decoded from the locale's 8-bit encoding, for display and editing.
+  // The node's text, decoded from the locale's encoding, for display and editing.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  // An edit in place: the node takes the text, encoded in the locale's 8-bit encoding.
+  // An edit in place: the node takes the text, encoded in the locale's encoding.
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   // Every node is enabled, selectable and editable.
   Qt::ItemFlags flags(const QModelIndex& index) const override;

@@ -34,16 +34,15 @@ ensure_packages() {
 }
 
 # What building the library, the window, the converter (scdoc makes its manual page) and the
-# tests takes; `locales` holds the sources from which the tests generate their multibyte locales,
-# and the session manager that a test ends a session with links libSM.
+# tests takes; the session manager that a test ends a session with links libSM.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libgl-dev googletest libgtest-dev
-  libgmock-dev libbenchmark-dev fonts-liberation2 scdoc locales libsm-dev)
+  libgmock-dev libbenchmark-dev fonts-liberation2 scdoc libsm-dev)
 # What the end-to-end tests take: a virtual display with a window manager, X tools to find and
 # drive the window, AT-SPI to read it as assistive technology does, the desktop-entry check and
 # the Debian packaging tools; Python for the converter's end-to-end runs and man to read its
-# manual page.
+# manual page; the locale sources from which the tests generate their multibyte locales.
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils imagemagick dbus-daemon at-spi2-core
-  python3-pyatspi desktop-file-utils dpkg-dev python3 man-db)
+  python3-pyatspi desktop-file-utils dpkg-dev python3 man-db locales)
 # What the fuzz targets take: clang and its fuzzer and sanitizer runtimes, in the version that
 # matches the installed clang.
 FUZZ_PACKAGES=(clang libclang-rt-dev)

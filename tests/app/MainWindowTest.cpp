@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <new>
+#include <string_view>
 #include <stdexcept>
 #include <vector>
 
@@ -438,6 +439,47 @@ private slots:
     QTest::mouseClick(button_, Qt::LeftButton);
     QCoreApplication::processEvents();
     QCOMPARE(closer.seen.size(), std::size_t{2});
+    VerifyFreshTree();
+  }
+
+  // Under a double-byte encoding, the list's codes reach the library in the bytes by which it
+  // splits and compares, and its texts and messages come back as they were.
+  void codesTravelInTheLocalesEncoding() {
+    const LocaleSwitch inForce("zh_CN.GBK");
+    QVERIFY2(inForce.Active(), "the locale is missing; the test's fixture generates it");
+    list_->clear();
+    list_->addItems({QStringLiteral("中-x"), QStringLiteral("中-y")});
+    QTest::mouseClick(button_, Qt::LeftButton);
+    QCOMPARE(Describe(*tree_->model()), QStringLiteral("中(x y)"));
+    QCOMPARE(tree_->Items().TopItem(0).Text(), std::string_view("\xD6\xD0"));
+
+    // A code whose quoted segment keeps two tabs makes the load fail on its text.
+    list_->addItem(QStringLiteral("文-\"\t\t中\""));
+    BoxCloser closer;
+    QTest::mouseClick(button_, Qt::LeftButton);
+    QCOMPARE(closer.seen.size(), std::size_t{1});
+    QCOMPARE(closer.seen.front().text, QStringLiteral("Invalid level (3) for item \"中\""));
+  }
+
+  // The view's own answer to the reset that ends a load runs out of memory once: the load is
+  // kept, the view is rebuilt from the tree, and the error box tells of it.
+  void aViewThatFailsInItsResetIsRebuiltAndTheErrorShown() {
+    bool failed = false;
+    const QMetaObject::Connection failing =
+        connect(tree_->model(), &QAbstractItemModel::modelReset, tree_, [&failed] {
+          if (failed) return;
+          failed = true;
+          throw std::bad_alloc();
+        });
+    BoxCloser closer;
+    QTest::mouseClick(button_, Qt::LeftButton);
+    disconnect(failing);
+    QVERIFY(failed);
+    QTRY_COMPARE(closer.seen.size(), std::size_t{1});
+    QCOMPARE(closer.seen.front().text, QStringLiteral("Out of memory"));
+    VerifyFreshTree();
+    QCOMPARE(tree_->Items().UpdateCount(), 0);
+    QTest::mouseClick(button_, Qt::LeftButton);
     VerifyFreshTree();
   }
 

@@ -9,6 +9,8 @@
 #include "outline/OutlineLoader.h"
 #include "outline/StringStream.h"
 #include "outline/TreeNodes.h"
+#include "controls/Application.h"
+#include "controls/LocaleText.h"
 #include "controls/TreeNodesModel.h"
 
 #include <QAbstractItemModelTester>
@@ -119,6 +121,55 @@ private slots:
     QCOMPARE(TextOf(nodes.TopItem(0).Item(1)), QStringLiteral("twelve"));
     QCOMPARE(reset.count(), 0);
     QCOMPARE(Describe(model), QStringLiteral("1(1 twelve(1 2(1 2 3)) 3(1 2(1 2))) 2 third(1 2)"));
+  }
+
+  // The nodes hold the library's bytes, in the encoding of the locale's LC_CTYPE; the view shows
+  // and edits Unicode. zh_CN.GBK is generated for the test.
+  void textsAreTheLocalesBytes_data() {
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("GBK") << QByteArray("zh_CN.GBK") << QByteArray("\xD6\xD0-x") << QStringLiteral("中-x");
+    QTest::newRow("GBK, ASCII") << QByteArray("zh_CN.GBK") << QByteArray("1-2") << QStringLiteral("1-2");
+    QTest::newRow("UTF-8") << QByteArray("C.UTF-8") << QByteArray("\xE4\xB8\xAD-x") << QStringLiteral("中-x");
+    // The C locale's ASCII holds no such character; UTF-8 stands in for it.
+    QTest::newRow("C") << QByteArray("C") << QByteArray("\xE4\xB8\xAD-x") << QStringLiteral("中-x");
+  }
+
+  void textsAreTheLocalesBytes() {
+    QFETCH(QByteArray, locale);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const LocaleSwitch inForce(locale.constData());
+    QVERIFY2(inForce.Active(), "the locale is missing; the test's fixture generates it");
+    const std::string nodeText(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    TTreeNodes nodes;
+    TreeNodesModel model(nodes);
+    Load(nodes, nodeText + "\r\n");
+    // Shown as the text it is in this locale.
+    const QModelIndex index = model.index(0, 0);
+    QCOMPARE(index.data().toString(), text);
+    QCOMPARE(index.data(Qt::EditRole).toString(), text);
+    // Edited in place to the same text, it is the same bytes again.
+    QVERIFY(model.setData(index, QStringLiteral("x")));
+    QVERIFY(model.setData(index, text));
+    QCOMPARE(nodes.TopItem(0).Text(), nodeText);
+    // The error box reads the library's messages the same way.
+    try {
+      throw Exception("item \"" + nodeText + "\"");
+    } catch (...) {
+      QCOMPARE(CurrentExceptionMessage(), "item \"" + text + "\"");
+    }
+  }
+
+  void textsTheEncodingCannotCarry() {
+    const LocaleSwitch inForce("zh_CN.GBK");
+    QVERIFY2(inForce.Active(), "the locale is missing; the test's fixture generates it");
+    // GBK has no emoji: it becomes '?'. A byte that starts no character shows as U+FFFD.
+    QCOMPARE(ToLocaleBytes(QStringLiteral("\U0001F600-\u6587")), std::string("?-\xCE\xC4"));
+    QCOMPARE(FromLocaleBytes("\xFF-\xCE\xC4"), QStringLiteral("\uFFFD-\u6587"));
+    // A lead byte cut off at the end of the text, too.
+    QCOMPARE(FromLocaleBytes("x\xCE"), QStringLiteral("x\uFFFD"));
   }
 
   void indexesAndNodesMapBothWays() {

@@ -6,6 +6,7 @@
 
 #include "outline/TreeNodes.h"
 #include "controls/Application.h"
+#include "controls/LocaleText.h"
 
 #include <QAbstractItemModel>
 #include <QModelIndex>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <clocale>
+#include <string>
 
 // The test's main: the user's locale and the application object first, as at start-up.
 #define UI_TEST_MAIN(TestClass)                    \
@@ -44,8 +46,26 @@ inline QString Describe(const QAbstractItemModel& model, const QModelIndex& pare
 
 // A node's text as the view shows it.
 inline QString TextOf(TTreeNode node) {
-  return QString::fromLocal8Bit(node.Text().data(), static_cast<qsizetype>(node.Text().size()));
+  return FromLocaleBytes(node.Text());
 }
+
+// Switches the C library's locale while it lives. The tests' generated locales are found through
+// LOCPATH, which the test's environment sets.
+class LocaleSwitch {
+public:
+  explicit LocaleSwitch(const char* name) : previous_(std::setlocale(LC_ALL, nullptr)) {
+    active_ = std::setlocale(LC_ALL, name) != nullptr;
+  }
+  ~LocaleSwitch() { std::setlocale(LC_ALL, previous_.c_str()); }
+  LocaleSwitch(const LocaleSwitch&) = delete;
+  LocaleSwitch& operator=(const LocaleSwitch&) = delete;
+
+  bool Active() const { return active_; }  // Whether the locale exists and is in force.
+
+private:
+  std::string previous_;
+  bool active_ = false;
+};
 
 // The tree that the window's eleven codes give.
 inline const QString kWindowTree = QStringLiteral("1(1 2(1 2(1 2 3)) 3(1 2(1 2))) 2 3(1 2)");
