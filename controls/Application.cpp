@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <stdexcept>
 
 TApplication* Application = nullptr;
 
@@ -40,19 +41,21 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 TApplication::~TApplication() {
-  // The forms go before the Qt application object that they need.
-  forms_.clear();
+  // The form goes before the Qt application object that it needs.
+  mainForm_.reset();
   Application = nullptr;
 }
 
-TForm* TApplication::MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
 int TApplication::Run() {
   if (TForm* form = MainForm()) form->show();
   return exec();
 }
 
-void TApplication::AddForm(TForm* form) { forms_.emplace_back(form); }
+void TApplication::SetMainForm(std::unique_ptr<TForm> form) {
+  if (mainForm_) throw std::logic_error("The application has its main form already");
+  mainForm_ = std::move(form);
+}
 
 QWidget* TApplication::OwnerFor(QObject* sender) const {
   if (auto* widget = qobject_cast<QWidget*>(sender)) return widget->window();

@@ -1,5 +1,5 @@
 #pragma once
-// The application object of the stand-in class library: it owns the forms, runs the message
+// The application object of the stand-in class library: it owns the main form, runs the message
 // loop until the main form closes, and shows in its error box every exception that leaves one of
 // the program's event handlers, so that no exception ever unwinds through Qt's own code.
 
@@ -7,7 +7,7 @@
 #include <QString>
 
 #include <memory>
-#include <vector>
+#include <utility>
 
 class TForm;
 
@@ -17,17 +17,19 @@ class TApplication : public QApplication {
 public:
   // Takes the command line as Qt wants it; the program itself reads none of it.
   TApplication(int& argc, char** argv);
-  ~TApplication() override;  // Destroys the forms, then the Qt application.
+  ~TApplication() override;  // Destroys the main form, then the Qt application.
 
-  // Makes a form of class Form, stores it in reference and keeps it until the application ends;
-  // the first form made becomes the main form.
+  // Makes the program's one form, of class Form, as its main form, keeps it until the
+  // application ends and stores it in reference. Raises std::logic_error when there is one.
   template <class Form>
   void CreateForm(Form*& reference) {
-    reference = new Form();
-    AddForm(reference);
+    auto form = std::make_unique<Form>();
+    Form* const made = form.get();
+    SetMainForm(std::move(form));
+    reference = made;
   }
-  // The first form made, or null before there is one.
-  TForm* MainForm() const;
+  // The main form, or null before it is made.
+  TForm* MainForm() const { return mainForm_.get(); }
   // Shows the main form and runs the message loop until it is closed; gives the exit code.
   int Run();
 
@@ -47,10 +49,10 @@ public:
   bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-  void AddForm(TForm* form);
+  void SetMainForm(std::unique_ptr<TForm> form);
   QWidget* OwnerFor(QObject* sender) const;
 
-  std::vector<std::unique_ptr<TForm>> forms_;
+  std::unique_ptr<TForm> mainForm_;
 };
 
 // The one application object while it exists, else null. The controls of this library hand

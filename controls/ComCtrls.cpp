@@ -56,7 +56,14 @@ TTreeView::~TTreeView() {
   setStyle(nullptr);
 }
 
-void TTreeView::RepaintMarked() noexcept { viewport()->update(); }
+void TTreeView::RepaintMarked() noexcept {
+  try {
+    viewport()->update();
+  } catch (...) {
+    // Told inside a load that is failing already; the box waits for the message loop.
+    Application->HandleExceptionLater(this);
+  }
+}
 
 void TTreeView::focusInEvent(QFocusEvent* event) {
   // Qt makes the first node current when the focus comes by keyboard to a view without a

@@ -57,7 +57,7 @@ QModelIndex TreeNodesModel::index(int row, int column, const QModelIndex& parent
     const TTreeNode node = parent.isValid() ? NodeAt(parent).Item(row) : nodes_.TopItem(row);
     return node ? createIndex(row, 0, InternalIdOf(node.Id())) : QModelIndex();
   } catch (...) {
-    // Finding a child can allocate the tree's child index; a view has no use for an exception.
+    // A view has no use for an exception; whatever a read of the tree raises goes to the box.
     Application->HandleExceptionLater(nullptr);
     return {};
   }

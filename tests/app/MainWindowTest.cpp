@@ -28,8 +28,12 @@
 
 namespace {
 
-const QStringList kStoredItems = {"1-1",   "1-2-1", "1-2-2-1", "1-2-2-2", "1-2-2-3", "1-3-1",
-                                  "1-3-2-1", "1-3-2-2", "2",     "3-1",     "3-2"};
+// The list as the layout stores it.
+const QStringList kStoredItems = [] {
+  QStringList items;
+  for (const std::string& code : kWindowCodes) items << QString::fromStdString(code);
+  return items;
+}();
 
 // What the test saw of one modal box before it pressed the box's OK button.
 struct SeenBox {
@@ -130,7 +134,7 @@ private:
   // The tree of the fixed list as a load leaves it: all collapsed, nothing selected.
   void VerifyFreshTree() {
     QCOMPARE(tree_->Items().Count(), std::size_t{17});
-    QCOMPARE(Describe(*tree_->model()), kWindowTree);
+    QCOMPARE(Describe(*tree_->model()), QString::fromLatin1(kWindowTree));
     QCOMPARE(Expanded(), QStringList());
     QVERIFY(tree_->selectionModel()->selectedIndexes().isEmpty());
   }
@@ -427,7 +431,7 @@ private slots:
     QCOMPARE(box.modality, Qt::ApplicationModal);
     // The load stopped at the bad line: the nodes before it stay, and drawing is on again.
     QCOMPARE(tree_->Items().Count(), std::size_t{18});
-    QCOMPARE(Describe(*tree_->model()), kWindowTree + QStringLiteral(" A"));
+    QCOMPARE(Describe(*tree_->model()), QString::fromLatin1(kWindowTree) + QStringLiteral(" A"));
     QCOMPARE(tree_->Items().UpdateCount(), 0);
 
     // The next press runs the whole sequence again, and fails again.

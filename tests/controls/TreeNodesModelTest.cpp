@@ -24,9 +24,7 @@
 namespace {
 
 std::string WindowOutline() {
-  const std::vector<std::string> codes{"1-1",     "1-2-1",   "1-2-2-1", "1-2-2-2", "1-2-2-3", "1-3-1",
-                                       "1-3-2-1", "1-3-2-2", "2",       "3-1",     "3-2"};
-  return BuildOutline(codes)->DataString();
+  return BuildOutline(kWindowCodes)->DataString();
 }
 
 // Loads text into tree; gives the message of the ETreeViewError it raised, or "" when none.
@@ -50,7 +48,7 @@ private slots:
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("tree");
     QTest::addColumn<QString>("error");
-    QTest::newRow("the window's outline") << QString::fromStdString(WindowOutline()) << kWindowTree << "";
+    QTest::newRow("the window's outline") << QString::fromStdString(WindowOutline()) << QString::fromLatin1(kWindowTree) << "";
     QTest::newRow("empty") << "" << "" << "";
     QTest::newRow("deep, then back to the top") << "A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\nE\r\n"
                                                 << "A(B(C(D))) E" << "";

@@ -5,6 +5,7 @@
 // and digits stands in single quotes.
 
 #include "outline/TreeNodes.h"
+#include "tests/support/Fixture.h"
 #include "controls/Application.h"
 #include "controls/LocaleText.h"
 
@@ -67,5 +68,3 @@ private:
   bool active_ = false;
 };
 
-// The tree that the window's eleven codes give.
-inline const QString kWindowTree = QStringLiteral("1(1 2(1 2(1 2 3)) 3(1 2(1 2))) 2 3(1 2)");

@@ -3,6 +3,8 @@
 #include "outline/OutlineBuilder.h"
 #include "outline/OutlineLoader.h"
 
+#include "tests/support/Fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,8 +51,12 @@ public:
   AllocationLimit& operator=(const AllocationLimit&) = delete;
 };
 
-const std::vector<std::string> kCodes = {"1-1",     "1-2-1",   "1-2-2-1", "1-2-2-2", "1-2-2-3", "1-3-1",
-                                         "1-3-2-1", "1-3-2-2", "2",       "3-1",     "3-2",     "\"long quoted segment of many bytes\"-x"};
+// The window's codes, and one whose segment is too long for any small buffer.
+const std::vector<std::string> kCodes = [] {
+  std::vector<std::string> codes = kWindowCodes;
+  codes.emplace_back("\"long quoted segment of many bytes\"-x");
+  return codes;
+}();
 
 TEST(OutOfMemory, BuildOutlinePassesBadAllocOnAndLeaksNothing) {
   const std::string expected(BuildOutline(kCodes)->DataString());
