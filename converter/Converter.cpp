@@ -59,10 +59,12 @@ public:
 private:
   void ConvertCodes() {
     InputFiles input(options_.files);
-    auto stream = BuildFromCodes(input);
+    OutlineWriter writer;
+    AddCodes(input, writer);
+    if (!options_.check && options_.form == OutputForm::Outline) return WriteText(writer, false);
+    if (!options_.check && options_.form == OutputForm::OutlineLf) return WriteText(writer, true);
+    auto stream = writer.Finish();
     if (options_.check) return;
-    if (options_.form == OutputForm::Outline) return WriteText(stream->DataString(), false);
-    if (options_.form == OutputForm::OutlineLf) return WriteText(stream->DataString(), true);
     TTreeNodes tree;
     try {
       LoadOutline(tree, *stream);
@@ -78,8 +80,7 @@ private:
     }
   }
 
-  std::unique_ptr<TStringStream> BuildFromCodes(InputFiles& input) {
-    OutlineWriter writer;
+  void AddCodes(InputFiles& input, OutlineWriter& writer) {
     SegmentList segments;
     input.ForEachLine(
         [&](std::string_view code, const std::string& file, std::size_t number) {
@@ -88,7 +89,6 @@ private:
           writer.Add(code);
         },
         [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); });
-    return writer.Finish();
   }
 
   void CheckSegments(std::string_view code, SegmentList& segments, const std::string& file, std::size_t number) {
@@ -139,22 +139,27 @@ private:
     }
   }
 
-  // Writes the builder's text in slices, so that progress can follow; with lf, every CR LF
-  // becomes LF (segments hold no CR or LF, so every CR of the text ends a line).
-  void WriteText(std::string_view text, bool lf) {
+  // Writes the builder's text as it gives it, in slices, so that progress can follow; with lf,
+  // every CR LF becomes LF (segments hold no CR or LF, so every CR of the text ends a line).
+  void WriteText(OutlineWriter& writer, bool lf) {
+    const std::size_t total = writer.Size();
+    std::size_t done = 0;
     std::string converted;
-    for (std::size_t at = 0; at < text.size(); at += kSliceBytes) {
-      progress_.Update("writing", at, text.size());
-      const std::string_view slice = text.substr(at, kSliceBytes);
-      if (!lf) {
-        out_.Write(slice);
-        continue;
+    writer.FinishInPieces([&](std::string_view piece) {
+      for (std::size_t at = 0; at < piece.size(); at += kSliceBytes) {
+        progress_.Update("writing", done, total);
+        const std::string_view slice = piece.substr(at, kSliceBytes);
+        done += slice.size();
+        if (!lf) {
+          out_.Write(slice);
+          continue;
+        }
+        converted.clear();
+        for (const char c : slice)
+          if (c != '\r') converted.push_back(c);
+        out_.Write(converted);
       }
-      converted.clear();
-      for (const char c : slice)
-        if (c != '\r') converted.push_back(c);
-      out_.Write(converted);
-    }
+    });
   }
 
   static bool Utf8Locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+constexpr std::size_t kChunkBytes = std::size_t{1} << 17;
 
 bool IsStdin(const std::string& path) { return path == "-"; }
 

@@ -5,6 +5,8 @@
 #include "outline/TextCompare.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -18,6 +20,87 @@ namespace {
 static_assert(kConversionMemoryBudget < (std::size_t{1} << 32), "offsets into the text are 32 bits");
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+// The number of bytes at which a and b begin alike, compared eight at a time: most codes are
+// a few words long, and a byte loop would end on a mispredicted branch at a random place.
+std::size_t CommonStart(std::string_view a, std::string_view b) noexcept {
+  const std::size_t common = std::min(a.size(), b.size());
+  auto word = [](const char* bytes) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  };
+  // The place of the first byte that differs in two different words.
+  auto firstDifference = [](std::uint64_t x, std::uint64_t y) {
+    const std::uint64_t diff = x ^ y;
+    return static_cast<std::size_t>(std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                                : std::countl_zero(diff)) / 8;
+  };
+  if (common < 8) {
+    std::size_t same = 0;
+    while (same < common && a[same] == b[same]) ++same;
+    return same;
+  }
+  std::size_t same = 0;
+  for (; same + 8 <= common; same += 8) {
+    const std::uint64_t x = word(a.data() + same);
+    const std::uint64_t y = word(b.data() + same);
+    if (x != y) return same + firstDifference(x, y);
+  }
+  if (same == common) return same;
+  // The last word of the common length overlaps bytes found alike, so its first difference
+  // is the first of all.
+  const std::size_t last = common - 8;
+  const std::uint64_t x = word(a.data() + last);
+  const std::uint64_t y = word(b.data() + last);
+  return x == y ? common : last + firstDifference(x, y);
+}
+
+// Copies n bytes, in at most two overlapping moves of a few bytes each where n is small: most
+// segments are a character or two, too short for a call of memcpy to pay.
+void CopyShort(char* to, const char* from, std::size_t n) noexcept {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    char head[8];
+    char tail[8];
+    std::memcpy(head, from, 8);
+    std::memcpy(tail, from + n - 8, 8);
+    std::memcpy(to, head, 8);
+    std::memcpy(to + n - 8, tail, 8);
+  } else if (n >= 4) {
+    char head[4];
+    char tail[4];
+    std::memcpy(head, from, 4);
+    std::memcpy(tail, from + n - 4, 4);
+    std::memcpy(to, head, 4);
+    std::memcpy(to + n - 4, tail, 4);
+  } else if (n > 0) {
+    // One, two or three bytes: the first, the middle and the last cover them all.
+    const char first = from[0];
+    const char middle = from[n / 2];
+    const char last = from[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = last;
+  }
+}
+
+// Tabs enough for most depths, written as one word.
+constexpr std::array<char, 16> kTabs = {'\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t',
+                                        '\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t'};
+
+// The longest code kept to compare the next one with.
+constexpr std::size_t kLongestKept = 4096;
+
+// Byte equality written out: roots are mostly a few bytes long, too short to gain from memcmp,
+// and this is asked once for every code.
+bool SameBytes(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
 // Where a line's segment stands in the text written so far.
 struct Segment {
@@ -57,25 +140,26 @@ struct Run {
 class OutlineBuilder {
 public:
   void Add(std::string_view code) {
-    SplitPathCode(code, segments_, codePage_);
-    if (segments_.Empty()) return;
-    const std::uint32_t group = GroupOf(segments_[0]);
+    const std::size_t shared = Split(code);
+    const SegmentList& segments = segments_;
+    if (segments.Empty()) return;
+    // A root that is the previous code's, byte for byte, is that of the group being written.
+    const std::uint32_t group = shared > 0 ? current_ : GroupOf(segments[0]);
     // The code's segments down to the first one that the group's open path does not hold are
     // present; from there on every segment is new in that branch.
-    std::size_t depth = 1;
-    while (depth < segments_.Count() && depth < openPath_.size() && folder_.Equal(TextOf(openPath_[depth]), segments_[depth]))
+    std::size_t depth = std::max<std::size_t>(1, shared);
+    while (depth < segments.Count() && depth < openPath_.size() && folder_.Equal(TextOf(openPath_[depth]), segments[depth]))
       ++depth;
-    if (depth == segments_.Count()) return;
-    ChargeLines(depth);
+    if (depth == segments.Count()) return;
+    ChargeLines(segments, depth);
     StartWriting(group, false);
-    for (; depth < segments_.Count(); ++depth) AppendLine(depth, segments_[depth]);
+    for (; depth < segments.Count(); ++depth) AppendLine(depth, segments[depth]);
   }
 
+  std::size_t Size() const noexcept { return text_.Size(); }
+
   std::unique_ptr<TStringStream> Write() {
-    // What only the lookup and the open paths needed goes first, to make room for the outline.
-    std::vector<std::uint32_t>().swap(slots_);
-    std::vector<Segment>().swap(paths_);
-    std::vector<OpenLine>().swap(openPath_);
+    ReleaseLookup();
     Charge(text_.Size());  // the lines written and the outline are both held while it is copied
     std::string outline;
     if (!runsStarted_) {
@@ -89,12 +173,63 @@ public:
     return std::make_unique<TStringStream>(std::move(outline));
   }
 
+  void WriteInPieces(const std::function<void(std::string_view)>& take) {
+    if (runsStarted_) {
+      const auto stream = Write();
+      if (stream->Size() > 0) take(stream->DataString());
+      return;
+    }
+    ReleaseLookup();
+    for (std::size_t at = 0; at < text_.Size();) {
+      const std::size_t step = std::min(text_.Size() - at, text_.ContiguousFrom(at));
+      take(std::string_view(text_.Data(at), step));
+      at += step;
+    }
+    text_.Clear();
+  }
+
 private:
+  // Splits code into segments_ and gives how many of its first segments are those of the code
+  // before, byte for byte. The group's open path holds those (after any code, the open path of
+  // the group being written equals its segments), so they are present without a comparison.
+  // Neighbouring codes mostly share most of their segments, and then only the rest is split.
+  std::size_t Split(std::string_view code) {
+    std::size_t shared = previousPlain_ ? SharedSegments(code) : 0;
+    previousPlain_ = SplitPlainAfter(code, shared, segments_, codePage_);
+    if (!previousPlain_) {
+      SplitPathCode(code, segments_, codePage_);
+      shared = 0;
+    }
+    // A long code is not kept: it would be a copy beside its segments, for no gain worth it.
+    if (code.size() > kLongestKept) previousPlain_ = false;
+    if (previousPlain_) previous_.assign(code);
+    return shared;
+  }
+
+  // The first segments of the previous code, which was plain, whose bytes and the separator
+  // after them begin code too.
+  std::size_t SharedSegments(std::string_view code) const noexcept {
+    const std::size_t same = CommonStart(code, previous_);
+    // In a plain code, the separator after segment i stands i bytes after that segment's end.
+    // The ends grow, so this counts the first segments whose separator is shared; counting
+    // them all, with no early way out, leaves nothing to mispredict but the number of segments.
+    std::size_t shared = 0;
+    for (std::size_t i = 0; i + 1 < segments_.Count(); ++i) shared += segments_.End(i) + i < same;
+    return shared;
+  }
+
+  // What only the lookup and the open paths needed goes first, to make room for the outline.
+  void ReleaseLookup() noexcept {
+    std::vector<std::uint32_t>().swap(slots_);
+    std::vector<Segment>().swap(paths_);
+    std::vector<OpenLine>().swap(openPath_);
+  }
+
   // The group whose root equals root with letter case ignored, made when there is none; it
   // becomes the group being written.
   std::uint32_t GroupOf(std::string_view root) {
     // Neighbouring codes mostly share their root; the same bytes are surely the same group.
-    if (current_ != kNone && root == lastRoot_) return current_;
+    if (current_ != kNone && SameBytes(root, lastRoot_)) return current_;
     if (4 * (groups_.Size() + 1) > 3 * slots_.size()) GrowSlots();
     folder_.Fold(root, key_);
     const std::size_t mask = slots_.size() - 1;
@@ -185,8 +320,20 @@ private:
   void AppendLine(std::size_t depth, std::string_view segment) {
     openPath_.resize(depth);
     const auto length = static_cast<std::uint32_t>(segment.size());
-    // Mostly the line fits the newest block and is written in one go.
-    if (char* line = text_.Extend(depth + segment.size() + 2)) {
+    const std::size_t lineLength = depth + segment.size() + 2;
+    // Mostly the line fits the newest block with room to spare and is written in one go, its
+    // tabs as one word: those past the depth are written over by the segment, or stay in the
+    // room beyond the text.
+    if (depth <= kTabs.size() && text_.TailRoom() >= lineLength + kTabs.size()) {
+      char* line = text_.Extend(lineLength);
+      std::memcpy(line, kTabs.data(), kTabs.size());
+      CopyShort(line + depth, segment.data(), segment.size());
+      line[depth + segment.size()] = '\r';
+      line[depth + segment.size() + 1] = '\n';
+      openPath_.push_back({line + depth, static_cast<std::uint32_t>(text_.Size() - segment.size() - 2), length});
+      return;
+    }
+    if (char* line = text_.Extend(lineLength)) {
       std::memset(line, '\t', depth);
       std::memcpy(line + depth, segment.data(), segment.size());
       line[depth + segment.size()] = '\r';
@@ -201,17 +348,17 @@ private:
     text_.Append("\r\n", 2);
   }
 
-  // Counts the lines of the current code from depth `from` on against the budget, failing before
+  // Counts the lines of a code from depth `from` on against the budget, failing before
   // anything is written when they would take the conversion past it.
-  void ChargeLines(std::size_t from) {
+  void ChargeLines(const SegmentList& segments, std::size_t from) {
     std::size_t bytes = 0;
-    for (std::size_t depth = from; depth < segments_.Count(); ++depth) {
-      bytes += depth + segments_[depth].size() + 2;
+    for (std::size_t depth = from; depth < segments.Count(); ++depth) {
+      bytes += depth + segments[depth].size() + 2;
       if (bytes > kConversionMemoryBudget) throw std::bad_alloc();  // also keeps the sum from overflowing
     }
     // Lines that fit the newest block take no new memory (the open path grows with the code
     // only), so the budget is looked at only when a block is about to be added.
-    if (bytes > text_.TailRoom()) Charge(bytes + (segments_.Count() - from) * sizeof(OpenLine));
+    if (bytes > text_.TailRoom()) Charge(bytes + (segments.Count() - from) * sizeof(OpenLine));
   }
 
   // Fails with std::bad_alloc when bytes more would take the working memory past the budget.
@@ -309,6 +456,8 @@ private:
   std::string rehashKey_;
   std::string scratch_;
   std::string lastRoot_;
+  std::string previous_;          // the code before, as it was given
+  bool previousPlain_ = false;    // whether segments_ holds its segments, from a plain split
 };
 
 }  // namespace
@@ -326,4 +475,8 @@ struct OutlineWriter::State {
 OutlineWriter::OutlineWriter() : state_(std::make_unique<State>()) {}
 OutlineWriter::~OutlineWriter() = default;
 void OutlineWriter::Add(std::string_view code) { state_->builder.Add(code); }
+std::size_t OutlineWriter::Size() const noexcept { return state_->builder.Size(); }
 std::unique_ptr<TStringStream> OutlineWriter::Finish() { return state_->builder.Write(); }
+void OutlineWriter::FinishInPieces(const std::function<void(std::string_view)>& take) {
+  state_->builder.WriteInPieces(take);
+}

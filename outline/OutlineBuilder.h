@@ -7,6 +7,7 @@
 #include "outline/MemoryBudget.h"
 #include "outline/StringStream.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,7 +42,12 @@ public:
   OutlineWriter(const OutlineWriter&) = delete;
   OutlineWriter& operator=(const OutlineWriter&) = delete;
   void Add(std::string_view code);           // Adds the next code of the list.
+  std::size_t Size() const noexcept;         // Bytes of outline text the codes so far give.
   std::unique_ptr<TStringStream> Finish();   // The text, as BuildOutline gives it; call once.
+  // Gives the same text in pieces, in order, to a function that takes each as it comes, without
+  // putting the text together where it can be given as written (a list whose codes of one root
+  // stand together); call once, instead of Finish. What the function raises passes through.
+  void FinishInPieces(const std::function<void(std::string_view piece)>& take);
 
 private:
   struct State;

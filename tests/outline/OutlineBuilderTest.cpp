@@ -4,6 +4,7 @@
 
 #include "tests/support/Fixture.h"
 #include "tests/support/GeneratedLocales.h"
+#include "tests/support/Reference.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,56 @@ TEST(BuildOutline, ReadsCodesAsTheLocaleInForceDoes) {
 
 TEST(BuildOutline, GivesTheSameTextOnEveryCall) {
   EXPECT_EQ(Build(kWindowCodes), Build(kWindowCodes));
+}
+
+// Lists whose neighbouring codes begin with the same bytes, which the builder takes as present
+// without comparing them again: every way in which such a start can still differ in meaning.
+const std::vector<std::vector<std::string>> kSharedStartLists = {
+    {"1-2-3", "1-2", "1-2-3"},                 // a code wholly present, then its longer neighbour
+    {"a-B-c", "A-b-C-d", "a-b-c-d"},           // the same segments in another letter case
+    {"1-2-3", "1,2-4", "1-2,5"},               // a comma where the neighbour has a hyphen
+    {"1-2", "1-2-", "1-2--3", "1-2-"},         // empty segments at the end and between
+    {"1-22", "1-2", "1-2-1", "1-22-1"},        // the shared start ends inside a segment
+    {"10-1", "1-1", "10-2"},                   // and inside the root
+    {"1-2-3", "", "1-2-4"},                    // an empty code between neighbours
+    {"1-2-3", "1-2 -4", "1-2-5", "1-2  5"},    // blanks, which need the whole scan, between plain codes
+    {"1-\"2\"-3", "1-2-3", "1-\"2-3\"", "1-\"2-3\"-4"},  // quoted segments beside plain ones
+    {"1-2-3", "2-1", "1-2-4", "2-1-1"},        // another group between neighbours of one
+    {"1-2-3-4", "1-2-3-4", "1-2-3"},           // the same code again
+    {"x-\xa1\x41-1", "x-\xa1\x41-2"},      // bytes above 127
+};
+
+// Lists in which each code begins with a random number of bytes of the code before it, then goes
+// on with random pieces: separators, blanks, quotes, letters in either case, bytes above 127.
+std::vector<std::string> SharedStartList(std::mt19937& random) {
+  static const std::vector<std::string> kPieces = {"1", "2", "a", "A", "b", "-", "-", ",", " ", "\"", "\xa1", "\xc3\xa9", "\xc3\x89"};
+  auto pick = [&](std::size_t below) { return std::uniform_int_distribution<std::size_t>(0, below - 1)(random); };
+  std::vector<std::string> codes;
+  std::string code;
+  for (std::size_t n = 1 + pick(30); n > 0; --n) {
+    code.resize(pick(code.size() + 1));
+    for (std::size_t pieces = pick(6); pieces > 0; --pieces) code += kPieces[pick(kPieces.size())];
+    codes.push_back(code);
+  }
+  return codes;
+}
+
+TEST(BuildOutline, AgreesWithAPlainReadingOfTheRulesWhereNeighbouringCodesBeginAlike) {
+  for (const auto& codes : kSharedStartLists) EXPECT_EQ(Build(codes), reference::Build(codes)) << codes.front();
+  // A long code is not kept to compare its neighbour with; the result is the same.
+  const std::string longStart(5000, 'x');
+  const std::vector<std::string> longCodes = {longStart + "-1", longStart + "-1-2", longStart + "-1"};
+  EXPECT_EQ(Build(longCodes), reference::Build(longCodes));
+
+  for (const char* locale : {"C", generated_locale::kUtf8, generated_locale::kGbk}) {
+    const LocaleScope scope(locale);
+    ASSERT_TRUE(scope.Ok()) << scope.Missing();
+    std::mt19937 random(7);
+    for (int list = 0; list < 2000; ++list) {
+      const std::vector<std::string> codes = SharedStartList(random);
+      ASSERT_EQ(Build(codes), reference::Build(codes)) << locale << ", list " << list;
+    }
+  }
 }
 
 // Codes made by walking a random tree depth first, so that every branch's codes stand together,
