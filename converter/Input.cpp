@@ -4,12 +4,19 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::size_t kChunkBytes = std::size_t{1} << 17;
+
+constexpr std::size_t kPageBytes = 4096;
+
+struct PageAlignedDelete {
+  void operator()(char* bytes) const noexcept { ::operator delete[](bytes, std::align_val_t{kPageBytes}); }
+};
 
 bool IsStdin(const std::string& path) { return path == "-"; }
 
@@ -67,7 +74,8 @@ std::size_t InputFiles::TotalSize() const {
 void InputFiles::ReadFile(const std::string& path, std::size_t& done, std::size_t total, const ReadProgress& progress,
                           const ChunkFn& chunk) {
   const FileHandle file(path);
-  const auto buffer = std::make_unique<char[]>(kChunkBytes);
+  // Page-aligned: the kernel copies into an aligned buffer at its full speed.
+  const std::unique_ptr<char[], PageAlignedDelete> buffer(new (std::align_val_t{kPageBytes}) char[kChunkBytes]);
   for (;;) {
     const ssize_t got = ::read(file.Fd(), buffer.get(), kChunkBytes);
     if (got < 0 && errno == EINTR) continue;

@@ -47,6 +47,7 @@ public:
       chunk.remove_prefix(end + 1);
     }
   }
+  bool Pending() const noexcept { return !pending_.empty(); }  // Whether a line is cut short.
   // Calls line for a last line that has no line end, if there is one.
   template <class Fn>
   void Finish(Fn&& line) {
@@ -67,9 +68,11 @@ class InputFiles {
 public:
   explicit InputFiles(std::vector<std::string> paths);
 
-  // Calls line(text, file, number) for each line of every file in turn, with the file's name and
-  // the line's number in it from 1. A line ends at LF or CR LF, and a last line without an end
-  // is a line too. A template, so that the call for each of millions of lines is inlined.
+  // Calls line(text, file, number, quoted) for each line of every file in turn, with the file's
+  // name and the line's number in it from 1. A line ends at LF or CR LF, and a last line without
+  // an end is a line too. quoted is false where the line surely holds no double quote: its
+  // chunk of the file holds none, which one search of the chunk tells for all its lines. A
+  // template, so that the call for each of millions of lines is inlined.
   template <class LineFn>
   void ForEachLine(LineFn&& line, const ReadProgress& progress) {
     std::size_t done = 0;
@@ -77,9 +80,15 @@ public:
     for (const std::string& path : paths_) {
       const std::string name = DisplayName(path);
       std::size_t number = 0;
-      auto emit = [&](std::string_view text) { line(text, name, ++number); };
+      bool quoted = true;
+      auto emit = [&](std::string_view text) { line(text, name, ++number, quoted); };
       LineCutter cutter;
-      ReadFile(path, done, total, progress, [&](std::string_view chunk) { cutter.Feed(chunk, emit); });
+      ReadFile(path, done, total, progress, [&](std::string_view chunk) {
+        // A line that began in an earlier chunk may hold a quote there.
+        quoted = cutter.Pending() || chunk.find('"') != std::string_view::npos;
+        cutter.Feed(chunk, emit);
+      });
+      quoted = true;
       cutter.Finish(emit);
     }
   }

@@ -139,21 +139,24 @@ struct Run {
 // wrote at each depth) at hand; another group's path is kept, below its root, in a shared list.
 class OutlineBuilder {
 public:
+  // A code that holds nothing but separators and ordinary one-byte characters, as most do, is
+  // read where it stands, its segments ending at its separators; any other is split.
   void Add(std::string_view code) {
-    const std::size_t shared = Split(code);
-    const SegmentList& segments = segments_;
-    if (segments.Empty()) return;
-    // A root that is the previous code's, byte for byte, is that of the group being written.
-    const std::uint32_t group = shared > 0 ? current_ : GroupOf(segments[0]);
-    // The code's segments down to the first one that the group's open path does not hold are
-    // present; from there on every segment is new in that branch.
-    std::size_t depth = std::max<std::size_t>(1, shared);
-    while (depth < segments.Count() && depth < openPath_.size() && folder_.Equal(TextOf(openPath_[depth]), segments[depth]))
-      ++depth;
-    if (depth == segments.Count()) return;
-    ChargeLines(segments, depth);
-    StartWriting(group, false);
-    for (; depth < segments.Count(); ++depth) AppendLine(depth, segments[depth]);
+    if (code.empty()) return;
+    const bool neighbour = previousPlain_;
+    previousPlain_ = false;  // until the code is added, in case that fails
+    const std::size_t shared = neighbour ? SharedSegments(code) : 0;
+    const std::size_t from = shared == 0 ? 0 : plainEnds_[shared - 1] + 1;
+    const std::size_t count = code.size() <= kLongestKept ? FindPlainSegmentEnds(code, from, plainEnds_.data(), shared, codePage_) : 0;
+    if (count == 0) {
+      SplitPathCode(code, segments_, codePage_);
+      AddSegments(segments_, 0);
+      return;
+    }
+    AddSegments(PlainSegments{code, plainEnds_.data(), count}, shared);
+    previous_.assign(code);
+    previousCount_ = count;
+    previousPlain_ = true;
   }
 
   std::size_t Size() const noexcept { return text_.Size(); }
@@ -189,32 +192,46 @@ public:
   }
 
 private:
-  // Splits code into segments_ and gives how many of its first segments are those of the code
-  // before, byte for byte. The group's open path holds those (after any code, the open path of
-  // the group being written equals its segments), so they are present without a comparison.
-  // Neighbouring codes mostly share most of their segments, and then only the rest is split.
-  std::size_t Split(std::string_view code) {
-    std::size_t shared = previousPlain_ ? SharedSegments(code) : 0;
-    previousPlain_ = SplitPlainAfter(code, shared, segments_, codePage_);
-    if (!previousPlain_) {
-      SplitPathCode(code, segments_, codePage_);
-      shared = 0;
-    }
-    // A long code is not kept: it would be a copy beside its segments, for no gain worth it.
-    if (code.size() > kLongestKept) previousPlain_ = false;
-    if (previousPlain_) previous_.assign(code);
-    return shared;
+  // Adds a code's segments, the first `shared` of which are, byte for byte, those of the code
+  // before: the open path of the group being written holds those (after any code, it equals its
+  // segments), so they are present without a comparison.
+  template <class Segments>
+  void AddSegments(const Segments& segments, std::size_t shared) {
+    if (segments.Count() == 0) return;
+    // A root that is the previous code's, byte for byte, is that of the group being written.
+    const std::uint32_t group = shared > 0 ? current_ : GroupOf(segments[0]);
+    // The code's segments down to the first one that the group's open path does not hold are
+    // present; from there on every segment is new in that branch.
+    std::size_t depth = std::max<std::size_t>(1, shared);
+    while (depth < segments.Count() && depth < openPath_.size() && folder_.Equal(TextOf(openPath_[depth]), segments[depth]))
+      ++depth;
+    if (depth == segments.Count()) return;
+    ChargeLines(segments, depth);
+    StartWriting(group, false);
+    for (; depth < segments.Count(); ++depth) AppendLine(depth, segments[depth]);
   }
+
+  // The segments of a plain code where they stand in it, each ending where the next one's
+  // separator stands, the last at the code's end.
+  struct PlainSegments {
+    std::string_view code;
+    const std::size_t* ends;
+    std::size_t count;
+    std::size_t Count() const noexcept { return count; }
+    std::string_view operator[](std::size_t index) const noexcept {
+      const std::size_t begin = index == 0 ? 0 : ends[index - 1] + 1;
+      return code.substr(begin, ends[index] - begin);
+    }
+  };
 
   // The first segments of the previous code, which was plain, whose bytes and the separator
   // after them begin code too.
   std::size_t SharedSegments(std::string_view code) const noexcept {
     const std::size_t same = CommonStart(code, previous_);
-    // In a plain code, the separator after segment i stands i bytes after that segment's end.
-    // The ends grow, so this counts the first segments whose separator is shared; counting
-    // them all, with no early way out, leaves nothing to mispredict but the number of segments.
-    std::size_t shared = 0;
-    for (std::size_t i = 0; i + 1 < segments_.Count(); ++i) shared += segments_.End(i) + i < same;
+    // The segments whose separator is shared are the first ones, since the ends grow; counted
+    // from the last, as neighbours mostly share all but their last segment or two.
+    std::size_t shared = previousCount_ - 1;
+    while (shared > 0 && plainEnds_[shared - 1] >= same) --shared;
     return shared;
   }
 
@@ -350,7 +367,8 @@ private:
 
   // Counts the lines of a code from depth `from` on against the budget, failing before
   // anything is written when they would take the conversion past it.
-  void ChargeLines(const SegmentList& segments, std::size_t from) {
+  template <class Segments>
+  void ChargeLines(const Segments& segments, std::size_t from) {
     std::size_t bytes = 0;
     for (std::size_t depth = from; depth < segments.Count(); ++depth) {
       bytes += depth + segments[depth].size() + 2;
@@ -456,8 +474,11 @@ private:
   std::string rehashKey_;
   std::string scratch_;
   std::string lastRoot_;
-  std::string previous_;          // the code before, as it was given
-  bool previousPlain_ = false;    // whether segments_ holds its segments, from a plain split
+  std::string previous_;          // the code before, where it was plain
+  std::size_t previousCount_ = 0; // its segments
+  bool previousPlain_ = false;    // whether previous_ and plainEnds_ hold the code before
+  // Where each segment of the last plain code ends: room for one segment a byte, and one more.
+  std::vector<std::size_t> plainEnds_ = std::vector<std::size_t>(kLongestKept + 1);
 };
 
 }  // namespace

@@ -232,3 +232,29 @@ bool SplitPlainAfter(std::string_view code, std::size_t keep, SegmentList& segme
     return SplitPlain<CodePage::Rule::SingleBytes>(code, from, codePage.Lead(), segments);
   return SplitPlain<CodePage::Rule::LeadPairs>(code, from, codePage.Lead(), segments);
 }
+
+namespace {
+
+template <CodePage::Rule kRule>
+std::size_t FindPlainEnds(std::string_view code, std::size_t from, std::size_t* ends, std::size_t first, const LeadBytes& lead) {
+  std::size_t count = first;
+  for (std::size_t at = from; at < code.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(code[at]);
+    const CharClass charClass = kByteClasses.of[byte];
+    if (charClass == CharClass::Comma)
+      ends[count++] = at;
+    else if (charClass != CharClass::Ordinary || (kRule != CodePage::Rule::SingleBytes && lead[byte]))
+      return 0;
+  }
+  ends[count++] = code.size();
+  return count;
+}
+
+}  // namespace
+
+std::size_t FindPlainSegmentEnds(std::string_view code, std::size_t from, std::size_t* ends, std::size_t first,
+                                 const CodePage& codePage) {
+  if (codePage.CharacterRule() == CodePage::Rule::SingleBytes)
+    return FindPlainEnds<CodePage::Rule::SingleBytes>(code, from, ends, first, codePage.Lead());
+  return FindPlainEnds<CodePage::Rule::LeadPairs>(code, from, ends, first, codePage.Lead());
+}

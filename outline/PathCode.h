@@ -93,6 +93,15 @@ void SplitPathCode(std::string_view code, SegmentList& segments, const LeadBytes
 // The same in the code page of the current locale.
 void SplitPathCode(std::string_view code, SegmentList& segments);
 
+// A code that holds nothing but separators and ordinary characters of one byte, as most codes
+// do, has its segments end at its separators and at its end, and nowhere else. For such a code,
+// writes where each segment ends that ends after `from` (a separator's place, then the code's
+// size) to ends, from index `first` on, and gives the number of segments in all, first
+// included; gives 0 when a byte from `from` on is anything else (a blank, a quote, a NUL or a
+// lead byte), for which SplitPathCode is needed. ends has room for one more than code.size().
+std::size_t FindPlainSegmentEnds(std::string_view code, std::size_t from, std::size_t* ends, std::size_t first,
+                                 const CodePage& codePage);
+
 // For a code that begins as the code that segments holds began, up to and including the
 // separator after its first `keep` segments, where that code held nothing but separators and
 // ordinary characters of one byte: keeps those segments and splits only what follows them.

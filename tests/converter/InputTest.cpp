@@ -64,11 +64,37 @@ TEST_F(InputFilesTest, GivesTheLinesOfEveryFileInTurnNumberedPerFile) {
   const std::string b = File("b", "2\n");
   std::vector<std::string> seen;
   InputFiles({a, b}).ForEachLine(
-      [&](std::string_view line, const std::string& file, std::size_t number) {
+      [&](std::string_view line, const std::string& file, std::size_t number, bool) {
         seen.push_back(std::filesystem::path(file).filename().string() + ":" + std::to_string(number) + ":" + std::string(line));
       },
       {});
   EXPECT_EQ(seen, (std::vector<std::string>{"a:1:1-1", "a:2:1-2", "b:1:2"}));
+}
+
+TEST_F(InputFilesTest, MarksEveryLineThatHoldsAQuoteWhereverTheChunksOfTheFileEnd) {
+  // For each chunk size that the reading could use, a file whose one quoted line crosses that
+  // size with its quotes before it, and no other quote: where the line spans two chunks, the
+  // second holds no quote of its own.
+  for (std::size_t chunk = 4096; chunk <= (std::size_t{1} << 20); chunk *= 2) {
+    std::string bytes(chunk - 4, '1');
+    bytes += "\n\"a\"-" + std::string(100, 'b') + "\n";
+    bytes += std::string(3 << 20, '\n');  // chunks of no quote at all, whatever their size
+    std::size_t quotedLines = 0;
+    std::size_t unmarked = 0;
+    InputFiles({File("a", bytes)}).ForEachLine(
+        [&](std::string_view line, const std::string&, std::size_t, bool quoted) {
+          if (line.find('"') != std::string_view::npos) {
+            ++quotedLines;
+            EXPECT_TRUE(quoted) << "chunk " << chunk;
+          } else if (!quoted) {
+            ++unmarked;
+          }
+        },
+        {});
+    EXPECT_EQ(quotedLines, 1u) << "chunk " << chunk;
+    // The search that spares each line its own is done a chunk at a time.
+    EXPECT_GT(unmarked, 0u) << "chunk " << chunk;
+  }
 }
 
 TEST_F(InputFilesTest, ReadsOutlineTextWholeWithNoLineRunningIntoTheNextFile) {
@@ -89,7 +115,7 @@ TEST_F(InputFilesTest, ReadsOutlineTextWholeWithNoLineRunningIntoTheNextFile) {
 TEST_F(InputFilesTest, AMissingFileIsAnErrorNamingIt) {
   const std::string missing = (dir_ / "missing").string();
   try {
-    InputFiles({missing}).ForEachLine([](std::string_view, const std::string&, std::size_t) {}, {});
+    InputFiles({missing}).ForEachLine([](std::string_view, const std::string&, std::size_t, bool) {}, {});
     FAIL() << "no error";
   } catch (const InputError& error) {
     EXPECT_EQ(error.File(), missing);
@@ -100,7 +126,7 @@ TEST_F(InputFilesTest, AMissingFileIsAnErrorNamingIt) {
 TEST_F(InputFilesTest, ReportsProgressInBytesAgainstTheTotal) {
   const std::string a = File("a", std::string(3000000, '\n'));
   std::vector<std::pair<std::size_t, std::size_t>> reports;
-  InputFiles({a}).ForEachLine([](std::string_view, const std::string&, std::size_t) {},
+  InputFiles({a}).ForEachLine([](std::string_view, const std::string&, std::size_t, bool) {},
                               [&](std::size_t done, std::size_t total) { reports.emplace_back(done, total); });
   ASSERT_GE(reports.size(), 2u);
   EXPECT_EQ(reports.back(), std::make_pair(std::size_t{3000000}, std::size_t{3000000}));
