@@ -154,7 +154,8 @@ public:
       return;
     }
     AddSegments(PlainSegments{code, plainEnds_.data(), count}, shared);
-    previous_.assign(code);
+    CopyShort(previous_.data(), code.data(), code.size());
+    previousSize_ = code.size();
     previousCount_ = count;
     previousPlain_ = true;
   }
@@ -227,7 +228,7 @@ private:
   // The first segments of the previous code, which was plain, whose bytes and the separator
   // after them begin code too.
   std::size_t SharedSegments(std::string_view code) const noexcept {
-    const std::size_t same = CommonStart(code, previous_);
+    const std::size_t same = CommonStart(code, std::string_view(previous_.data(), previousSize_));
     // The segments whose separator is shared are the first ones, since the ends grow; counted
     // from the last, as neighbours mostly share all but their last segment or two.
     std::size_t shared = previousCount_ - 1;
@@ -474,7 +475,8 @@ private:
   std::string rehashKey_;
   std::string scratch_;
   std::string lastRoot_;
-  std::string previous_;          // the code before, where it was plain
+  std::vector<char> previous_ = std::vector<char>(kLongestKept);  // the code before, where it was plain
+  std::size_t previousSize_ = 0;
   std::size_t previousCount_ = 0; // its segments
   bool previousPlain_ = false;    // whether previous_ and plainEnds_ hold the code before
   // Where each segment of the last plain code ends: room for one segment a byte, and one more.

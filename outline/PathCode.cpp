@@ -103,13 +103,12 @@ namespace {
 
 // Most codes hold nothing but ordinary characters of one byte and separators, and such a code
 // splits at every separator with no state to keep: this gives the segments that the full scan
-// gives for the bytes from `from` on, after the list's segments, in one plain pass. Gives false,
-// with the list cleared, at the first byte that needs the full scan (a blank, a quote, a NUL or
-// a lead byte).
+// gives for it, in one plain pass. Gives false, with the list cleared, at the first byte that
+// needs the full scan (a blank, a quote, a NUL or a lead byte).
 template <CodePage::Rule kRule>
-bool SplitPlain(std::string_view code, std::size_t from, const LeadBytes& lead, SegmentList& out) {
-  char* write = out.BeginWrite(code.size() - from);
-  for (const char c : code.substr(from)) {
+bool SplitPlain(std::string_view code, const LeadBytes& lead, SegmentList& out) {
+  char* write = out.BeginWrite(code.size());
+  for (const char c : code) {
     const auto byte = static_cast<unsigned char>(c);
     const CharClass charClass = kByteClasses.of[byte];
     if (charClass == CharClass::Comma) {
@@ -132,7 +131,7 @@ bool SplitPlain(std::string_view code, std::size_t from, const LeadBytes& lead, 
 // Each rule gets its own instance, so that a code page without lead bytes pays no lead test.
 template <CodePage::Rule kRule>
 void ScanSegments(std::string_view code, const LeadBytes& lead, SegmentList& out) {
-  if (SplitPlain<kRule>(code, 0, lead, out)) return;
+  if (SplitPlain<kRule>(code, lead, out)) return;
   char* const buffer = out.BeginWrite(code.size() + 1);
   std::memcpy(buffer, code.data(), code.size());
   buffer[code.size()] = '\0';
@@ -223,15 +222,6 @@ void SplitPathCode(std::string_view code, SegmentList& segments) {
   SplitPathCode(code, segments, CodePage::Current());
 }
 
-bool SplitPlainAfter(std::string_view code, std::size_t keep, SegmentList& segments, const CodePage& codePage) {
-  // In a code of separators and one-byte characters, the segment before each separator ends
-  // as many bytes further on as separators stand before it.
-  const std::size_t from = keep == 0 ? 0 : segments.End(keep - 1) + keep;
-  segments.KeepFirst(keep);
-  if (codePage.CharacterRule() == CodePage::Rule::SingleBytes)
-    return SplitPlain<CodePage::Rule::SingleBytes>(code, from, codePage.Lead(), segments);
-  return SplitPlain<CodePage::Rule::LeadPairs>(code, from, codePage.Lead(), segments);
-}
 
 namespace {
 

@@ -65,18 +65,15 @@ public:
     const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
     return std::string_view(buffer_.data() + begin, ends_[index] - begin);
   }
-  std::size_t End(std::size_t index) const { return ends_[index]; }  // Of a segment, in the bytes of all.
   void Clear() noexcept { ends_.clear(); }                      // Removes every segment.
-  void KeepFirst(std::size_t count) { ends_.resize(count); }     // Removes those after the first count.
   std::vector<std::string> ToVector() const;                    // A copy, for tests and tools.
 
-  // Writing segments in place: room for a number of bytes after the last segment, and where
-  // they go; then each new segment closed where the writing has got to.
+  // Writing segments in place, after Clear: room for a number of bytes in all, then each
+  // segment closed where the writing has got to.
   char* BeginWrite(std::size_t bytes) {
-    const std::size_t at = ends_.empty() ? 0 : ends_.back();
     // The buffer only grows, so that a list reused for many codes never clears bytes again.
-    if (buffer_.size() < at + bytes) buffer_.resize(at + bytes);
-    return buffer_.data() + at;
+    if (buffer_.size() < bytes) buffer_.resize(bytes);
+    return buffer_.data();
   }
   void CloseSegmentAt(const char* end) { ends_.push_back(static_cast<std::size_t>(end - buffer_.data())); }
 
@@ -101,10 +98,3 @@ void SplitPathCode(std::string_view code, SegmentList& segments);
 // lead byte), for which SplitPathCode is needed. ends has room for one more than code.size().
 std::size_t FindPlainSegmentEnds(std::string_view code, std::size_t from, std::size_t* ends, std::size_t first,
                                  const CodePage& codePage);
-
-// For a code that begins as the code that segments holds began, up to and including the
-// separator after its first `keep` segments, where that code held nothing but separators and
-// ordinary characters of one byte: keeps those segments and splits only what follows them.
-// Gives true with the segments that SplitPathCode gives for code, or false, with the list
-// cleared, when the rest holds anything else (for which SplitPathCode is then needed).
-bool SplitPlainAfter(std::string_view code, std::size_t keep, SegmentList& segments, const CodePage& codePage);
