@@ -83,9 +83,10 @@ private:
   void AddCodes(InputFiles& input, OutlineWriter& writer) {
     SegmentList segments;
     input.ForEachLine(
-        [&](std::string_view code, const std::string& file, std::size_t number, bool quoted) {
-          // Only a quoted segment can hold a blank, CR or LF.
-          if (quoted && code.find('"') != std::string_view::npos) CheckSegments(code, segments, file, number);
+        // Only a quoted segment can hold a blank, CR or LF, so lines with no quote go as they are.
+        [&](std::string_view lines, const std::string&, std::size_t) { return writer.AddLines(lines); },
+        [&](std::string_view code, const std::string& file, std::size_t number) {
+          if (code.find('"') != std::string_view::npos) CheckSegments(code, segments, file, number);
           writer.Add(code);
         },
         [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); });

@@ -68,27 +68,37 @@ class InputFiles {
 public:
   explicit InputFiles(std::vector<std::string> paths);
 
-  // Calls line(text, file, number, quoted) for each line of every file in turn, with the file's
-  // name and the line's number in it from 1. A line ends at LF or CR LF, and a last line without
-  // an end is a line too. quoted is false where the line surely holds no double quote: its
-  // chunk of the file holds none, which one search of the chunk tells for all its lines. A
-  // template, so that the call for each of millions of lines is inlined.
-  template <class LineFn>
-  void ForEachLine(LineFn&& line, const ReadProgress& progress) {
+  // Goes through the lines of every file in turn, each with the file's name and its number in
+  // the file from 1. A line ends at LF or CR LF, and a last line without an end is a line too.
+  // Runs of whole lines in which no line holds a double quote go to run(text, file, number)
+  // as they stand (text ends with the end of its last line, number is that of its first line),
+  // which cuts them itself and gives back how many lines they held; every other line goes to
+  // line(text, file, number) on its own. Templates, so that the calls are inlined.
+  template <class RunFn, class LineFn>
+  void ForEachLine(RunFn&& run, LineFn&& line, const ReadProgress& progress) {
     std::size_t done = 0;
     const std::size_t total = TotalSize();
     for (const std::string& path : paths_) {
       const std::string name = DisplayName(path);
       std::size_t number = 0;
-      bool quoted = true;
-      auto emit = [&](std::string_view text) { line(text, name, ++number, quoted); };
+      auto emit = [&](std::string_view text) { line(text, name, ++number); };
       LineCutter cutter;
       ReadFile(path, done, total, progress, [&](std::string_view chunk) {
-        // A line that began in an earlier chunk may hold a quote there.
-        quoted = cutter.Pending() || chunk.find('"') != std::string_view::npos;
+        // A line begun in an earlier chunk is finished first.
+        if (cutter.Pending()) {
+          const std::size_t lf = chunk.find('\n');
+          const std::size_t rest = lf == std::string_view::npos ? chunk.size() : lf + 1;
+          cutter.Feed(chunk.substr(0, rest), emit);
+          chunk.remove_prefix(rest);
+        }
+        const std::size_t lastLf = chunk.rfind('\n');
+        const std::string_view whole = chunk.substr(0, lastLf == std::string_view::npos ? 0 : lastLf + 1);
+        if (!whole.empty() && whole.find('"') == std::string_view::npos) {
+          number += run(whole, name, number + 1);
+          chunk.remove_prefix(whole.size());
+        }
         cutter.Feed(chunk, emit);
       });
-      quoted = true;
       cutter.Finish(emit);
     }
   }

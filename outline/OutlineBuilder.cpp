@@ -143,21 +143,36 @@ public:
   // read where it stands, its segments ending at its separators; any other is split.
   void Add(std::string_view code) {
     if (code.empty()) return;
-    const bool neighbour = previousPlain_;
-    previousPlain_ = false;  // until the code is added, in case that fails
-    const std::size_t shared = neighbour ? SharedSegments(code) : 0;
-    const std::size_t from = shared == 0 ? 0 : plainEnds_[shared - 1] + 1;
-    const std::size_t count = code.size() <= kLongestKept ? FindPlainSegmentEnds(code, from, plainEnds_.data(), shared, codePage_) : 0;
-    if (count == 0) {
+    const std::size_t count = ReadPlain(code);
+    if (count > 0 && stopped_ == code.size()) {
+      AddPlain(code, count);
+    } else {
       SplitPathCode(code, segments_, codePage_);
       AddSegments(segments_, 0);
-      return;
     }
-    AddSegments(PlainSegments{code, plainEnds_.data(), count}, shared);
-    CopyShort(previous_.data(), code.data(), code.size());
-    previousSize_ = code.size();
-    previousCount_ = count;
-    previousPlain_ = true;
+  }
+
+  // Each line read in place where it is plain, so that cutting the lines and reading the codes
+  // take one pass over the bytes.
+  std::size_t AddLines(std::string_view text) {
+    std::size_t lines = 0;
+    while (!text.empty()) {
+      ++lines;
+      const std::size_t count = ReadPlain(text);
+      std::size_t end = stopped_;  // where the code ends
+      if (count == 0 || (end == kLongestKept && end < text.size())) {
+        end = std::min(text.find('\n'), text.size());
+        const std::string_view code = text.substr(0, end > 0 && end < text.size() && text[end - 1] == '\r' ? end - 1 : end);
+        SplitPathCode(code, segments_, codePage_);
+        AddSegments(segments_, 0);
+      } else if (end > 0) {
+        AddPlain(text.substr(0, end), count);
+      }
+      // Past the line end: LF, or CR LF.
+      if (end < text.size() && text[end] == '\r') ++end;
+      text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return lines;
   }
 
   std::size_t Size() const noexcept { return text_.Size(); }
@@ -193,6 +208,27 @@ public:
   }
 
 private:
+  // Reads text from its start as a plain code, up to its end or its first line end, and no
+  // further than the longest code kept; gives the number of its segments, or 0 where it is not
+  // plain, and notes where the reading stopped and how many segments the code before shares.
+  // The ends of the code before are written over, so it counts as plain no more until the
+  // code read is added.
+  std::size_t ReadPlain(std::string_view text) {
+    shared_ = previousPlain_ ? SharedSegments(text) : 0;
+    previousPlain_ = false;
+    const std::size_t from = shared_ == 0 ? 0 : plainEnds_[shared_ - 1] + 1;
+    return FindPlainSegmentEnds(text.substr(0, kLongestKept), from, plainEnds_.data(), shared_, codePage_, stopped_);
+  }
+
+  // Adds the plain code just read, and keeps it for the next one to be compared with.
+  void AddPlain(std::string_view code, std::size_t count) {
+    AddSegments(PlainSegments{code, plainEnds_.data(), count}, shared_);
+    CopyShort(previous_.data(), code.data(), code.size());
+    previousSize_ = code.size();
+    previousCount_ = count;
+    previousPlain_ = true;
+  }
+
   // Adds a code's segments, the first `shared` of which are, byte for byte, those of the code
   // before: the open path of the group being written holds those (after any code, it equals its
   // segments), so they are present without a comparison.
@@ -477,6 +513,8 @@ private:
   std::string lastRoot_;
   std::vector<char> previous_ = std::vector<char>(kLongestKept);  // the code before, where it was plain
   std::size_t previousSize_ = 0;
+  std::size_t shared_ = 0;        // segments that the code last read shares with the one before
+  std::size_t stopped_ = 0;       // where reading it stopped
   std::size_t previousCount_ = 0; // its segments
   bool previousPlain_ = false;    // whether previous_ and plainEnds_ hold the code before
   // Where each segment of the last plain code ends: room for one segment a byte, and one more.
@@ -498,6 +536,7 @@ struct OutlineWriter::State {
 OutlineWriter::OutlineWriter() : state_(std::make_unique<State>()) {}
 OutlineWriter::~OutlineWriter() = default;
 void OutlineWriter::Add(std::string_view code) { state_->builder.Add(code); }
+std::size_t OutlineWriter::AddLines(std::string_view text) { return state_->builder.AddLines(text); }
 std::size_t OutlineWriter::Size() const noexcept { return state_->builder.Size(); }
 std::unique_ptr<TStringStream> OutlineWriter::Finish() { return state_->builder.Write(); }
 void OutlineWriter::FinishInPieces(const std::function<void(std::string_view)>& take) {

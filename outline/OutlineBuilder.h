@@ -42,6 +42,9 @@ public:
   OutlineWriter(const OutlineWriter&) = delete;
   OutlineWriter& operator=(const OutlineWriter&) = delete;
   void Add(std::string_view code);           // Adds the next code of the list.
+  // Adds each line of text as the next code, as Add does, and gives the number of lines. A line
+  // ends at LF or CR LF, which are no part of it; a last line without an end is a line too.
+  std::size_t AddLines(std::string_view text);
   std::size_t Size() const noexcept;         // Bytes of outline text the codes so far give.
   std::unique_ptr<TStringStream> Finish();   // The text, as BuildOutline gives it; call once.
   // Gives the same text in pieces, in order, to a function that takes each as it comes, without

@@ -226,25 +226,31 @@ void SplitPathCode(std::string_view code, SegmentList& segments) {
 namespace {
 
 template <CodePage::Rule kRule>
-std::size_t FindPlainEnds(std::string_view code, std::size_t from, std::size_t* ends, std::size_t first, const LeadBytes& lead) {
+std::size_t FindPlainEnds(std::string_view text, std::size_t from, std::size_t* ends, std::size_t first,
+                          const LeadBytes& lead, std::size_t& stop) {
   std::size_t count = first;
-  for (std::size_t at = from; at < code.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(code[at]);
+  std::size_t at = from;
+  for (; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
     const CharClass charClass = kByteClasses.of[byte];
-    if (charClass == CharClass::Comma)
+    if (charClass == CharClass::Comma) {
       ends[count++] = at;
-    else if (charClass != CharClass::Ordinary || (kRule != CodePage::Rule::SingleBytes && lead[byte]))
-      return 0;
+      continue;
+    }
+    if (charClass == CharClass::Ordinary && (kRule == CodePage::Rule::SingleBytes || !lead[byte])) continue;
+    if (byte == '\n' || (byte == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) break;
+    return 0;
   }
-  ends[count++] = code.size();
+  stop = at;
+  ends[count++] = at;
   return count;
 }
 
 }  // namespace
 
-std::size_t FindPlainSegmentEnds(std::string_view code, std::size_t from, std::size_t* ends, std::size_t first,
-                                 const CodePage& codePage) {
+std::size_t FindPlainSegmentEnds(std::string_view text, std::size_t from, std::size_t* ends, std::size_t first,
+                                 const CodePage& codePage, std::size_t& stop) {
   if (codePage.CharacterRule() == CodePage::Rule::SingleBytes)
-    return FindPlainEnds<CodePage::Rule::SingleBytes>(code, from, ends, first, codePage.Lead());
-  return FindPlainEnds<CodePage::Rule::LeadPairs>(code, from, ends, first, codePage.Lead());
+    return FindPlainEnds<CodePage::Rule::SingleBytes>(text, from, ends, first, codePage.Lead(), stop);
+  return FindPlainEnds<CodePage::Rule::LeadPairs>(text, from, ends, first, codePage.Lead(), stop);
 }

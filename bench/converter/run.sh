@@ -23,7 +23,7 @@ program=$(realpath "$build/release/converter/pathtree-outline")
 export LC_ALL=C.UTF-8
 
 # Fewer runs where tree takes seconds each.
-runs_for() { case $1 in 10000000) echo 3 ;; 1000000) echo 10 ;; *) echo 30 ;; esac; }
+runs_for() { case $1 in 10000000) echo 3 ;; 1000000) echo 20 ;; *) echo 30 ;; esac; }
 
 # The process alone, on no input: what every run's peak memory starts from.
 /usr/bin/time -f %M -o "$data/rss-0" "$program" /dev/null >/dev/null

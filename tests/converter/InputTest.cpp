@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -59,42 +60,79 @@ protected:
   }();
 };
 
-TEST_F(InputFilesTest, GivesTheLinesOfEveryFileInTurnNumberedPerFile) {
-  const std::string a = File("a", "1-1\r\n1-2");
-  const std::string b = File("b", "2\n");
-  std::vector<std::string> seen;
-  InputFiles({a, b}).ForEachLine(
-      [&](std::string_view line, const std::string& file, std::size_t number, bool) {
-        seen.push_back(std::filesystem::path(file).filename().string() + ":" + std::to_string(number) + ":" + std::string(line));
+// Every line the reading gives, as "file:number:text", and which way it came: "run" for a line
+// of a run handed on whole, "line" for one handed on alone.
+struct SeenLines {
+  std::vector<std::string> lines;
+  std::vector<std::string> ways;
+
+  void Add(const std::string& file, std::size_t number, std::string_view text, const char* way) {
+    lines.push_back(std::filesystem::path(file).filename().string() + ":" + std::to_string(number) + ":" + std::string(text));
+    ways.push_back(way);
+  }
+};
+
+SeenLines Read(const std::vector<std::string>& files) {
+  SeenLines seen;
+  InputFiles(files).ForEachLine(
+      [&](std::string_view run, const std::string& file, std::size_t number) {
+        std::size_t count = 0;
+        LineCutter cutter;
+        auto take = [&](std::string_view line) { seen.Add(file, number + count++, line, "run"); };
+        cutter.Feed(run, take);
+        EXPECT_FALSE(cutter.Pending()) << "a run of whole lines";
+        return count;
       },
+      [&](std::string_view line, const std::string& file, std::size_t number) { seen.Add(file, number, line, "line"); },
       {});
-  EXPECT_EQ(seen, (std::vector<std::string>{"a:1:1-1", "a:2:1-2", "b:1:2"}));
+  return seen;
 }
 
-TEST_F(InputFilesTest, MarksEveryLineThatHoldsAQuoteWhereverTheChunksOfTheFileEnd) {
+TEST_F(InputFilesTest, GivesTheLinesOfEveryFileInTurnNumberedPerFile) {
+  const SeenLines seen = Read({File("a", "1-1\r\n1-2"), File("b", "2\n\"3\"\n4\n")});
+  EXPECT_EQ(seen.lines, (std::vector<std::string>{"a:1:1-1", "a:2:1-2", "b:1:2", "b:2:\"3\"", "b:3:4"}));
+}
+
+TEST_F(InputFilesTest, HandsOnEveryLineThatHoldsAQuoteAloneWhereverTheChunksOfTheFileEnd) {
   // For each chunk size that the reading could use, a file whose one quoted line crosses that
   // size with its quotes before it, and no other quote: where the line spans two chunks, the
   // second holds no quote of its own.
   for (std::size_t chunk = 4096; chunk <= (std::size_t{1} << 20); chunk *= 2) {
     std::string bytes(chunk - 4, '1');
     bytes += "\n\"a\"-" + std::string(100, 'b') + "\n";
-    bytes += std::string(3 << 20, '\n');  // chunks of no quote at all, whatever their size
-    std::size_t quotedLines = 0;
-    std::size_t unmarked = 0;
-    InputFiles({File("a", bytes)}).ForEachLine(
-        [&](std::string_view line, const std::string&, std::size_t, bool quoted) {
-          if (line.find('"') != std::string_view::npos) {
-            ++quotedLines;
-            EXPECT_TRUE(quoted) << "chunk " << chunk;
-          } else if (!quoted) {
-            ++unmarked;
-          }
-        },
-        {});
-    EXPECT_EQ(quotedLines, 1u) << "chunk " << chunk;
-    // The search that spares each line its own is done a chunk at a time.
-    EXPECT_GT(unmarked, 0u) << "chunk " << chunk;
+    for (int i = 0; i < 150000; ++i) bytes += "1-" + std::to_string(i) + "\n";
+    const SeenLines seen = Read({File("a", bytes)});
+    ASSERT_EQ(seen.lines.size(), 150002u) << "chunk " << chunk;
+    EXPECT_EQ(seen.lines[1], "a:2:\"a\"-" + std::string(100, 'b')) << "chunk " << chunk;
+    EXPECT_EQ(seen.ways[1], "line") << "chunk " << chunk;
+    EXPECT_EQ(seen.lines.back(), "a:150002:1-149999") << "chunk " << chunk;
+    // Runs carry the lines of chunks with no quote.
+    EXPECT_EQ(seen.ways.back(), "run") << "chunk " << chunk;
   }
+}
+
+TEST_F(InputFilesTest, GivesEveryLineOnceInOrderAcrossChunksAndFiles) {
+  // Lines of every length around the chunk sizes, some quoted, some ended by CR LF, the last
+  // one of a file without an end.
+  std::mt19937 random(3);
+  std::vector<std::string> expected;
+  std::vector<std::string> files;
+  for (const char* name : {"a", "b"}) {
+    std::string bytes;
+    std::size_t number = 0;
+    while (bytes.size() < (3u << 20)) {
+      const bool longLine = std::uniform_int_distribution<int>(0, 49)(random) == 0;
+      std::string line(longLine ? 70000 : std::uniform_int_distribution<std::size_t>(0, 30)(random), 'x');
+      line += std::to_string(number);
+      if (number % 97 == 0) line += "\"q\"";
+      expected.push_back(std::string(name) + ":" + std::to_string(++number) + ":" + line);
+      bytes += line + (number % 5 == 0 ? "\r\n" : "\n");
+    }
+    bytes += "last";
+    expected.push_back(std::string(name) + ":" + std::to_string(++number) + ":last");
+    files.push_back(File(name, bytes));
+  }
+  EXPECT_EQ(Read(files).lines, expected);
 }
 
 TEST_F(InputFilesTest, ReadsOutlineTextWholeWithNoLineRunningIntoTheNextFile) {
@@ -115,7 +153,8 @@ TEST_F(InputFilesTest, ReadsOutlineTextWholeWithNoLineRunningIntoTheNextFile) {
 TEST_F(InputFilesTest, AMissingFileIsAnErrorNamingIt) {
   const std::string missing = (dir_ / "missing").string();
   try {
-    InputFiles({missing}).ForEachLine([](std::string_view, const std::string&, std::size_t, bool) {}, {});
+    InputFiles({missing}).ForEachLine([](std::string_view, const std::string&, std::size_t) { return std::size_t{0}; },
+                                      [](std::string_view, const std::string&, std::size_t) {}, {});
     FAIL() << "no error";
   } catch (const InputError& error) {
     EXPECT_EQ(error.File(), missing);
@@ -126,7 +165,8 @@ TEST_F(InputFilesTest, AMissingFileIsAnErrorNamingIt) {
 TEST_F(InputFilesTest, ReportsProgressInBytesAgainstTheTotal) {
   const std::string a = File("a", std::string(3000000, '\n'));
   std::vector<std::pair<std::size_t, std::size_t>> reports;
-  InputFiles({a}).ForEachLine([](std::string_view, const std::string&, std::size_t, bool) {},
+  InputFiles({a}).ForEachLine([](std::string_view run, const std::string&, std::size_t) { return run.size(); },
+                              [](std::string_view, const std::string&, std::size_t) {},
                               [&](std::size_t done, std::size_t total) { reports.emplace_back(done, total); });
   ASSERT_GE(reports.size(), 2u);
   EXPECT_EQ(reports.back(), std::make_pair(std::size_t{3000000}, std::size_t{3000000}));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,73 @@ TEST(OutlineWriter, GivesTheTextOfBuildOutlineForTheSameCodes) {
       {"1-2", "2-1", "1-3", "Ab-c", "aB-C", "-1", "1-2-1", "1-3", "1-2-2"},
   };
   for (const auto& codes : lists) EXPECT_EQ(Written(codes), BuildOutline(codes)->DataString());
+}
+
+// The lines of a text as a reader of codes cuts them: at LF, and at CR LF, which are no part of
+// a line; a last line without an end is one too.
+std::vector<std::string> LinesOf(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    lines.emplace_back(line);
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+  }
+  return lines;
+}
+
+std::string WrittenFromLines(const std::vector<std::string>& pieces, std::size_t& lines) {
+  OutlineWriter writer;
+  lines = 0;
+  for (const std::string& piece : pieces) lines += writer.AddLines(piece);
+  return writer.Finish()->DataString();
+}
+
+TEST(OutlineWriter, TakesLinesOfCodesAsEachLineGivenToAdd) {
+  using namespace std::string_literals;
+  // Each text is given whole, and in pieces that each end with a line end.
+  const std::vector<std::vector<std::string>> texts = {
+      {""},
+      {"\n", "\r\n", "\n"},                             // empty lines add nothing
+      {"1-1\n1-2\r\n", "1-2-1\n", "1-2-1-1"},            // a last line without an end
+      {"1-1\r\r\n", "1-1\r2\n"},                        // a CR before CR LF, and one alone, are blanks
+      {"1-\"a\nb\"\n", "1-c\n"},                        // a quote is no line of its own: LF ends it
+      {"1-2\0-3\n1-2-4\n"s},                             // a NUL ends the code, not the line
+      {"A-b\n", "a-B-c\n", "  a - b - d\n"},             // letter case and blanks, plain and not
+      {std::string(5000, 'x') + "-1\n" + std::string(5000, 'x') + "-2\n", "1\n"},  // longer than a code kept
+      {"1-2-3\n1-2\r\n1-2-3\n", "1-2-3-4\n"},
+  };
+  for (const auto& pieces : texts) {
+    std::string whole;
+    for (const std::string& piece : pieces) whole += piece;
+    const std::vector<std::string> lines = LinesOf(whole);
+    std::size_t count = 0;
+    EXPECT_EQ(WrittenFromLines(pieces, count), BuildOutline(lines)->DataString()) << whole;
+    EXPECT_EQ(count, lines.size()) << whole;
+    EXPECT_EQ(WrittenFromLines({whole}, count), BuildOutline(lines)->DataString()) << whole;
+  }
+}
+
+TEST(OutlineWriter, TakesRandomLinesAsEachLineGivenToAdd) {
+  // Neighbouring lines begin alike, so that the shared start, the line ends and the bytes that
+  // need the whole scan meet in every order.
+  static const std::vector<std::string> kPieces = {"1", "2", "a", "A", "-", "-", ",", " ", "\"", "\r", "\n", "\r\n", "\t", "\xa1"};
+  std::mt19937 random(11);
+  auto pick = [&](std::size_t below) { return std::uniform_int_distribution<std::size_t>(0, below - 1)(random); };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    std::string line;
+    for (std::size_t n = pick(40); n > 0; --n) {
+      line.resize(pick(line.size() + 1));
+      line += kPieces[pick(kPieces.size())];
+      text += line;
+    }
+    const std::vector<std::string> lines = LinesOf(text);
+    std::size_t count = 0;
+    ASSERT_EQ(WrittenFromLines({text}, count), BuildOutline(lines)->DataString()) << "round " << round;
+    ASSERT_EQ(count, lines.size()) << "round " << round;
+  }
 }
 
 TEST(OutlineWriter, FailsAsIfMemoryRanOutPastTheSizeLimit) {
