@@ -32,10 +32,12 @@ for n in "${sizes[@]}"; do
   codes=$data/codes-$n.txt
   paths=$data/paths-$n.txt
   [ -s "$codes" ] && [ -s "$paths" ] || "$build/generator/make_codes" "$n" "$codes" "$paths"
+  # Each run writes a new file: the old one is removed before it, untimed, so that no run pays
+  # for giving back the blocks of the one before.
   hyperfine --style basic --runs "$(runs_for "$n")" --export-json "$data/time-$n.json" \
-    -n pathtree-outline "$program $codes > $data/out-$n" \
-    -n "tree --fromfile" "tree --fromfile $paths > $data/tree-$n" \
-    -n "wc -l" "wc -l $codes > $data/wc-$n"
+    --prepare "rm -f $data/out-$n" -n pathtree-outline "$program $codes > $data/out-$n" \
+    --prepare "rm -f $data/tree-$n" -n "tree --fromfile" "tree --fromfile $paths > $data/tree-$n" \
+    --prepare "rm -f $data/wc-$n" -n "wc -l" "wc -l $codes > $data/wc-$n"
   /usr/bin/time -f %M -o "$data/rss-$n" "$program" "$codes" >"$data/out-$n"
   # Every run wrote the same outline; check that the last one is whole.
   [ "$(stat -c %s "$data/out-$n")" -gt 0 ] || { echo "no outline for $n codes" >&2; exit 1; }
