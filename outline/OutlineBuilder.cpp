@@ -146,6 +146,7 @@ public:
     const std::size_t count = ReadPlain(code);
     if (count > 0 && stopped_ == code.size()) {
       AddPlain(code, count);
+      KeepPrevious();
     } else {
       SplitPathCode(code, segments_, codePage_);
       AddSegments(segments_, 0);
@@ -172,6 +173,9 @@ public:
       if (end < text.size() && text[end] == '\r') ++end;
       text.remove_prefix(std::min(end + 1, text.size()));
     }
+    // Within the text, each code is compared with the one before where it stands; only the
+    // last is copied, for the next call.
+    KeepPrevious();
     return lines;
   }
 
@@ -220,13 +224,19 @@ private:
     return FindPlainSegmentEnds(text.substr(0, kLongestKept), from, plainEnds_.data(), shared_, codePage_, stopped_);
   }
 
-  // Adds the plain code just read, and keeps it for the next one to be compared with.
+  // Adds the plain code just read, and notes it for the next one to be compared with, where it
+  // stands, which lasts as long as the text it is part of: KeepPrevious copies it.
   void AddPlain(std::string_view code, std::size_t count) {
     AddSegments(PlainSegments{code, plainEnds_.data(), count}, shared_);
-    CopyShort(previous_.data(), code.data(), code.size());
-    previousSize_ = code.size();
+    previous_ = code;
     previousCount_ = count;
     previousPlain_ = true;
+  }
+
+  void KeepPrevious() noexcept {
+    if (!previousPlain_ || previous_.data() == kept_.data()) return;
+    CopyShort(kept_.data(), previous_.data(), previous_.size());
+    previous_ = std::string_view(kept_.data(), previous_.size());
   }
 
   // Adds a code's segments, the first `shared` of which are, byte for byte, those of the code
@@ -264,7 +274,7 @@ private:
   // The first segments of the previous code, which was plain, whose bytes and the separator
   // after them begin code too.
   std::size_t SharedSegments(std::string_view code) const noexcept {
-    const std::size_t same = CommonStart(code, std::string_view(previous_.data(), previousSize_));
+    const std::size_t same = CommonStart(code, previous_);
     // The segments whose separator is shared are the first ones, since the ends grow; counted
     // from the last, as neighbours mostly share all but their last segment or two.
     std::size_t shared = previousCount_ - 1;
@@ -511,8 +521,8 @@ private:
   std::string rehashKey_;
   std::string scratch_;
   std::string lastRoot_;
-  std::vector<char> previous_ = std::vector<char>(kLongestKept);  // the code before, where it was plain
-  std::size_t previousSize_ = 0;
+  std::string_view previous_;     // the code before, where it was plain: in kept_, or in the text being added
+  std::vector<char> kept_ = std::vector<char>(kLongestKept);
   std::size_t shared_ = 0;        // segments that the code last read shares with the one before
   std::size_t stopped_ = 0;       // where reading it stopped
   std::size_t previousCount_ = 0; // its segments
