@@ -23,6 +23,12 @@ void ReportCodeRate(benchmark::State& state, const CodeList& list) {
       benchmark::Counter(static_cast<double>(codes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+std::string OutlineFromLines(std::string_view text) {
+  OutlineWriter writer;
+  writer.AddLines(text);
+  return writer.Finish()->DataString();
+}
+
 std::size_t CountLines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 void BM_ByteLoop(benchmark::State& state) {
@@ -74,8 +80,22 @@ void BM_BuildOutline(benchmark::State& state) {
   state.counters["peak_per_text"] = static_cast<double>(peakBytes) / static_cast<double>(textBytes);
 }
 
+// The same codes as one text of lines, as a file holds them, taken whole by OutlineWriter.
+void BM_OutlineFromLines(benchmark::State& state) {
+  const CodeList& list = CodesOf(static_cast<std::size_t>(state.range(0)));
+  std::string text;
+  for (const std::string& code : list.codes) text.append(code).push_back('\n');
+  if (OutlineFromLines(text) != BuildOutline(list.codes)->DataString()) {
+    state.SkipWithError("the lines built another outline than the codes one by one");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(OutlineFromLines(text).size());
+  ReportCodeRate(state, list);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ByteLoop)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitPathCode)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildOutline)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutlineFromLines)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);

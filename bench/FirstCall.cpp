@@ -66,6 +66,15 @@ int FirstBuild(const std::string& path) {
   return Report(bytes, [&] { std::unique_ptr<TStringStream> outline = BuildOutline(codes); });
 }
 
+int FirstLines(const std::string& path) {
+  const std::string text = ReadFile(path);
+  return Report(text.size(), [&] {
+    OutlineWriter writer;
+    writer.AddLines(text);
+    std::unique_ptr<TStringStream> outline = writer.Finish();
+  });
+}
+
 int FirstLoad(const std::string& path) {
   TStringStream source(ReadFile(path));
   TTreeNodes tree;
@@ -114,6 +123,7 @@ int RunFirstCallIfAsked(const char* argument) {
   const std::string kind(rest.substr(0, colon));
   const std::string path(rest.substr(colon + 1));
   if (kind == "build") return FirstBuild(path);
+  if (kind == "lines") return FirstLines(path);
   if (kind == "load") return FirstLoad(path);
   return 2;
 }
@@ -126,6 +136,7 @@ std::map<std::string, FirstCallFigures> MeasureFirstCalls(int runs) {
   const std::string codesPath = WriteInput("codes", codes);
   const std::string outlinePath = WriteInput("outline", OutlineOf(1000000).text);
   figures["build 1e6"] = Measure("build", codesPath, runs);
+  figures["lines 1e6"] = Measure("lines", codesPath, runs);
   figures["load 1e6"] = Measure("load", outlinePath, runs);
   std::remove(codesPath.c_str());
   std::remove(outlinePath.c_str());

@@ -20,5 +20,5 @@ struct FirstCallFigures {
 // and gives the exit code; gives -1 when it does not.
 int RunFirstCallIfAsked(const char* argument);
 // Writes the inputs, starts runs fresh processes of this program for each kind of first call
-// and gives the medians by kind ("build 1e6", "load 1e6").
+// and gives the medians by kind ("build 1e6", "lines 1e6", "load 1e6").
 std::map<std::string, FirstCallFigures> MeasureFirstCalls(int runs);

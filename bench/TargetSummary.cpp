@@ -69,6 +69,10 @@ void TargetSummary::PrintSummary(std::ostream& out) const {
   const FirstCallFigures* load = first("load 1e6");
   Line(out, "Split plus build at 1e6 codes, first call in a new process", build ? std::optional(build->bytes / build->seconds * 1e-6) : std::nullopt, "MB/s", ">= 150");
   Line(out, "  its page faults", build ? std::optional(build->minorFaults) : std::nullopt, "", "");
+  const FirstCallFigures* lines = first("lines 1e6");
+  Line(out, "Lines of 1e6 codes taken whole (OutlineWriter), input rate", Scaled(Counter("BM_OutlineFromLines" + e6, "bytes_per_second"), 1e-6), "MB/s", "");
+  Line(out, "  first call in a new process", lines ? std::optional(lines->bytes / lines->seconds * 1e-6) : std::nullopt, "MB/s", "");
+  Line(out, "  its page faults", lines ? std::optional(lines->minorFaults) : std::nullopt, "", "");
   Line(out, "LoadOutline at 1e6 lines with a first lookup, text rate", Scaled(Counter("BM_LoadOutline" + e6, "bytes_per_second"), 1e-6), "MB/s", "");
   Line(out, "LoadOutline at 1e6 lines, first call in a new process", load ? std::optional(load->bytes / load->seconds * 1e-6) : std::nullopt, "MB/s", "");
   Line(out, "  its page faults", load ? std::optional(load->minorFaults) : std::nullopt, "", "");

@@ -1,7 +1,7 @@
 // BuildOutline over codes cut from the input at NUL (so that a quoted segment can hold a line
 // feed): it agrees with the reference builder, every line ends with CR LF, and when no segment
 // can disturb the lines, the text loads without failure into a tree that holds every code's
-// whole path.
+// whole path. The input as a text of lines, taken whole, builds what its lines one by one do.
 #include "outline/OutlineBuilder.h"
 #include "outline/OutlineLoader.h"
 #include "tests/support/Fixture.h"
@@ -53,6 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   codes.push_back(code);
+
+  // The input as a text of lines, one code a line, taken whole: as the same lines one by one.
+  const std::string_view asText(reinterpret_cast<const char*>(data), size);
+  OutlineWriter lineWriter;
+  lineWriter.AddLines(asText);
+  Check(lineWriter.Finish()->DataString() == BuildOutline(reference::LinesOf(asText))->DataString(),
+        "lines taken whole build what each line given alone does");
 
   const auto stream = BuildOutline(codes);
   Check(stream->Position() == 0, "handed on at its start");

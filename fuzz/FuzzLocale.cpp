@@ -1,7 +1,8 @@
 // Splitting, comparing and building under real multibyte locales, against the reference
 // readings, which ask the C library about one character at a time. Byte 0 picks the locale; the
 // rest is cut at LF into codes; the first is also compared with the second and with itself in
-// the other letter case. The locales are those that tests/support/make-locales generates;
+// the other letter case; the text, taken whole as lines of codes, builds what the reference
+// builds for its lines. The locales are those that tests/support/make-locales generates;
 // scripts/fuzz-smoke sets LOCPATH.
 #include "outline/OutlineBuilder.h"
 #include "outline/PathCode.h"
@@ -93,5 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckCompare(folder, codes[0], codes.size() > 1 ? codes[1] : std::string());
   CheckCompare(folder, codes[0], WithAsciiCaseTurned(codes[0]));
   Check(BuildOutline(codes)->DataString() == reference::Build(codes), "the outline agrees with the reference builder");
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  OutlineWriter lines;
+  lines.AddLines(text);
+  Check(lines.Finish()->DataString() == reference::Build(reference::LinesOf(text)),
+        "lines taken whole agree with the reference builder");
   return 0;
 }

@@ -1,6 +1,8 @@
 // The incremental builder gives what BuildOutline gives for the same list, errors included.
 #include "outline/OutlineBuilder.h"
 
+#include "tests/support/Reference.h"
+
 #include <gtest/gtest.h>
 
 #include <new>
@@ -28,20 +30,6 @@ TEST(OutlineWriter, GivesTheTextOfBuildOutlineForTheSameCodes) {
   for (const auto& codes : lists) EXPECT_EQ(Written(codes), BuildOutline(codes)->DataString());
 }
 
-// The lines of a text as a reader of codes cuts them: at LF, and at CR LF, which are no part of
-// a line; a last line without an end is one too.
-std::vector<std::string> LinesOf(std::string_view text) {
-  std::vector<std::string> lines;
-  while (!text.empty()) {
-    const std::size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    lines.emplace_back(line);
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-  }
-  return lines;
-}
-
 std::string WrittenFromLines(const std::vector<std::string>& pieces, std::size_t& lines) {
   OutlineWriter writer;
   lines = 0;
@@ -66,7 +54,7 @@ TEST(OutlineWriter, TakesLinesOfCodesAsEachLineGivenToAdd) {
   for (const auto& pieces : texts) {
     std::string whole;
     for (const std::string& piece : pieces) whole += piece;
-    const std::vector<std::string> lines = LinesOf(whole);
+    const std::vector<std::string> lines = reference::LinesOf(whole);
     std::size_t count = 0;
     EXPECT_EQ(WrittenFromLines(pieces, count), BuildOutline(lines)->DataString()) << whole;
     EXPECT_EQ(count, lines.size()) << whole;
@@ -88,7 +76,7 @@ TEST(OutlineWriter, TakesRandomLinesAsEachLineGivenToAdd) {
       line += kPieces[pick(kPieces.size())];
       text += line;
     }
-    const std::vector<std::string> lines = LinesOf(text);
+    const std::vector<std::string> lines = reference::LinesOf(text);
     std::size_t count = 0;
     ASSERT_EQ(WrittenFromLines({text}, count), BuildOutline(lines)->DataString()) << "round " << round;
     ASSERT_EQ(count, lines.size()) << "round " << round;

@@ -126,6 +126,22 @@ std::vector<std::string> Split(std::string_view code) { return SplitCharacters(L
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) { return FoldedCharacters(a) == FoldedCharacters(b); }
 
+std::vector<std::string> LinesOf(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\n') {
+      line += text[at];
+      continue;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!text.empty() && text.back() != '\n') lines.push_back(line);
+  return lines;
+}
+
 std::string Build(const std::vector<std::string>& codes) {
   struct Group {
     std::vector<std::string> lines;

@@ -45,6 +45,10 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // The outline text of codes under the current locale.
 std::string Build(const std::vector<std::string>& codes);
 
+// The lines of a text of codes, one a line: each ends at LF, or at CR LF, neither part of it,
+// and a last line without an end is one too.
+std::vector<std::string> LinesOf(std::string_view text);
+
 // One node of a loaded tree; nodes are numbered in the order in which they were added.
 struct Node {
   std::string text;
