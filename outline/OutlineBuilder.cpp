@@ -59,22 +59,21 @@ std::size_t CommonStart(std::string_view a, std::string_view b) noexcept {
 // Copies n bytes, in at most two overlapping moves of a few bytes each where n is small: most
 // segments are a character or two, too short for a call of memcpy to pay.
 void CopyShort(char* to, const char* from, std::size_t n) noexcept {
+  // The first and the last word of the bytes, for n from one word to two.
+  auto twoWords = [&](auto word) {
+    decltype(word) head;
+    decltype(word) tail;
+    std::memcpy(&head, from, sizeof word);
+    std::memcpy(&tail, from + n - sizeof word, sizeof word);
+    std::memcpy(to, &head, sizeof word);
+    std::memcpy(to + n - sizeof word, &tail, sizeof word);
+  };
   if (n > 16) {
     std::memcpy(to, from, n);
   } else if (n >= 8) {
-    char head[8];
-    char tail[8];
-    std::memcpy(head, from, 8);
-    std::memcpy(tail, from + n - 8, 8);
-    std::memcpy(to, head, 8);
-    std::memcpy(to + n - 8, tail, 8);
+    twoWords(std::uint64_t{});
   } else if (n >= 4) {
-    char head[4];
-    char tail[4];
-    std::memcpy(head, from, 4);
-    std::memcpy(tail, from + n - 4, 4);
-    std::memcpy(to, head, 4);
-    std::memcpy(to + n - 4, tail, 4);
+    twoWords(std::uint32_t{});
   } else if (n > 0) {
     // One, two or three bytes: the first, the middle and the last cover them all.
     const char first = from[0];
