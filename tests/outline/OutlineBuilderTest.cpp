@@ -139,7 +139,7 @@ const std::vector<std::vector<std::string>> kSharedStartLists = {
     {"1-\"2\"-3", "1-2-3", "1-\"2-3\"", "1-\"2-3\"-4"},  // quoted segments beside plain ones
     {"1-2-3", "2-1", "1-2-4", "2-1-1"},        // another group between neighbours of one
     {"1-2-3-4", "1-2-3-4", "1-2-3"},           // the same code again
-    {"x-\xa1\x41-1", "x-\xa1\x41-2"},      // bytes above 127
+    {"x-\xa1\x41-1", "x-\xa1\x41-2"},         // bytes above 127
 };
 
 // Lists in which each code begins with a random number of bytes of the code before it, then goes
