@@ -166,7 +166,7 @@ public:
         SplitPathCode(code, segments_, codePage_);
         AddSegments(segments_, 0);
       } else if (end > 0) {
-        AddPlain(text.substr(0, end), count);
+        AddPlain(std::string_view(text.data(), end), count);
       }
       // Past the line end: LF, or CR LF.
       if (end < text.size() && text[end] == '\r') ++end;
@@ -220,7 +220,8 @@ private:
     shared_ = previousPlain_ ? SharedSegments(text) : 0;
     previousPlain_ = false;
     const std::size_t from = shared_ == 0 ? 0 : plainEnds_[shared_ - 1] + 1;
-    return FindPlainSegmentEnds(text.substr(0, kLongestKept), from, plainEnds_.data(), shared_, codePage_, stopped_);
+    const std::string_view start(text.data(), std::min(text.size(), kLongestKept));
+    return FindPlainSegmentEnds(start, from, plainEnds_.data(), shared_, codePage_, stopped_);
   }
 
   // Adds the plain code just read, and notes it for the next one to be compared with, where it
@@ -266,7 +267,7 @@ private:
     std::size_t Count() const noexcept { return count; }
     std::string_view operator[](std::size_t index) const noexcept {
       const std::size_t begin = index == 0 ? 0 : ends[index - 1] + 1;
-      return code.substr(begin, ends[index] - begin);
+      return std::string_view(code.data() + begin, ends[index] - begin);
     }
   };
 
