@@ -1,12 +1,12 @@
 #include "outline/OutlineBuilder.h"
 
 #include "outline/BlockArray.h"
+#include "outline/ShortBytes.h"
 #include "outline/PathCode.h"
 #include "outline/TextCompare.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -21,85 +21,12 @@ static_assert(kConversionMemoryBudget < (std::size_t{1} << 32), "offsets into th
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-// The number of bytes at which a and b begin alike, compared eight at a time: most codes are
-// a few words long, and a byte loop would end on a mispredicted branch at a random place.
-std::size_t CommonStart(std::string_view a, std::string_view b) noexcept {
-  const std::size_t common = std::min(a.size(), b.size());
-  auto word = [](const char* bytes) {
-    std::uint64_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-  };
-  // The place of the first byte that differs in two different words.
-  auto firstDifference = [](std::uint64_t x, std::uint64_t y) {
-    const std::uint64_t diff = x ^ y;
-    return static_cast<std::size_t>(std::endian::native == std::endian::little ? std::countr_zero(diff)
-                                                                                : std::countl_zero(diff)) / 8;
-  };
-  if (common < 8) {
-    std::size_t same = 0;
-    while (same < common && a[same] == b[same]) ++same;
-    return same;
-  }
-  std::size_t same = 0;
-  for (; same + 8 <= common; same += 8) {
-    const std::uint64_t x = word(a.data() + same);
-    const std::uint64_t y = word(b.data() + same);
-    if (x != y) return same + firstDifference(x, y);
-  }
-  if (same == common) return same;
-  // The last word of the common length overlaps bytes found alike, so its first difference
-  // is the first of all.
-  const std::size_t last = common - 8;
-  const std::uint64_t x = word(a.data() + last);
-  const std::uint64_t y = word(b.data() + last);
-  return x == y ? common : last + firstDifference(x, y);
-}
-
-// Copies n bytes, in at most two overlapping moves of a few bytes each where n is small: most
-// segments are a character or two, too short for a call of memcpy to pay.
-void CopyShort(char* to, const char* from, std::size_t n) noexcept {
-  // The first and the last word of the bytes, for n from one word to two.
-  auto twoWords = [&](auto word) {
-    decltype(word) head;
-    decltype(word) tail;
-    std::memcpy(&head, from, sizeof word);
-    std::memcpy(&tail, from + n - sizeof word, sizeof word);
-    std::memcpy(to, &head, sizeof word);
-    std::memcpy(to + n - sizeof word, &tail, sizeof word);
-  };
-  if (n > 16) {
-    std::memcpy(to, from, n);
-  } else if (n >= 8) {
-    twoWords(std::uint64_t{});
-  } else if (n >= 4) {
-    twoWords(std::uint32_t{});
-  } else if (n > 0) {
-    // One, two or three bytes: the first, the middle and the last cover them all.
-    const char first = from[0];
-    const char middle = from[n / 2];
-    const char last = from[n - 1];
-    to[0] = first;
-    to[n / 2] = middle;
-    to[n - 1] = last;
-  }
-}
-
 // Tabs enough for most depths, written as one word.
 constexpr std::array<char, 16> kTabs = {'\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t',
                                         '\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t'};
 
 // The longest code kept to compare the next one with.
 constexpr std::size_t kLongestKept = 4096;
-
-// Byte equality written out: roots are mostly a few bytes long, too short to gain from memcmp,
-// and this is asked once for every code.
-bool SameBytes(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
 
 // Where a line's segment stands in the text written so far.
 struct Segment {
