@@ -10,6 +10,7 @@
 #include <locale.h>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -192,6 +193,51 @@ TEST(SplitPathCode, FindsNoLeadBytesInASingleByteOrUtf8Locale) {
     EXPECT_EQ(Bracketed(segments), "[\xc3\xa9] [\xc3\xbc]") << locale;
   }
   std::setlocale(LC_ALL, "C");
+}
+
+struct PlainCase {
+  std::string_view text;
+  std::size_t from;                  // where the reading starts
+  std::vector<std::size_t> kept;     // ends of the segments before `from`, kept as they are
+  std::vector<std::size_t> ends;     // all ends after the reading, or none where it gives 0
+  std::size_t stop;                  // where it stopped
+};
+
+const PlainCase kPlainCases[] = {
+    {"1-22,3", 0, {}, {1, 4, 6}, 6},
+    {"", 0, {}, {0}, 0},                     // nothing read: one empty segment, which callers skip
+    {"1-", 0, {}, {1, 2}, 2},                // a separator at the end ends with an empty segment
+    {"-", 0, {}, {0, 1}, 1},
+    {"1-2\n3", 0, {}, {1, 3}, 3},            // a line end stops the reading
+    {"1-2\r\n3", 0, {}, {1, 3}, 3},          // CR LF as well
+    {"1-2-3", 2, {1}, {1, 3, 5}, 5},         // from a kept segment's separator on
+    {"1-2-3\n", 4, {1, 3}, {1, 3, 5}, 5},
+    {"1 2", 0, {}, {}, 0},                   // a blank needs the whole scan
+    {"1-\"2\"", 0, {}, {}, 0},               // so does a quote
+    {"1\r2", 0, {}, {}, 0},                  // and a CR that ends no line
+    {std::string_view("1\0-2", 4), 0, {}, {}, 0},  // and a NUL
+    {"1-2 ", 2, {1}, {}, 0},                 // a blank after the kept segments
+};
+
+TEST(FindPlainSegmentEnds, ReadsCodesOfSeparatorsAndOneByteCharactersInPlace) {
+  for (const PlainCase& c : kPlainCases) {
+    std::vector<std::size_t> ends(c.text.size() + 1, 99);
+    std::copy(c.kept.begin(), c.kept.end(), ends.begin());
+    std::size_t stop = 99;
+    const std::size_t count = FindPlainSegmentEnds(c.text, c.from, ends.data(), c.kept.size(), CodePage(LeadBytes()), stop);
+    ASSERT_EQ(count, c.ends.size()) << c.text;
+    if (count == 0) continue;
+    EXPECT_EQ(std::vector<std::size_t>(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(count)), c.ends) << c.text;
+    EXPECT_EQ(stop, c.stop) << c.text;
+  }
+  // A lead byte of a double-byte code page needs the whole scan too: the byte after it may be a
+  // hyphen that separates nothing.
+  LeadBytes lead;
+  lead.set(0x81);
+  std::vector<std::size_t> ends(8);
+  std::size_t stop = 0;
+  EXPECT_EQ(FindPlainSegmentEnds("1-\x81-", 0, ends.data(), 0, CodePage(lead), stop), 0u);
+  EXPECT_EQ(FindPlainSegmentEnds("1-\x82-", 0, ends.data(), 0, CodePage(lead), stop), 3u);
 }
 
 }  // namespace
