@@ -11,12 +11,20 @@
 #include "outline/OutlineLoader.h"
 #include "outline/PathCode.h"
 
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <initializer_list>
 #include <langinfo.h>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 #ifndef PATHTREE_VERSION
 #error "PATHTREE_VERSION names the version that --version shows"
@@ -35,6 +43,27 @@ public:
 private:
   int status_;
 };
+
+// A segment that no outline line can carry, at its line of the input.
+class RefusedSegment : public std::exception {
+public:
+  RefusedSegment(std::string file, std::size_t line, std::string segment)
+      : file_(std::move(file)), line_(line), segment_(std::move(segment)) {}
+  const char* what() const noexcept override { return "a segment that no outline line can carry"; }
+  std::string Message() const {
+    return file_ + ":" + std::to_string(line_) + ": segment \"" + segment_ + "\" cannot stand in an outline line";
+  }
+  // The same segment, found in a part of the file that begins that many lines in.
+  RefusedSegment After(std::size_t lines) const { return RefusedSegment(file_, line_ + lines, segment_); }
+
+private:
+  std::string file_;
+  std::size_t line_;
+  std::string segment_;
+};
+
+// A file this large is converted in two parts, on two threads, where it can be cut between roots.
+constexpr std::size_t kPartsFrom = std::size_t{4} << 20;
 
 // The file and line of a line counted across all inputs of a text read whole.
 std::string PlaceOf(const std::vector<InputFiles::Part>& parts, std::size_t line) {
@@ -58,11 +87,13 @@ public:
 
 private:
   void ConvertCodes() {
+    const bool text = !options_.check && (options_.form == OutputForm::Outline || options_.form == OutputForm::OutlineLf);
+    const bool lf = options_.form == OutputForm::OutlineLf;
+    if (text && ConvertInParts(lf)) return;
     InputFiles input(options_.files);
     OutlineWriter writer;
-    AddCodes(input, writer);
-    if (!options_.check && options_.form == OutputForm::Outline) return WriteText(writer, false);
-    if (!options_.check && options_.form == OutputForm::OutlineLf) return WriteText(writer, true);
+    AddCodes(input, writer, [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); });
+    if (text) return WriteText({&writer}, lf);
     auto stream = writer.Finish();
     if (options_.check) return;
     TTreeNodes tree;
@@ -80,25 +111,88 @@ private:
     }
   }
 
-  void AddCodes(InputFiles& input, OutlineWriter& writer) {
+  // A large file is converted in two parts on two threads, each part with half the memory
+  // budget, where it can be cut between two roots: where no root of one part comes back in the
+  // other, the outline of the whole is the first part's followed by the second's. Gives false,
+  // having written nothing, where the file is to be converted as one: it is small, or not a file,
+  // or the parts share a root, or a part ran out of its budget (the whole may not).
+  bool ConvertInParts(bool lf) {
+    if (options_.files.size() != 1 || options_.files[0] == "-") return false;
+    const std::string& path = options_.files[0];
+    struct stat status{};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    const auto size = static_cast<std::size_t>(status.st_size);
+    if (size < kPartsFrom) return false;
+    const std::optional<std::size_t> split = FindSplitBetweenRoots(path, size);
+    if (!split) return false;
+
+    OutlineWriter first(kConversionMemoryBudget / 2);
+    OutlineWriter second(kConversionMemoryBudget / 2);
+    // Both parts count what they read; the first shows it.
+    std::atomic<std::size_t> read{0};
+    std::exception_ptr secondError;
+    std::thread secondPart;
+    try {
+      secondPart = std::thread([&] {
+        try {
+          InputFiles input(path, {*split, size});
+          std::size_t last = 0;
+          AddCodes(input, second, [&](std::size_t done, std::size_t) { read += done - std::exchange(last, done); });
+        } catch (...) {
+          secondError = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    std::size_t firstLines = 0;
+    std::exception_ptr firstError;
+    try {
+      InputFiles input(path, {0, *split});
+      std::size_t last = 0;
+      firstLines = AddCodes(input, first, [&](std::size_t done, std::size_t) {
+        read += done - std::exchange(last, done);
+        progress_.Update("reading", read, size);
+      });
+    } catch (...) {
+      firstError = std::current_exception();
+    }
+    secondPart.join();
+    // What the first part found comes first in the input; a part that ran out of its half of
+    // the budget leaves the whole to be converted as one.
+    for (const std::exception_ptr& error : {firstError, secondError}) {
+      if (!error) continue;
+      try {
+        std::rethrow_exception(error);
+      } catch (const std::bad_alloc&) {
+        return false;
+      } catch (const RefusedSegment& refused) {
+        if (error == secondError) throw refused.After(firstLines);
+        throw;
+      }
+    }
+    if (first.SharesARootWith(second)) return false;
+    WriteText({&first, &second}, lf);
+    return true;
+  }
+
+  // Adds the codes of the input to writer and gives the number of lines read.
+  std::size_t AddCodes(InputFiles& input, OutlineWriter& writer, const ReadProgress& progress) {
     SegmentList segments;
-    input.ForEachLine(
+    return input.ForEachLine(
         // Only a quoted segment can hold a blank, CR or LF, so lines with no quote go as they are.
         [&](std::string_view lines, const std::string&, std::size_t) { return writer.AddLines(lines); },
         [&](std::string_view code, const std::string& file, std::size_t number) {
           if (code.find('"') != std::string_view::npos) CheckSegments(code, segments, file, number);
           writer.Add(code);
         },
-        [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); });
+        progress);
   }
 
   void CheckSegments(std::string_view code, SegmentList& segments, const std::string& file, std::size_t number) {
     SplitPathCode(code, segments, codePage_);
     for (std::size_t i = 0; i < segments.Count(); ++i) {
-      if (!FitsOutlineLine(segments[i]))
-        throw InputContentError(file + ":" + std::to_string(number) + ": segment \"" + Printable(segments[i]) +
-                                    "\" cannot stand in an outline line",
-                                kExitBadInput);
+      if (!FitsOutlineLine(segments[i])) throw RefusedSegment(file, number, Printable(segments[i]));
     }
   }
 
@@ -140,13 +234,15 @@ private:
     }
   }
 
-  // Writes the builder's text as it gives it, in slices, so that progress can follow; with lf,
-  // every CR LF becomes LF (segments hold no CR or LF, so every CR of the text ends a line).
-  void WriteText(OutlineWriter& writer, bool lf) {
-    const std::size_t total = writer.Size();
+  // Writes the builders' texts one after another as they give them, in slices, so that progress
+  // can follow; with lf, every CR LF becomes LF (segments hold no CR or LF, so every CR of the
+  // text ends a line).
+  void WriteText(std::initializer_list<OutlineWriter*> writers, bool lf) {
+    std::size_t total = 0;
+    for (const OutlineWriter* writer : writers) total += writer->Size();
     std::size_t done = 0;
     std::string converted;
-    writer.FinishInPieces([&](std::string_view piece) {
+    const auto write = [&](std::string_view piece) {
       for (std::size_t at = 0; at < piece.size(); at += kSliceBytes) {
         progress_.Update("writing", done, total);
         const std::string_view slice = piece.substr(at, kSliceBytes);
@@ -160,7 +256,8 @@ private:
           if (c != '\r') converted.push_back(c);
         out_.Write(converted);
       }
-    });
+    };
+    for (OutlineWriter* writer : writers) writer->FinishInPieces(write);
   }
 
   static bool Utf8Locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
@@ -203,6 +300,9 @@ int RunConverter(const std::vector<std::string>& arguments, int out, int err) {
   } catch (const InputContentError& error) {
     Say(err, error.what() + std::string("\n"));
     return error.Status();
+  } catch (const RefusedSegment& refused) {
+    Say(err, refused.Message() + "\n");
+    return kExitBadInput;
   } catch (const InputError& error) {
     Say(err, prefix + error.File() + ": " + error.what() + "\n");
   } catch (const WriteError& error) {

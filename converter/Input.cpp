@@ -1,5 +1,6 @@
 #include "converter/Input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -59,7 +60,10 @@ InputFiles::InputFiles(std::vector<std::string> paths) : paths_(std::move(paths)
   if (paths_.empty()) paths_.push_back("-");
 }
 
+InputFiles::InputFiles(std::string path, ByteRange range) : paths_{std::move(path)}, range_(range) {}
+
 std::size_t InputFiles::TotalSize() const {
+  if (range_) return range_->end - range_->begin;
   std::size_t total = 0;
   for (const std::string& path : paths_) {
     struct stat status{};
@@ -76,12 +80,18 @@ void InputFiles::ReadFile(const std::string& path, std::size_t& done, std::size_
   const FileHandle file(path);
   // Page-aligned: the kernel copies into an aligned buffer at its full speed.
   const std::unique_ptr<char[], PageAlignedDelete> buffer(new (std::align_val_t{kPageBytes}) char[kChunkBytes]);
+  std::size_t at = range_ ? range_->begin : 0;
   for (;;) {
-    const ssize_t got = ::read(file.Fd(), buffer.get(), kChunkBytes);
+    // A part of a file is read at its own place, up to its end.
+    const std::size_t want = range_ ? std::min(kChunkBytes, range_->end - at) : kChunkBytes;
+    if (want == 0) return;
+    const ssize_t got = range_ ? ::pread(file.Fd(), buffer.get(), want, static_cast<off_t>(at))
+                               : ::read(file.Fd(), buffer.get(), want);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw InputError(DisplayName(path), errno);
     if (got == 0) return;
     chunk(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
+    at += static_cast<std::size_t>(got);
     done += static_cast<std::size_t>(got);
     if (progress) progress(done, total);
   }
@@ -106,4 +116,43 @@ std::vector<InputFiles::Part> InputFiles::ReadAll(std::string& text, const ReadP
     parts.push_back({DisplayName(path), OutlineLines(std::string_view(text).substr(start))});
   }
   return parts;
+}
+
+namespace {
+
+// The bytes of a line up to its first separator, blank or quote.
+std::string_view RootOf(std::string_view line) {
+  std::size_t end = 0;
+  while (end < line.size() && static_cast<unsigned char>(line[end]) > 32 && line[end] != '-' && line[end] != ',' &&
+         line[end] != '"')
+    ++end;
+  return line.substr(0, end);
+}
+
+}  // namespace
+
+std::optional<std::size_t> FindSplitBetweenRoots(const std::string& path, std::size_t size) {
+  constexpr std::size_t kSearchBytes = std::size_t{1} << 20;
+  const std::size_t middle = size / 2;
+  std::string window(std::min(kSearchBytes, size - middle), '\0');
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const ssize_t got = ::pread(fd, window.data(), window.size(), static_cast<off_t>(middle));
+  ::close(fd);
+  if (got <= 0) return std::nullopt;
+  window.resize(static_cast<std::size_t>(got));
+  // From the first whole line on, each line against the one before it.
+  std::size_t at = window.find('\n');
+  std::string_view previous;
+  bool first = true;
+  while (at != std::string::npos && at + 1 < window.size()) {
+    const std::size_t start = at + 1;
+    at = window.find('\n', start);
+    if (at == std::string::npos) break;  // a line cut off by the window's end
+    const std::string_view root = RootOf(std::string_view(window).substr(start, at - start));
+    if (!first && root != previous) return middle + start;
+    previous = root;
+    first = false;
+  }
+  return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,20 +64,30 @@ private:
   std::string pending_;
 };
 
+// A part of one file: its bytes from begin up to end.
+struct ByteRange {
+  std::size_t begin;
+  std::size_t end;
+};
+
 // The input files in order; none given, or "-", is standard input.
 class InputFiles {
 public:
   explicit InputFiles(std::vector<std::string> paths);
+  // A part of one file, which must begin at the start of a line: read as if it were the file.
+  InputFiles(std::string path, ByteRange range);
 
   // Goes through the lines of every file in turn, each with the file's name and its number in
   // the file from 1. A line ends at LF or CR LF, and a last line without an end is a line too.
   // Runs of whole lines in which no line holds a double quote go to run(text, file, number)
   // as they stand (text ends with the end of its last line, number is that of its first line),
   // which cuts them itself and gives back how many lines they held; every other line goes to
-  // line(text, file, number) on its own. Templates, so that the calls are inlined.
+  // line(text, file, number) on its own; gives the number of lines of all files. Templates, so
+  // that the calls are inlined.
   template <class RunFn, class LineFn>
-  void ForEachLine(RunFn&& run, LineFn&& line, const ReadProgress& progress) {
+  std::size_t ForEachLine(RunFn&& run, LineFn&& line, const ReadProgress& progress) {
     std::size_t done = 0;
+    std::size_t lines = 0;
     const std::size_t total = TotalSize();
     for (const std::string& path : paths_) {
       const std::string name = DisplayName(path);
@@ -100,7 +111,9 @@ public:
         cutter.Feed(chunk, emit);
       });
       cutter.Finish(emit);
+      lines += number;
     }
+    return lines;
   }
 
   // One input file's share of a text read whole: its name and its number of lines.
@@ -121,5 +134,12 @@ private:
   std::size_t TotalSize() const;
 
   std::vector<std::string> paths_;
+  std::optional<ByteRange> range_;  // of the one file, where only a part is read
 };
+
+// Where a regular file of codes of this size may be cut in two near its middle: the start of a
+// line whose root (its bytes up to the first separator, blank or quote) differs from the root of
+// the line before, so that the two parts mostly share no root. None where the lines near the
+// middle share one root, or the file cannot be read.
+std::optional<std::size_t> FindSplitBetweenRoots(const std::string& path, std::size_t size);
 

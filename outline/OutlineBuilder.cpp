@@ -65,6 +65,8 @@ struct Run {
 // wrote at each depth) at hand; another group's path is kept, below its root, in a shared list.
 class OutlineBuilder {
 public:
+  explicit OutlineBuilder(std::size_t budget = kConversionMemoryBudget) : budget_(std::min(budget, kConversionMemoryBudget)) {}
+
   // A code that holds nothing but separators and ordinary one-byte characters, as most do, is
   // read where it stands, its segments ending at its separators; any other is split.
   void Add(std::string_view code) {
@@ -135,6 +137,13 @@ public:
       at += step;
     }
     text_.Clear();
+  }
+
+  // Whether a root of other's codes equals one of these, letter case ignored.
+  bool SharesARootWith(OutlineBuilder& other) {
+    for (std::uint32_t group = 0; group < other.groups_.Size(); ++group)
+      if (FindGroup(other.TextAt(other.RootOf(group))) != kNone) return true;
+    return false;
   }
 
 private:
@@ -214,6 +223,17 @@ private:
     std::vector<std::uint32_t>().swap(slots_);
     std::vector<Segment>().swap(paths_);
     std::vector<OpenLine>().swap(openPath_);
+  }
+
+  // The group whose root equals root with letter case ignored, or kNone.
+  std::uint32_t FindGroup(std::string_view root) {
+    if (slots_.empty()) return kNone;
+    std::string key;
+    folder_.Fold(root, key);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>()(key) & mask; slots_[slot] != 0; slot = (slot + 1) & mask)
+      if (folder_.Equal(TextAt(RootOf(slots_[slot] - 1)), root)) return slots_[slot] - 1;
+    return kNone;
   }
 
   // The group whose root equals root with letter case ignored, made when there is none; it
@@ -346,7 +366,7 @@ private:
     std::size_t bytes = 0;
     for (std::size_t depth = from; depth < segments.Count(); ++depth) {
       bytes += depth + segments[depth].size() + 2;
-      if (bytes > kConversionMemoryBudget) throw std::bad_alloc();  // also keeps the sum from overflowing
+      if (bytes > budget_) throw std::bad_alloc();  // also keeps the sum from overflowing
     }
     // Lines that fit the newest block take no new memory (the open path grows with the code
     // only), so the budget is looked at only when a block is about to be added.
@@ -356,7 +376,7 @@ private:
   // Fails with std::bad_alloc when bytes more would take the working memory past the budget.
   void Charge(std::size_t bytes) const {
     const std::size_t held = WorkingBytes();
-    if (held > kConversionMemoryBudget || bytes > kConversionMemoryBudget - held) throw std::bad_alloc();
+    if (held > budget_ || bytes > budget_ - held) throw std::bad_alloc();
   }
 
   std::size_t WorkingBytes() const noexcept {
@@ -448,6 +468,7 @@ private:
   std::string rehashKey_;
   std::string scratch_;
   std::string lastRoot_;
+  const std::size_t budget_;  // the most that the working memory and the outline may take
   std::string_view previous_;     // the code before, where it was plain: in kept_, or in the text being added
   std::vector<char> kept_ = std::vector<char>(kLongestKept);
   std::size_t shared_ = 0;        // segments that the code last read shares with the one before
@@ -467,14 +488,16 @@ std::unique_ptr<TStringStream> BuildOutline(std::span<const std::string> pathCod
 }
 
 struct OutlineWriter::State {
+  explicit State(std::size_t budget) : builder(budget) {}
   OutlineBuilder builder;
 };
 
-OutlineWriter::OutlineWriter() : state_(std::make_unique<State>()) {}
+OutlineWriter::OutlineWriter(std::size_t memoryBudget) : state_(std::make_unique<State>(memoryBudget)) {}
 OutlineWriter::~OutlineWriter() = default;
 void OutlineWriter::Add(std::string_view code) { state_->builder.Add(code); }
 std::size_t OutlineWriter::AddLines(std::string_view text) { return state_->builder.AddLines(text); }
 std::size_t OutlineWriter::Size() const noexcept { return state_->builder.Size(); }
+bool OutlineWriter::SharesARootWith(OutlineWriter& other) { return state_->builder.SharesARootWith(other.state_->builder); }
 std::unique_ptr<TStringStream> OutlineWriter::Finish() { return state_->builder.Write(); }
 void OutlineWriter::FinishInPieces(const std::function<void(std::string_view)>& take) {
   state_->builder.WriteInPieces(take);

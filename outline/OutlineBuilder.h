@@ -34,10 +34,13 @@
 std::unique_ptr<TStringStream> BuildOutline(std::span<const std::string> pathCodes);
 
 // Builds outline text one code at a time, for lists too long to hold: the codes given to Add in
-// turn give the text that BuildOutline gives for them as one list, with the same errors.
+// turn give the text that BuildOutline gives for them as one list, with the same errors (past
+// the writer's own budget, where it is given a smaller one).
 class OutlineWriter {
 public:
-  OutlineWriter();
+  // A writer whose working memory and outline together may take memoryBudget bytes at the most
+  // (kConversionMemoryBudget at the most), so that several can share one budget.
+  explicit OutlineWriter(std::size_t memoryBudget = kConversionMemoryBudget);
   ~OutlineWriter();
   OutlineWriter(const OutlineWriter&) = delete;
   OutlineWriter& operator=(const OutlineWriter&) = delete;
@@ -46,6 +49,10 @@ public:
   // ends at LF or CR LF, which are no part of it; a last line without an end is a line too.
   std::size_t AddLines(std::string_view text);
   std::size_t Size() const noexcept;         // Bytes of outline text the codes so far give.
+  // Whether a root of other's codes equals a root of these, letter case ignored: where none
+  // does, the outline of this writer's codes followed by other's is this one's text followed
+  // by other's. Before Finish of either.
+  bool SharesARootWith(OutlineWriter& other);
   std::unique_ptr<TStringStream> Finish();   // The text, as BuildOutline gives it; call once.
   // Gives the same text in pieces, in order, to a function that takes each as it comes, without
   // putting the text together where it can be given as written (a list whose codes of one root

@@ -135,6 +135,50 @@ TEST_F(InputFilesTest, GivesEveryLineOnceInOrderAcrossChunksAndFiles) {
   EXPECT_EQ(Read(files).lines, expected);
 }
 
+TEST_F(InputFilesTest, ReadsAPartOfAFileAsIfItWereTheFile) {
+  const std::string a = File("a", "1-1\n1-2\n2-1\r\n2-2\n3");
+  const auto read = [&](ByteRange range) {
+    std::vector<std::string> lines;
+    const std::size_t count = InputFiles(a, range).ForEachLine(
+        [&](std::string_view run, const std::string&, std::size_t) {
+          std::size_t n = 0;
+          LineCutter cutter;
+          cutter.Feed(run, [&](std::string_view line) { lines.emplace_back(line), ++n; });
+          return n;
+        },
+        [&](std::string_view line, const std::string&, std::size_t number) {
+          lines.push_back(std::to_string(number) + ":" + std::string(line));
+        },
+        {});
+    EXPECT_EQ(count, lines.size());
+    return lines;
+  };
+  EXPECT_EQ(read({0, 8}), (std::vector<std::string>{"1-1", "1-2"}));
+  EXPECT_EQ(read({8, 22}), (std::vector<std::string>{"2-1", "2-2", "3:3"}));  // the last line has no end
+}
+
+TEST_F(InputFilesTest, CutsALargeFileBetweenTwoRootsNearItsMiddle) {
+  std::string twoRoots;
+  while (twoRoots.size() < 100000) twoRoots += "a-1-2\n";
+  const std::size_t secondRoot = twoRoots.size() + 6000;
+  while (twoRoots.size() < secondRoot) twoRoots += "a-1-3\n";
+  const std::size_t split = twoRoots.size();
+  while (twoRoots.size() < 200000) twoRoots += "b-1\n";
+  EXPECT_EQ(FindSplitBetweenRoots(File("two", twoRoots), twoRoots.size()), split);
+
+  // A root ends at a blank as at a separator; at a quote too, so that a quoted root differs.
+  std::string quoted;
+  while (quoted.size() < 80000) quoted += "x y\nx-1\n";
+  const std::size_t quotedRoot = quoted.size();
+  quoted += "\"x\"-2\n";
+  EXPECT_EQ(FindSplitBetweenRoots(File("quoted", quoted), quoted.size()), quotedRoot);
+
+  std::string oneRoot;
+  while (oneRoot.size() < 200000) oneRoot += "a-" + std::to_string(oneRoot.size()) + "\n";
+  EXPECT_EQ(FindSplitBetweenRoots(File("one", oneRoot), oneRoot.size()), std::nullopt);
+  EXPECT_EQ(FindSplitBetweenRoots((dir_ / "missing").string(), 1000), std::nullopt);
+}
+
 TEST_F(InputFilesTest, ReadsOutlineTextWholeWithNoLineRunningIntoTheNextFile) {
   const std::string a = File("a", "A\r\n\tB");           // last line without an end
   const std::string b = File("b", "C\rD\r");             // ends in a lone CR

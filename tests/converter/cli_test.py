@@ -2,7 +2,8 @@
 """End-to-end runs of the real pathtree-outline: input and output forms, errors and their exit
 statuses, the locale, progress on a terminal, and the manual page.
 
-Usage: cli_test.py PROGRAM MAN_PAGE SANITIZED [unittest arguments, e.g. a class name]"""
+Usage: cli_test.py PROGRAM MAN_PAGE SANITIZED NO_THREADS [unittest arguments, e.g. a class name]
+NO_THREADS is a library that, preloaded, makes every new thread fail to start."""
 import os
 import pty
 import resource
@@ -14,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-PROGRAM = MAN_PAGE = None
+PROGRAM = MAN_PAGE = NO_THREADS = None
 SANITIZED = False
 
 # The window's eleven codes and their outline, seventeen lines with CR LF after each.
@@ -243,6 +244,62 @@ class Progress(unittest.TestCase):
         self.assertEqual(slow_run_on_terminal(False), (0, b"1\n\t1\n2\n\t1\n", b""))
 
 
+def large_codes(roots, per_root=90000):
+    """Sorted codes of a few roots, some megabytes of them, as lines."""
+    lines = []
+    for root in roots:
+        for i in range(per_root):
+            lines.append(f"{root}-{i // 100}-{i % 100}")
+    return lines
+
+
+class LargeFiles(Scratch):
+    """A large file is converted in two parts on two threads where it can be cut between two
+    roots; what it gives is what one conversion of the same codes from standard input gives."""
+
+    def assertSameAsOneConversion(self, lines, *args):
+        data = b"".join(line.encode("utf-8") + b"\n" for line in lines)
+        self.assertGreater(len(data), 4 << 20)
+        path = self.file("codes", data)
+        whole = run(*args, stdin=data)
+        self.assertEqual(whole[0], 0, whole[2])
+        self.assertEqual(run(*args, path), whole)
+        return path
+
+    def test_parts_of_distinct_roots_give_the_outline_of_one_conversion(self):
+        lines = large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])
+        for form in ([], ["--lf"]):
+            self.assertSameAsOneConversion(lines, *form)
+
+    def test_a_root_that_comes_back_in_the_second_part_is_converted_as_one(self):
+        # The first root, in another letter case, once more at the end.
+        lines = large_codes(["a1", "a2", "a3", "a4", "a5", "a6"]) + ["A1-new-line", "a1-0-0-deeper"]
+        path = self.assertSameAsOneConversion(lines)
+        self.assertIn(b"\tnew\r\n\t\tline\r\n", run(path)[1])
+
+    def test_a_refused_segment_is_named_by_its_line_in_the_whole_file(self):
+        lines = large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])
+        late = len(lines) - 10
+        lines[late] = 'r6-"\tb"'
+        data = b"".join(line.encode() + b"\n" for line in lines)
+        self.assertGreater(len(data), 4 << 20)
+        path = self.file("codes", data)
+        self.assertFails(run(path), 1, f'{path}:{late + 1}: segment "\\tb" cannot stand in an outline line\n')
+        # Where both parts hold one, the first in the file is named.
+        early = 10
+        lines[early] = 'r1-" a"'
+        path = self.file("codes", b"".join(line.encode() + b"\n" for line in lines))
+        self.assertFails(run(path), 1, f'{path}:{early + 1}: segment " a" cannot stand in an outline line\n')
+
+    def test_with_no_thread_to_be_had_the_file_is_converted_as_one(self):
+        if SANITIZED:
+            self.skipTest("the sanitizers' runtime must come first among the preloaded libraries")
+        lines = large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])
+        data = b"".join(line.encode() + b"\n" for line in lines)
+        path = self.file("codes", data)
+        self.assertEqual(run(path, env={"LD_PRELOAD": NO_THREADS}), run(stdin=data))
+
+
 class ManualPage(unittest.TestCase):
     def test_the_built_page_reads_with_man(self):
         if not shutil.which("man"):
@@ -259,5 +316,5 @@ class ManualPage(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, MAN_PAGE, SANITIZED = sys.argv[1], sys.argv[2], sys.argv[3] == "ON"
-    unittest.main(argv=[sys.argv[0], *sys.argv[4:]], verbosity=2)
+    PROGRAM, MAN_PAGE, SANITIZED, NO_THREADS = sys.argv[1], sys.argv[2], sys.argv[3] == "ON", sys.argv[4]
+    unittest.main(argv=[sys.argv[0], *sys.argv[5:]], verbosity=2)

@@ -83,6 +83,39 @@ TEST(OutlineWriter, TakesRandomLinesAsEachLineGivenToAdd) {
   }
 }
 
+TEST(OutlineWriter, TellsWhetherTwoListsShareARootAndWhenTheirTextsJoin) {
+  struct Case {
+    std::vector<std::string> first, second;
+    bool shared;
+  };
+  const Case cases[] = {
+      {{"1-1", "2-1"}, {"3-1", "4"}, false},
+      {{"1-1", "2-1"}, {"3-1", "1-2"}, true},      // a root of the first comes back in the second
+      {{"Ab-1"}, {"aB-2"}, true},                 // letter case ignored
+      {{"1-1"}, {"11-1", "\"1\"-2"}, true},      // the same root, quoted
+      {{}, {"1"}, false},
+      {{"1"}, {"", "  "}, false},                 // codes of no segment have no root
+  };
+  for (const Case& c : cases) {
+    OutlineWriter first;
+    OutlineWriter second;
+    for (const std::string& code : c.first) first.Add(code);
+    for (const std::string& code : c.second) second.Add(code);
+    ASSERT_EQ(first.SharesARootWith(second), c.shared) << c.second.front();
+    if (c.shared) continue;
+    std::vector<std::string> both = c.first;
+    both.insert(both.end(), c.second.begin(), c.second.end());
+    EXPECT_EQ(first.Finish()->DataString() + second.Finish()->DataString(), BuildOutline(both)->DataString());
+  }
+}
+
+TEST(OutlineWriter, FailsPastABudgetOfItsOwn) {
+  // About 1.5 MB of outline: within the library's limit, past this writer's.
+  OutlineWriter writer(std::size_t{1} << 20);
+  EXPECT_THROW(
+      for (int i = 0; i < 100000; ++i) writer.Add("root-" + std::to_string(i) + "-x"), std::bad_alloc);
+}
+
 TEST(OutlineWriter, FailsAsIfMemoryRanOutPastTheSizeLimit) {
   // Depth costs a tab per level on each line, so this one code asks for more than the limit.
   std::string code = "1";
