@@ -63,15 +63,23 @@ public:
       count -= step;
     }
   }
-  // Copies count elements from index on into out.
-  void CopyOut(std::size_t index, std::size_t count, T* out) const noexcept {
+  // Calls piece(elements, n) for the count elements from index on, one call for each block they
+  // stand in, in order.
+  template <class PieceFn>
+  void ForEachPiece(std::size_t index, std::size_t count, PieceFn&& piece) const {
     while (count > 0) {
       const std::size_t step = std::min(count, ContiguousFrom(index));
-      std::memcpy(static_cast<void*>(out), Address(index), step * sizeof(T));
+      piece(static_cast<const T*>(Address(index)), step);
       index += step;
-      out += step;
       count -= step;
     }
+  }
+  // Copies count elements from index on into out.
+  void CopyOut(std::size_t index, std::size_t count, T* out) const noexcept {
+    ForEachPiece(index, count, [&](const T* elements, std::size_t n) {
+      std::memcpy(static_cast<void*>(out), elements, n * sizeof(T));
+      out += n;
+    });
   }
   // The element at index and those after it in the same block, at least one.
   const T* Data(std::size_t index) const noexcept { return Address(index); }

@@ -116,7 +116,7 @@ public:
     if (!runsStarted_) {
       groups_.Clear();
       outline.reserve(text_.Size());
-      AppendText(outline, 0, text_.Size());
+      text_.ForEachPiece(0, text_.Size(), [&](const char* bytes, std::size_t n) { outline.append(bytes, n); });
     } else {
       CopyByGroup(outline);
     }
@@ -131,16 +131,14 @@ public:
       return;
     }
     ReleaseLookup();
-    for (std::size_t at = 0; at < text_.Size();) {
-      const std::size_t step = std::min(text_.Size() - at, text_.ContiguousFrom(at));
-      take(std::string_view(text_.Data(at), step));
-      at += step;
-    }
+    text_.ForEachPiece(0, text_.Size(), [&](const char* bytes, std::size_t n) { take(std::string_view(bytes, n)); });
     text_.Clear();
   }
 
   // Whether a root of other's codes equals one of these, letter case ignored.
   bool SharesARootWith(OutlineBuilder& other) {
+    // Another builder's roots never stand in this one's scratch_, which the lookup uses.
+    if (&other == this) return groups_.Size() > 0;
     for (std::uint32_t group = 0; group < other.groups_.Size(); ++group)
       if (FindGroup(other.TextAt(other.RootOf(group))) != kNone) return true;
     return false;
@@ -225,15 +223,22 @@ private:
     std::vector<OpenLine>().swap(openPath_);
   }
 
+  // The slot of the lookup table that holds the group whose root equals root with letter case
+  // ignored, or the free slot where it would go. root must not stand in scratch_, which the
+  // comparisons use.
+  std::size_t SlotOf(std::string_view root) {
+    folder_.Fold(root, key_);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = std::hash<std::string_view>()(key_) & mask;
+    while (slots_[slot] != 0 && !folder_.Equal(TextAt(RootOf(slots_[slot] - 1)), root)) slot = (slot + 1) & mask;
+    return slot;
+  }
+
   // The group whose root equals root with letter case ignored, or kNone.
   std::uint32_t FindGroup(std::string_view root) {
     if (slots_.empty()) return kNone;
-    std::string key;
-    folder_.Fold(root, key);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = std::hash<std::string_view>()(key) & mask; slots_[slot] != 0; slot = (slot + 1) & mask)
-      if (folder_.Equal(TextAt(RootOf(slots_[slot] - 1)), root)) return slots_[slot] - 1;
-    return kNone;
+    const std::uint32_t entry = slots_[SlotOf(root)];
+    return entry == 0 ? kNone : entry - 1;
   }
 
   // The group whose root equals root with letter case ignored, made when there is none; it
@@ -242,19 +247,14 @@ private:
     // Neighbouring codes mostly share their root; the same bytes are surely the same group.
     if (current_ != kNone && SameBytes(root, lastRoot_)) return current_;
     if (4 * (groups_.Size() + 1) > 3 * slots_.size()) GrowSlots();
-    folder_.Fold(root, key_);
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = std::hash<std::string_view>()(key_) & mask;
-    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
-      const std::uint32_t group = slots_[slot] - 1;
-      if (folder_.Equal(TextAt(RootOf(group)), root)) {
-        SwitchTo(group);
-        lastRoot_.assign(root);
-        return group;
-      }
+    const std::size_t slot = SlotOf(root);
+    std::uint32_t group = slots_[slot] - 1;
+    if (slots_[slot] != 0) {
+      SwitchTo(group);
+    } else {
+      group = CreateGroup(root);
+      slots_[slot] = group + 1;
     }
-    const std::uint32_t group = CreateGroup(root);
-    slots_[slot] = group + 1;
     lastRoot_.assign(root);
     return group;
   }
@@ -335,18 +335,15 @@ private:
     // Mostly the line fits the newest block with room to spare and is written in one go, its
     // tabs as one word: those past the depth are written over by the segment, or stay in the
     // room beyond the text.
-    if (depth <= kTabs.size() && text_.TailRoom() >= lineLength + kTabs.size()) {
-      char* line = text_.Extend(lineLength);
-      std::memcpy(line, kTabs.data(), kTabs.size());
-      CopyShort(line + depth, segment.data(), segment.size());
-      line[depth + segment.size()] = '\r';
-      line[depth + segment.size() + 1] = '\n';
-      openPath_.push_back({line + depth, static_cast<std::uint32_t>(text_.Size() - segment.size() - 2), length});
-      return;
-    }
+    const bool roomToSpare = depth <= kTabs.size() && text_.TailRoom() >= lineLength + kTabs.size();
     if (char* line = text_.Extend(lineLength)) {
-      std::memset(line, '\t', depth);
-      std::memcpy(line + depth, segment.data(), segment.size());
+      if (roomToSpare) {
+        std::memcpy(line, kTabs.data(), kTabs.size());
+        CopyShort(line + depth, segment.data(), segment.size());
+      } else {
+        std::memset(line, '\t', depth);
+        std::memcpy(line + depth, segment.data(), segment.size());
+      }
       line[depth + segment.size()] = '\r';
       line[depth + segment.size() + 1] = '\n';
       openPath_.push_back({line + depth, static_cast<std::uint32_t>(text_.Size() - segment.size() - 2), length});
@@ -382,7 +379,7 @@ private:
   std::size_t WorkingBytes() const noexcept {
     return text_.MemoryUsage() + groups_.MemoryUsage() + slots_.capacity() * sizeof(std::uint32_t) +
            paths_.capacity() * sizeof(Segment) + openPath_.capacity() * sizeof(OpenLine) + runs_.MemoryUsage() +
-           scratch_.capacity() + key_.capacity() + rehashKey_.capacity() + lastRoot_.capacity();
+           scratch_.capacity() + key_.capacity() + lastRoot_.capacity();
   }
 
   // Doubles the lookup table, which keeps at least a quarter of its slots free.
@@ -391,8 +388,8 @@ private:
     Charge(size * sizeof(std::uint32_t));
     std::vector<std::uint32_t> slots(size, 0);
     for (std::uint32_t group = 0; group < groups_.Size(); ++group) {
-      folder_.Fold(TextAt(RootOf(group)), rehashKey_);
-      std::size_t slot = std::hash<std::string_view>()(rehashKey_) & (size - 1);
+      folder_.Fold(TextAt(RootOf(group)), key_);
+      std::size_t slot = std::hash<std::string_view>()(key_) & (size - 1);
       while (slots[slot] != 0) slot = (slot + 1) & (size - 1);
       slots[slot] = group + 1;
     }
@@ -409,15 +406,6 @@ private:
     scratch_.resize(segment.length);
     text_.CopyOut(segment.offset, segment.length, scratch_.data());
     return scratch_;
-  }
-
-  void AppendText(std::string& outline, std::size_t offset, std::size_t length) const {
-    while (length > 0) {
-      const std::size_t step = std::min(length, text_.ContiguousFrom(offset));
-      outline.append(text_.Data(offset), step);
-      offset += step;
-      length -= step;
-    }
   }
 
   std::uint32_t RunEnd(std::size_t run) const {
@@ -464,8 +452,7 @@ private:
   std::uint32_t primaryGroups_ = 0;      // groups whose text begins before the first run
   std::uint32_t current_ = kNone;        // the group being written
   std::uint32_t tailOwner_ = kNone;      // the group that wrote the text's last line
-  std::string key_;
-  std::string rehashKey_;
+  std::string key_;                      // a folded root, while it is looked up
   std::string scratch_;
   std::string lastRoot_;
   const std::size_t budget_;  // the most that the working memory and the outline may take

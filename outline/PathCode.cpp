@@ -101,29 +101,6 @@ std::size_t CodePage::LengthAt(std::string_view text, std::size_t at) const {
 
 namespace {
 
-// Most codes hold nothing but ordinary characters of one byte and separators, and such a code
-// splits at every separator with no state to keep: this gives the segments that the full scan
-// gives for it, in one plain pass. Gives false, with the list cleared, at the first byte that
-// needs the full scan (a blank, a quote, a NUL or a lead byte).
-template <CodePage::Rule kRule>
-bool SplitPlain(std::string_view code, const LeadBytes& lead, SegmentList& out) {
-  char* write = out.BeginWrite(code.size());
-  for (const char c : code) {
-    const auto byte = static_cast<unsigned char>(c);
-    const CharClass charClass = kByteClasses.of[byte];
-    if (charClass == CharClass::Comma) {
-      out.CloseSegmentAt(write);
-    } else if (charClass == CharClass::Ordinary && (kRule == CodePage::Rule::SingleBytes || !lead[byte])) {
-      *write++ = c;
-    } else {
-      out.Clear();
-      return false;
-    }
-  }
-  if (!code.empty()) out.CloseSegmentAt(write);
-  return true;
-}
-
 // Reads the segments of one code, one character at a time; a longer character is one.
 // The code is copied into the list's buffer with a NUL after it, and its segments are written
 // over it in place: no segment is longer than its source, so writing never overtakes reading,
@@ -131,7 +108,6 @@ bool SplitPlain(std::string_view code, const LeadBytes& lead, SegmentList& out) 
 // Each rule gets its own instance, so that a code page without lead bytes pays no lead test.
 template <CodePage::Rule kRule>
 void ScanSegments(std::string_view code, const LeadBytes& lead, SegmentList& out) {
-  if (SplitPlain<kRule>(code, lead, out)) return;
   char* const buffer = out.BeginWrite(code.size() + 1);
   std::memcpy(buffer, code.data(), code.size());
   buffer[code.size()] = '\0';
