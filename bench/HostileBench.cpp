@@ -3,10 +3,10 @@
 // once: the figures are memory, and one run of each takes seconds.
 
 #include "bench/HeapCounter.h"
-#include "outline/OutlineBuilder.h"
-#include "outline/OutlineLoader.h"
-#include "outline/StringStream.h"
-#include "outline/TreeNodes.h"
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/OutlineLoader.h>
+#include <pathtree/StringStream.h>
+#include <pathtree/TreeNodes.h>
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace pathtree {
 
 namespace {
 
@@ -83,3 +85,5 @@ void BM_TextEdits(benchmark::State& state) {
 BENCHMARK(BM_BuildDistinctRoots)->Arg(25000000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_LoadBareLineFeeds)->Arg(100000000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TextEdits)->Arg(100000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace pathtree

@@ -1,9 +1,9 @@
-#include "outline/OutlineBuilder.h"
+#include <pathtree/OutlineBuilder.h>
 
-#include "outline/BlockArray.h"
+#include <pathtree/detail/BlockArray.h>
 #include "outline/ShortBytes.h"
-#include "outline/PathCode.h"
-#include "outline/TextCompare.h"
+#include <pathtree/PathCode.h>
+#include <pathtree/TextCompare.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +14,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace pathtree {
+
+using detail::BlockArray;
 
 namespace {
 
@@ -489,3 +493,5 @@ std::unique_ptr<TStringStream> OutlineWriter::Finish() { return state_->builder.
 void OutlineWriter::FinishInPieces(const std::function<void(std::string_view)>& take) {
   state_->builder.WriteInPieces(take);
 }
+
+}  // namespace pathtree

@@ -1,10 +1,12 @@
-#include "outline/PathCode.h"
+#include <pathtree/PathCode.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <langinfo.h>
+
+namespace pathtree {
 
 std::vector<std::string> SegmentList::ToVector() const {
   std::vector<std::string> copy;
@@ -230,3 +232,5 @@ std::size_t FindPlainSegmentEnds(std::string_view text, std::size_t from, std::s
     return FindPlainEnds<CodePage::Rule::SingleBytes>(text, from, ends, first, codePage.Lead(), stop);
   return FindPlainEnds<CodePage::Rule::LeadPairs>(text, from, ends, first, codePage.Lead(), stop);
 }
+
+}  // namespace pathtree

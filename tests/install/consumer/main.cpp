@@ -1,5 +1,5 @@
 // A program of a user's own on the installed library: three codes into their outline.
-#include "outline/OutlineBuilder.h"
+#include <pathtree/OutlineBuilder.h>
 
 #include <iostream>
 #include <string>

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace pathtree {
+
 // The bytes that begin a two-byte character in a double-byte code page. Such a character is
 // ordinary whatever its second byte is.
 using LeadBytes = std::bitset<256>;
@@ -100,3 +102,5 @@ void SplitPathCode(std::string_view code, SegmentList& segments);
 // SplitPathCode is needed. ends has room for one more than the bytes read.
 std::size_t FindPlainSegmentEnds(std::string_view text, std::size_t from, std::size_t* ends, std::size_t first,
                                  const CodePage& codePage, std::size_t& stop);
+
+}  // namespace pathtree

@@ -4,14 +4,16 @@
 // stand in the order in which their roots first occur, and lines within a group in the order in
 // which they were written.
 
-#include "outline/MemoryBudget.h"
-#include "outline/StringStream.h"
+#include <pathtree/MemoryBudget.h>
+#include <pathtree/StringStream.h>
 
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+
+namespace pathtree {
 
 // Builds the outline text of codes and gives it in a new stream positioned at its start, also
 // when the text is empty. Raises nothing of its own; std::bad_alloc passes through, and is raised
@@ -63,3 +65,5 @@ private:
   struct State;
   std::unique_ptr<State> state_;
 };
+
+}  // namespace pathtree
