@@ -3,7 +3,9 @@
 // Exception, which carries the text that the error box shows.
 
 #include <stdexcept>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 // Base of the program's own errors; what() is the message shown to the user.
 class Exception : public std::exception {
@@ -21,6 +23,15 @@ private:
 class ETreeViewError : public Exception {
 public:
   using Exception::Exception;
+  // The level failure of a line: "Invalid level (level) for item "item"", with the line's level
+  // and item text kept for a caller that shows them its own way.
+  ETreeViewError(std::size_t level, std::string_view item);
+  std::size_t Level() const noexcept { return level_; }  // 0 where the message was given whole.
+  const std::string& Item() const noexcept { return item_; }
+
+private:
+  std::size_t level_ = 0;
+  std::string item_;
 };
 
 // Raised when the tree refuses a further node.

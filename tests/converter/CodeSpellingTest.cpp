@@ -134,11 +134,11 @@ TEST(FitsOutlineLine, RefusesWhatWouldLoadAsAnotherLevelOrLine) {
       {"x", true},   {"", true},      {"x y ", true},  {"x\ty", true}, {"a\x01", true},
       {" x", false}, {"\tx", false},  {"x\ry", false}, {"x\n", false},
   };
-  for (const auto& [segment, fits] : cases) EXPECT_EQ(FitsOutlineLine(segment), fits) << Printable(segment);
+  for (const auto& [segment, fits] : cases) EXPECT_EQ(FitsOutlineLine(segment), fits) << Printable(segment, kSingleBytes);
 }
 
 TEST(Printable, WritesControlBytesAsEscapes) {
-  EXPECT_EQ(Printable("a\tb\r\n\x01\x7f\\ \xc3\xa9"), "a\\tb\\r\\n\\x01\\x7F\\\\ \xc3\xa9");
+  EXPECT_EQ(Printable("a\tb\r\n\x01\x7f\\ \xc3\xa9", kSingleBytes), "a\\tb\\r\\n\\x01\\x7F\\\\ \xc3\xa9");
 }
 
 }  // namespace
