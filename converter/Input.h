@@ -121,7 +121,11 @@ public:
     for (const std::string& path : paths_) {
       const std::string name = DisplayName(path);
       std::size_t number = 0;
-      auto emit = [&](std::string_view text) { line(text, name, ++number); };
+      const auto tooLong = [&] { return InputOverBudget(name, number + 1, kLineTooLong); };
+      auto emit = [&](std::string_view text) {
+        if (text.size() > kMaxLineBytes) throw tooLong();
+        line(text, name, ++number);
+      };
       LineCutter cutter;
       ReadFile(path, done, total, progress, [&](std::string_view chunk) {
         // A line begun in an earlier chunk is finished first.
@@ -138,7 +142,7 @@ public:
           chunk.remove_prefix(whole.size());
         }
         cutter.Feed(chunk, emit);
-        if (cutter.PendingBytes() > kMaxLineBytes) throw InputOverBudget(name, number + 1, kLineTooLong);
+        if (cutter.PendingBytes() > kMaxLineBytes) throw tooLong();
         return true;
       });
       cutter.Finish(emit);

@@ -126,6 +126,15 @@ std::vector<std::string> Split(std::string_view code) { return SplitCharacters(L
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) { return FoldedCharacters(a) == FoldedCharacters(b); }
 
+std::size_t FirstUncarriedCode(const std::vector<std::string>& codes) {
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    for (const std::string& segment : Split(codes[i])) {
+      const bool indented = !segment.empty() && (segment[0] == '\t' || segment[0] == ' ');
+      if (indented || segment.find('\r') != std::string::npos || segment.find('\n') != std::string::npos) return i + 1;
+    }
+  return 0;
+}
+
 std::vector<std::string> LinesOf(std::string_view text) {
   std::vector<std::string> lines;
   std::string line;
