@@ -116,12 +116,14 @@ std::vector<InputFiles::Part> InputFiles::ReadAll(std::string& text, const ReadP
   if (total <= maxBytes) text.reserve(std::min(maxBytes, text.size() + total + paths_.size()));
   for (const std::string& path : paths_) {
     const std::size_t start = text.size();
-    // Room for bytes more, growing by half at a time within maxBytes.
+    // Room for bytes more, growing by half at a time; while the text moves, the old buffer and
+    // the new one are both held, and together they stay within maxBytes.
     const auto makeRoom = [&](std::size_t bytes) {
       if (text.size() + bytes <= text.capacity()) return;
-      if (bytes > maxBytes - text.size())
+      const std::size_t room = maxBytes - std::min(maxBytes, text.capacity());
+      if (text.size() + bytes > room)
         throw InputOverBudget(DisplayName(path), OutlineLines(std::string_view(text).substr(start)) + 1, "out of memory");
-      text.reserve(std::min(maxBytes, std::max(text.size() + bytes, text.capacity() + text.capacity() / 2)));
+      text.reserve(std::min(room, std::max(text.size() + bytes, text.capacity() + text.capacity() / 2)));
     };
     ReadFile(path, done, total, progress, [&](std::string_view chunk) {
       const std::size_t nul = chunk.find('\0');

@@ -159,8 +159,8 @@ public:
   // Appends every file's text to text, each cut at its first NUL (where its reading stops) and
   // ended with LF when it has no line end of its own, so that no line runs from one file into
   // the next; gives each file's lines as an outline reader counts them (CR LF, LF and CR each
-  // end one). The text's buffer never takes more than maxBytes: past them, InputOverBudget "out
-  // of memory" names the line that was being read.
+  // end one). The text's buffers never take more than maxBytes, also while it grows: past them,
+  // InputOverBudget "out of memory" names the line that was being read.
   std::vector<Part> ReadAll(std::string& text, const ReadProgress& progress, std::size_t maxBytes);
 
 private:

@@ -7,12 +7,11 @@
 // before it, and otherwise build the same tree again. The rest is the input. The locales are
 // those that tests/support/make-locales generates; scripts/fuzz-smoke sets LOCPATH.
 #include "converter/Converter.h"
+#include "fuzz/FuzzLocales.h"
 #include "tests/support/Reference.h"
 
-#include <clocale>
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
@@ -24,7 +23,6 @@ namespace {
 using reference::Check;
 
 constexpr const char* kLocales[] = {"C", "C.UTF-8", "zh_CN.GBK", "ja_JP.SJIS", "zh_TW.BIG5", "ja_JP.EUC-JP"};
-constexpr std::size_t kLocaleCount = sizeof kLocales / sizeof kLocales[0];
 
 // A file in memory for the converter to read or write.
 class MemoryFile {
@@ -123,24 +121,13 @@ void CheckOutlineToCodes(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  for (const char* name : kLocales) {
-    if (std::setlocale(LC_ALL, name) != nullptr) continue;
-    const char* path = std::getenv("LOCPATH");
-    std::fprintf(stderr, "locale %s not found under LOCPATH=%s; generate it with tests/support/make-locales DIR\n",
-                 name, path ? path : "(unset)");
-    std::exit(1);
-  }
+  RequireLocales(kLocales);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static const char* current = nullptr;
-  const char* const name = kLocales[(data[0] & 7) % kLocaleCount];
-  if (name != current) {
-    Check(std::setlocale(LC_ALL, name) != nullptr, "the locale is there");
-    current = name;
-  }
+  SwitchToLocale(kLocales, static_cast<unsigned char>(data[0] & 7));
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   if ((data[0] & 8) == 0)
     CheckCodes(text);
