@@ -10,7 +10,6 @@
 #include "fuzz/FuzzLocales.h"
 #include "tests/support/Reference.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -82,20 +81,6 @@ void CheckCodes(std::string_view text) {
   Check(run.status == 0 && run.out == expected, "the outline agrees with the reference builder");
 }
 
-// The first node that codes would merge with one before it: a top-level node equal to an
-// earlier one, or a node equal to the sibling just before it; -1 where there is none.
-int FirstMerged(const reference::Load& load) {
-  for (std::size_t id = 0; id < load.nodes.size(); ++id) {
-    const reference::Node& node = load.nodes[id];
-    const std::vector<int>& siblings = node.parent < 0 ? load.top : load.children[static_cast<std::size_t>(node.parent)];
-    const int earliest = node.parent < 0 ? 0 : node.index - 1;
-    for (int other = std::max(earliest, 0); other < node.index; ++other)
-      if (reference::EqualIgnoringCase(load.nodes[static_cast<std::size_t>(siblings[static_cast<std::size_t>(other)])].text, node.text))
-        return static_cast<int>(id);
-  }
-  return -1;
-}
-
 void CheckOutlineToCodes(std::string_view text) {
   const Run run = Convert({"--from-outline", "--codes"}, text);
   const reference::Load load = reference::LoadText(text);
@@ -103,7 +88,7 @@ void CheckOutlineToCodes(std::string_view text) {
     Check(run.status == 1 && run.err.find(": Invalid level (") != std::string::npos, "a level failure is refused");
     return;
   }
-  if (FirstMerged(load) >= 0) {
+  if (reference::FirstMerged(load) >= 0) {
     Check(run.status == 1 && run.out.empty(), "a tree whose codes would merge nodes is refused");
     return;
   }

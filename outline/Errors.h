@@ -2,8 +2,8 @@
 // The program's error classes. Every error of the conversion is an exception derived from
 // Exception, which carries the text that the error box shows.
 
-#include <stdexcept>
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 

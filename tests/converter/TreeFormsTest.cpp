@@ -174,22 +174,13 @@ Rows RandomTree(std::mt19937& random) {
 }
 
 // The first node that the builder would merge with one before it, by the plain reading of its
-// rules: a top-level node equal to an earlier one, or a node equal to the sibling before it.
+// rules, of the tree loaded from the rows as outline text.
 std::optional<std::uint32_t> FirstMerged(const Rows& rows) {
-  std::vector<std::string> tops;
-  std::vector<std::optional<std::string>> previousAt;  // the last node at each level on the path
-  for (std::uint32_t id = 0; id < rows.size(); ++id) {
-    const auto level = static_cast<std::size_t>(rows[id].level);
-    const std::string& text = rows[id].text;
-    bool merged = level < previousAt.size() && previousAt[level] && reference::EqualIgnoringCase(*previousAt[level], text);
-    if (level == 0)
-      for (const std::string& top : tops) merged = merged || reference::EqualIgnoringCase(top, text);
-    if (merged) return id;
-    if (level == 0) tops.push_back(text);
-    previousAt.resize(level + 1);
-    previousAt[level] = text;
-  }
-  return std::nullopt;
+  std::string outline;
+  for (const Row& row : rows) outline += std::string(static_cast<std::size_t>(row.level), '\t') + row.text + "\n";
+  const int merged = reference::FirstMerged(reference::LoadText(outline));
+  if (merged < 0) return std::nullopt;
+  return static_cast<std::uint32_t>(merged);
 }
 
 TEST_P(CodesRoundTrip, BuildingFromTheCodesGivesTheTreeBack) {

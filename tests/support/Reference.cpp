@@ -1,5 +1,6 @@
 #include "tests/support/Reference.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 
@@ -231,6 +232,18 @@ Load LoadText(std::string_view text, std::size_t maxNodes) {
     path.push_back(id);
   }
   return load;
+}
+
+int FirstMerged(const Load& load) {
+  for (std::size_t id = 0; id < load.nodes.size(); ++id) {
+    const Node& node = load.nodes[id];
+    const std::vector<int>& siblings = node.parent < 0 ? load.top : load.children[static_cast<std::size_t>(node.parent)];
+    // Every earlier top-level node, or the one sibling just before.
+    for (int other = node.parent < 0 ? 0 : std::max(node.index - 1, 0); other < node.index; ++other)
+      if (EqualIgnoringCase(load.nodes[static_cast<std::size_t>(siblings[static_cast<std::size_t>(other)])].text, node.text))
+        return static_cast<int>(id);
+  }
+  return -1;
 }
 
 }  // namespace reference

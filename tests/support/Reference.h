@@ -74,4 +74,9 @@ struct Load {
 // Loading text into a tree that takes at most maxNodes nodes.
 Load LoadText(std::string_view text, std::size_t maxNodes = SIZE_MAX);
 
+// The first node of a loaded tree that path codes would merge with a node before it, as the
+// builder does a top-level node equal to an earlier one and a node equal to the sibling just
+// before it (letter case ignored); -1 where there is none.
+int FirstMerged(const Load& load);
+
 }  // namespace reference
