@@ -5,8 +5,9 @@
 # headers, CMake package and pkg-config file, against which a small program is built and run
 # twice (with CMake, with pkg-config). Then the Debian packages: each holds its own files and no
 # others, lintian finds no error in any, and with the real dpkg the converter's package installs
-# alone (it needs no Qt or X library), works where each shell looks for its completion, and is
-# removed again; so is the library's, against which the small program is built from /usr.
+# alone (it needs no Qt or X library), works where man and each shell look for its page and
+# completion, and is removed again; so is the library's, against which the small program is
+# built from /usr, and the window's, whose page, desktop entry and libraries are then in place.
 # Exits 77 (skipped) when a tool it needs is missing.
 # Usage: install.sh BUILD_DIR UI SANITIZE   (ON when the window program is built, when the
 # build is instrumented by the sanitizers)
@@ -142,7 +143,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 exec 9>>/run/lock/pathtree-install-test.lock
 flock -w 540 9 || fail "another install test holds /run/lock/pathtree-install-test.lock"
-for name in pathtree-outline libpathtree-dev; do
+for name in "${packages[@]}"; do
   if dpkg-query -W -f='${Status}\n' "$name" 2>/dev/null | grep -q ' installed$'; then
     fail "the package $name is installed on this machine; this test installs and removes its own (dpkg -r $name)"
   fi
@@ -192,4 +193,19 @@ run_dpkg -i "$(deb libpathtree-dev)"
 installed_packages=(libpathtree-dev)
 check_consumer usr-consumer
 remove_installed
-echo "dpkg: libpathtree-dev installs alone, a program builds against it, and both packages are removed again"
+echo "dpkg: libpathtree-dev installs alone, a program builds against it, and is removed again"
+
+# The window's package: in place where the desktop and man look, with every library it links.
+# Running the window is the end-to-end tests' part.
+if [ "$ui" = ON ]; then
+  run_dpkg -i "$(deb pathtree)"
+  installed_packages=(pathtree)
+  [ "$(man -w pathtree)" = /usr/share/man/man1/pathtree.1.gz ] || fail "man does not find pathtree(1)"
+  desktop-file-validate /usr/share/applications/pathtree.desktop
+  missing=$(ldd /usr/bin/pathtree | grep 'not found' || true)
+  [ -z "$missing" ] || fail "the installed pathtree lacks libraries: $missing"
+  remove_installed
+  echo "dpkg: pathtree installs, man finds its page, its desktop entry validates, and it is removed again"
+fi
+[ -z "$(dpkg-query -W -f='${Status} ${Package}\n' "${packages[@]}" 2>/dev/null | grep ' installed ')" ] ||
+  fail "a package of this test is still installed"
