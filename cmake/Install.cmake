@@ -116,9 +116,8 @@ set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "libqt6svg6, fonts-liberation2")
 set(CPACK_DEBIAN_WINDOW_DESCRIPTION "window that shows the tree of a list of path codes
 pathtree is a small Qt desktop program: a window with a list of path codes
 such as 1-2-2-1 and a tree view. Pressing its button turns the codes into an
-indented outline and fills the tree from it, one node for every prefix that
-the codes share. Screen readers read the list, the tree and each node's level
-through AT-SPI.
+indented outline and fills the tree from it. Screen readers read the list, the
+tree and each node's level through AT-SPI.
 .
 The command-line converter is in the package pathtree-outline.")
 
@@ -130,9 +129,9 @@ set(CPACK_DEBIAN_DEV_PACKAGE_REPLACES pathtree-dev)
 set(CPACK_DEBIAN_DEV_DESCRIPTION "C++ library that turns path codes into an outline and a tree
 libpathtree-outline splits hierarchical path codes such as 1-2-2-1 into their
 segments, writes the indented outline that a list of codes forms, and loads
-outline text into a tree of nodes. It is exact on every edge case, safe on any
-input, and fast at a hundred million codes. It needs only the C++20 standard
-library.
+outline text into a tree of nodes, as the programs pathtree and
+pathtree-outline do. It needs only the C++20 standard library and the C
+locale functions: no Qt.
 .
 The package holds the static library, its headers under include/pathtree, a
 CMake package (find_package(PathTree)) and a pkg-config file
