@@ -74,14 +74,23 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pathtree-outline.pc DESTINATION ${CMAK
 
 pathtree_install_package_docs(dev libpathtree-dev)
 
-# The packages. A static library is not stripped (that would take its symbol table), but its
-# debugging sections are, as Debian's packages ship them.
-install(CODE "
-  if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug
-                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/libpathtree-outline.a\"
-                    COMMAND_ERROR_IS_FATAL ANY)
-  endif()" COMPONENT dev)
+# When the install strips (cpack, cmake --install --strip), the files are stripped as Debian's
+# dh_strip does: the programs, which CMake strips of their symbols, also of the compiler's
+# .comment and .note sections; the static library only of those and of its debugging sections,
+# since it needs its symbol table.
+function(pathtree_strip_as_debian file component)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" ${ARGN} --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${file}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()" COMPONENT ${component})
+endfunction()
+if(TARGET pathtree)
+  pathtree_strip_as_debian(${CMAKE_INSTALL_BINDIR}/pathtree window)
+endif()
+pathtree_strip_as_debian(${CMAKE_INSTALL_BINDIR}/pathtree-outline converter)
+pathtree_strip_as_debian(${CMAKE_INSTALL_LIBDIR}/libpathtree-outline.a dev --strip-debug --enable-deterministic-archives)
 
 set(CPACK_PACKAGE_NAME pathtree)
 set(CPACK_PACKAGE_VENDOR "Path tree developers")

@@ -111,7 +111,7 @@ def bash_argument_case(option):
 
 
 def bash_argument_cases(options):
-    return "\n".join("        " + bash_argument_case(option) for option in options if option.argument)
+    return "".join(f"        {bash_argument_case(option)}\n" for option in options if option.argument)
 
 
 def write_bash(options):
@@ -119,10 +119,12 @@ def write_bash(options):
     long_with_argument = " ".join("--" + o.long for o in options if o.long and o.argument and not o.optional)
     return f"""# bash completion for {NAME}, made from its --help when it was built.
 
+# The words of $1 that begin as the word being completed ($cur) does.
 _pathtree_outline_words() {{
     mapfile -t COMPREPLY < <(compgen -W "$1" -- "$cur")
 }}
 
+# The file names that begin as the word being completed ($cur) does.
 _pathtree_outline_files() {{
     compopt -o filenames
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
@@ -130,10 +132,10 @@ _pathtree_outline_files() {{
 
 # The option of a cluster of short options (such as -tL) that still waits for its argument.
 _pathtree_outline_pending_short() {{
-    local rest=${{1#-}} letter
+    local with_argument={quoted(short_with_argument)} rest=${{1#-}} letter
     while [[ -n $rest ]]; do
         letter=${{rest:0:1}} rest=${{rest:1}}
-        if [[ {quoted(short_with_argument)} == *"$letter"* ]]; then
+        if [[ $with_argument == *"$letter"* ]]; then
             [[ -z $rest ]] && printf -- '-%s' "$letter"
             return
         fi
@@ -143,12 +145,12 @@ _pathtree_outline_pending_short() {{
 # The option whose argument is being completed, if any. Bash splits "--output=FILE" into the
 # words "--output", "=" and "FILE".
 _pathtree_outline_argument_of() {{
-    local prev=${{COMP_WORDS[COMP_CWORD-1]}}
+    local long_with_argument={quoted(" " + long_with_argument + " ")} prev=${{COMP_WORDS[COMP_CWORD-1]}}
     if [[ $cur == = ]]; then
         printf '%s' "$prev"
     elif [[ $prev == = ]] && ((COMP_CWORD >= 2)); then
         printf '%s' "${{COMP_WORDS[COMP_CWORD-2]}}"
-    elif [[ " "{quoted(long_with_argument)}" " == *" $prev "* ]]; then
+    elif [[ $long_with_argument == *" $prev "* ]]; then
         printf '%s' "$prev"
     elif [[ $prev == -[!-]* ]]; then
         _pathtree_outline_pending_short "$prev"
@@ -163,8 +165,7 @@ _pathtree_outline_argument_of() {{
     option=$(_pathtree_outline_argument_of)
     [[ $cur == = ]] && cur=
     case $option in
-{bash_argument_cases(options)}
-        *)
+{bash_argument_cases(options)}        *)
             if [[ $cur == -* ]]; then
                 _pathtree_outline_words {quoted(' '.join(bash_candidates(options)))}
                 [[ ${{#COMPREPLY[@]}} -eq 1 && ${{COMPREPLY[0]}} == *= ]] && compopt -o nospace
