@@ -67,12 +67,16 @@ def parse_forms(spec, line):
 
 def parse_help(text):
     options = []
+    continued = None  # the option whose description the next line may go on with
     for line in text.splitlines():
         if match := OPTION_LINE.match(line):
-            options.append(parse_forms(match[1], line))
-            options[-1].description = match[2] or ""
-        elif options and (match := CONTINUATION.match(line)):
-            options[-1].description = (options[-1].description + " " + match[1]).strip()
+            continued = parse_forms(match[1], line)
+            continued.description = match[2] or ""
+            options.append(continued)
+        elif continued and (match := CONTINUATION.match(line)):
+            continued.description = (continued.description + " " + match[1]).strip()
+        else:
+            continued = None
     if not options:
         sys.exit(f"make-completions: {NAME} --help lists no option")
     return options
