@@ -25,6 +25,8 @@ tools=(cmake ninja c++ pkg-config cpack dpkg dpkg-deb flock lintian bash zsh fis
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "install: $tool is missing; skipped" >&2; exit 77; }
 done
+bash_completion=/usr/share/bash-completion/bash_completion
+[ -e "$bash_completion" ] || { echo "install: bash-completion is missing; skipped" >&2; exit 77; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 prefix=$scratch/prefix
@@ -127,11 +129,15 @@ echo "package: pathtree-outline depends on $depends only"
 
 debs=()
 for name in "${packages[@]}"; do debs+=("$(deb "$name")"); done
-lintian_report=$(lintian --no-tag-display-limit "${debs[@]}" 2>/dev/null || true)
+# lintian exits 2 when it finds an error (its --fail-on=error), 1 when it cannot check.
+lintian_status=0
+lintian_report=$(lintian --no-tag-display-limit "${debs[@]}" 2>"$scratch/lintian.log") || lintian_status=$?
 [ -z "$lintian_report" ] || echo "$lintian_report"
-if grep -q '^E: ' <<<"$lintian_report"; then
-  fail "lintian reports errors"
-fi
+case $lintian_status in
+  0) ;;
+  2) fail "lintian reports errors" ;;
+  *) fail "lintian could not check the packages: $(cat "$scratch/lintian.log")" ;;
+esac
 echo "package: lintian reports no error on ${packages[*]}"
 
 # The real dpkg, as root (or through sudo without a password). The builds' install tests, and
@@ -177,8 +183,8 @@ MANPAGER=cat man pathtree-outline 2>&1 | grep -q 'pathtree-outline - turn path c
 # Each shell finds the completion where it looks, with a clean home.
 shell_env=(env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share")
 mkdir -p "$scratch/home"
-bash_loaded=$("${shell_env[@]}" bash -c '. /usr/share/bash-completion/bash_completion
-  __load_completion pathtree-outline && complete -p pathtree-outline')
+bash_loaded=$("${shell_env[@]}" bash -c '. "$1"; __load_completion pathtree-outline && complete -p pathtree-outline' \
+  bash "$bash_completion")
 [ "$bash_loaded" = "complete -F _pathtree_outline pathtree-outline" ] ||
   fail "bash-completion does not load the completion of pathtree-outline: $bash_loaded"
 zsh_loaded=$("${shell_env[@]}" zsh -fc 'autoload -Uz compinit && compinit -u -D && print -r -- $_comps[pathtree-outline]')
