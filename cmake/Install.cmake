@@ -107,6 +107,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The first line of a description is the package's synopsis; a line of one "." parts paragraphs.
 set(CPACK_DEBIAN_CONVERTER_PACKAGE_NAME pathtree-outline)
 set(CPACK_DEBIAN_CONVERTER_PACKAGE_SECTION utils)
+# Up to 0.1 the converter came in the window's package; it takes its files over from there.
+set(CPACK_DEBIAN_CONVERTER_PACKAGE_BREAKS "pathtree (<< 0.2)")
+set(CPACK_DEBIAN_CONVERTER_PACKAGE_REPLACES "pathtree (<< 0.2)")
 set(CPACK_DEBIAN_CONVERTER_DESCRIPTION "turn hierarchical path codes into an outline or a tree
 pathtree-outline reads path codes such as 1-2-2-1, one a line, from files or
 standard input, and writes the tree that they form: as an indented outline,
