@@ -38,11 +38,14 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libgl-dev googletest libgtest-dev
   libgmock-dev libbenchmark-dev fonts-liberation2 scdoc libsm-dev)
 # What the end-to-end tests take: a virtual display with a window manager, X tools to find and
-# drive the window, AT-SPI to read it as assistive technology does, the desktop-entry check and
-# the Debian packaging tools; Python for the converter's end-to-end runs and man to read its
-# manual page; the locale sources from which the tests generate their multibyte locales.
+# drive the window, AT-SPI to read it as assistive technology does, the screen reader Orca with
+# speech-dispatcher (whose audio plugins bring libao, with the null driver the test speaks to),
+# the desktop-entry check and the Debian packaging tools; Python for the converter's end-to-end
+# runs and man to read its manual page; the locale sources from which the tests generate their
+# multibyte locales.
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils imagemagick dbus-daemon at-spi2-core
-  python3-pyatspi desktop-file-utils dpkg-dev python3 man-db locales)
+  python3-pyatspi orca speech-dispatcher speech-dispatcher-audio-plugins desktop-file-utils dpkg-dev
+  python3 man-db locales)
 # What the fuzz targets take: clang and its fuzzer and sanitizer runtimes, in the version that
 # matches the installed clang.
 FUZZ_PACKAGES=(clang libclang-rt-dev)
