@@ -3,8 +3,8 @@
 // background, and there are lines and boxes to be seen at all.
 #include "UiTest.h"
 
-#include "outline/OutlineLoader.h"
-#include "outline/StringStream.h"
+#include <pathtree/OutlineLoader.h>
+#include <pathtree/StringStream.h>
 #include "controls/BranchLinesStyle.h"
 #include "controls/ComCtrls.h"
 
@@ -13,6 +13,8 @@
 #include <QPalette>
 
 #include <string>
+
+using namespace pathtree;
 
 namespace {
 
