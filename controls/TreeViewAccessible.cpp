@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -33,6 +34,13 @@ Result AtBoundary(const QTreeView* view, Result fallback, Body body) noexcept {
 // The node under a screen point, if the view shows one there.
 QModelIndex NodeAt(const QTreeView* view, int x, int y) {
   return view->indexAt(view->viewport()->mapFromGlobal(QPoint(x, y)));
+}
+
+// The level of the node at index in view, from 1 for a top-level node.
+int LevelOf(const QTreeView* view, const QModelIndex& index) {
+  int level = 0;
+  for (QModelIndex node = index; node.isValid() && node != view->rootIndex(); node = node.parent()) ++level;
+  return level;
 }
 
 }  // namespace
@@ -239,12 +247,6 @@ QAccessibleInterface* TreeNodeAccessible::parent() const {
 }
 
 QAccessibleInterface* TreeNodeAccessible::table() const { return parent(); }
-
-int TreeNodeAccessible::LevelOf(const QTreeView* view, const QModelIndex& index) {
-  int level = 0;
-  for (QModelIndex node = index; node.isValid() && node != view->rootIndex(); node = node.parent()) ++level;
-  return level;
-}
 
 int TreeNodeAccessible::rowIndex() const {
   TreeViewAccessible* tree = isValid() ? TreeViewAccessible::Of(view_) : nullptr;

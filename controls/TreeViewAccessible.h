@@ -86,7 +86,8 @@ private:
   const QList<QPersistentModelIndex>& Rows() const;
 
   mutable QHash<QPersistentModelIndex, QAccessible::Id> items_;
-  // The shown nodes in order, and each one's row; made when asked for after a change.
+  // The shown nodes in order, and each one's row; made when asked for after an expansion, a
+  // collapse or a change of the model's rows.
   mutable QList<QPersistentModelIndex> rows_;
   mutable QHash<QPersistentModelIndex, int> rowOf_;
   mutable bool rowsKnown_ = false;
@@ -141,9 +142,6 @@ public:
 
   QModelIndex Index() const { return index_; }  // The node it stands for.
   QTreeView* View() const { return view_; }     // The view that shows it.
-
-  // The level of the node at index in view, from 1 for a top-level node.
-  static int LevelOf(const QTreeView* view, const QModelIndex& index);
 
 private:
   bool Expandable() const;
