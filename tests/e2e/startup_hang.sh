@@ -116,10 +116,6 @@ fi
 # The display of the silent session bus's case, its server stopped while the program connects:
 # the connection is taken and the answers wait, as on a loaded remote display. The program runs
 # with its own limit of a minute.
-xvfb=${started[0]}
-for pid in "${started[@]}"; do
-  [ "$(ps -o comm= -p "$pid" 2>/dev/null)" = Xvfb ] && xvfb=$pid
-done
 kill -STOP "$xvfb"
 start_program "$program"
 sleep 7
