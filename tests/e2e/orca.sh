@@ -54,6 +54,10 @@ started+=($!)
 orca_ready() { grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$record" 2>/dev/null; }
 wait_for 30 orca_ready || fail "Orca did not start: $(cat "$work/orca.out")"
 
+# Under AddressSanitizer, whole stacks for the allocations: LeakSanitizer's suppression of the
+# key event that the accessibility bridge still holds for Orca at the end (tests/lsan.supp)
+# names the event filter that made it, which the quick unwinding does not reach.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"; fi
 start_program "$program"
 find_window
 /usr/bin/python3 "$here/orca_check.py" "$record" || {
