@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -51,35 +52,73 @@ QString Reason(const QString& fatalText) {
   return fatalText.section(QLatin1Char('\n'), 0, 0);
 }
 
-// The watchdog's two lines, made before it can fire, since its handler may only write them:
-// one while the display's connection is being opened, one while the window is being made.
+// The watchdog's lines, made before it can fire, since its handler may only write them: while
+// the display's connection is being opened, and while the window is being made, the notice that
+// it is slow and the end.
+char displayNotice[512];
+char windowNotice[512];
 char displayLine[512];
 char windowLine[512];
 volatile std::sig_atomic_t displayOpened = 0;
+volatile std::sig_atomic_t noticeGiven = 0;
+unsigned secondsAfterNotice = 0;
 bool watching = false;
 
-void Format(char (&line)[512], const char* reason) {
-  std::snprintf(line, sizeof line, "%s: the main window cannot be created: %s within %u seconds\n",
-                program_invocation_short_name, reason, StartupFailure::kStartupSeconds);
+constexpr const char* kTestHook = "PATHTREE_TEST_HOOK_STARTUP_SECONDS";
+
+// The start-up limit in seconds: the test hook's when it is set to a whole number above 0.
+unsigned StartupLimit() {
+  const char* hook = std::getenv(kTestHook);
+  if (!hook || !*hook) return StartupFailure::kStartupSeconds;
+  char* end = nullptr;
+  const unsigned long seconds = std::strtoul(hook, &end, 10);
+  if (*end || seconds == 0 || seconds > 3600) return StartupFailure::kStartupSeconds;
+  return static_cast<unsigned>(seconds);
 }
 
+void Format(char (&line)[512], const char* reason, unsigned limit) {
+  std::snprintf(line, sizeof line, "%s: the main window cannot be created: %s within %u seconds\n",
+                program_invocation_short_name, reason, limit);
+}
+
+void FormatNotice(char (&line)[512], const char* what, unsigned limit) {
+  std::snprintf(line, sizeof line, "%s: %s not answered yet; waiting up to %u seconds\n",
+                program_invocation_short_name, what, limit);
+}
+
+void Write(const char* line) { (void)!write(STDERR_FILENO, line, std::strlen(line)); }
+
 void OnWatchdog(int /*signal*/) {
-  const char* line = displayOpened ? windowLine : displayLine;
-  (void)!write(STDERR_FILENO, line, std::strlen(line));
+  if (!noticeGiven && secondsAfterNotice > 0) {
+    noticeGiven = 1;
+    Write(displayOpened ? windowNotice : displayNotice);
+    alarm(secondsAfterNotice);
+    return;
+  }
+  Write(displayOpened ? windowLine : displayLine);
   _exit(1);
 }
 
 void StartWatchdog() {
+  const unsigned limit = StartupLimit();
   const char* display = std::getenv("DISPLAY");
+  const char* shown = display && *display ? display : "";
   char reason[256];
-  std::snprintf(reason, sizeof reason, "the display %s did not answer", display && *display ? display : "");
-  Format(displayLine, UsesX11() ? reason : "the platform did not answer");
-  Format(windowLine, "the window was not shown");
+  std::snprintf(reason, sizeof reason, "the display %s did not answer", shown);
+  Format(displayLine, UsesX11() ? reason : "the platform did not answer", limit);
+  Format(windowLine, "the window was not shown", limit);
+  char what[256];
+  std::snprintf(what, sizeof what, "the display %s has", shown);
+  FormatNotice(displayNotice, UsesX11() ? what : "the platform has", limit);
+  FormatNotice(windowNotice, "the main window has", limit);
   struct sigaction action {};
   action.sa_handler = OnWatchdog;
   sigemptyset(&action.sa_mask);
   sigaction(SIGALRM, &action, nullptr);
-  alarm(StartupFailure::kStartupSeconds);
+  // A limit at or below the notice's time ends the start without a notice.
+  const unsigned first = std::min(limit, StartupFailure::kNoticeSeconds);
+  secondsAfterNotice = limit - first;
+  alarm(first);
 }
 
 void StopWatchdog() {

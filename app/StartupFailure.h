@@ -10,17 +10,25 @@
 //
 // A start can also wait forever: on a display that accepts the connection and never answers,
 // or on a session bus that the accessibility bridge asks while the window is made and that never
-// answers (or whose thread could not start). So a watchdog runs from the start until the window
-// is shown; when that takes longer than kStartupSeconds, the program ends with such a line and
-// exit code 1. It is a timer signal, not a thread, since a thread may be what is missing.
+// answers (or whose thread could not start). A display may also be slow (a loaded remote one, or
+// one that is paused for a while). So a watchdog runs from the start until the window is shown:
+// after kNoticeSeconds it says once on standard error that the display (or the window) has not
+// answered yet, and after kStartupSeconds it ends the program with such a line and exit code 1.
+// It is a timer signal, not a thread, since a thread may be what is missing.
+//
+// Test hook: PATHTREE_TEST_HOOK_STARTUP_SECONDS, a whole number of seconds, takes the place of
+// kStartupSeconds, so that the end-to-end tests of hanging starts need not wait a minute each.
 
 #include <QString>
 
 class StartupFailure {
 public:
-  // How long the start may take, up to the window shown: a start takes well under a second,
+  // When the start, up to the window shown, is noted as slow: it takes well under a second,
   // also in sanitizer builds on a loaded machine.
-  static constexpr unsigned kStartupSeconds = 5;
+  static constexpr unsigned kNoticeSeconds = 5;
+  // How long the start may take before the program gives up: long enough for a display that is
+  // slow to answer, short enough that one that never answers ends the program.
+  static constexpr unsigned kStartupSeconds = 60;
 
   // Arms: takes Qt's messages from now on, and starts the watchdog.
   StartupFailure();

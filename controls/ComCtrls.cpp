@@ -2,6 +2,7 @@
 
 #include "controls/Application.h"
 #include "controls/BranchLinesStyle.h"
+#include "controls/NodeEditorDelegate.h"
 #include "controls/TreeNodesModel.h"
 #include "controls/TreeViewAccessible.h"
 
@@ -39,7 +40,11 @@ TTreeView::TTreeView(QWidget* parent)
   setUniformRowHeights(true);
   setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
   setModel(model_.get());
+  setItemDelegate(new NodeEditorDelegate(this));
   items_.AddObserver(this);
+  const auto expansionChanged = [this](const QModelIndex& index) { NotifyExpansion(this, index); };
+  connect(this, &QTreeView::expanded, this, expansionChanged);
+  connect(this, &QTreeView::collapsed, this, expansionChanged);
   // Queued: collapsing inside the mouse-press handler that changed the current node made the
   // view lose its current node.
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TTreeView::SingleExpand,

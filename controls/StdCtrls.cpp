@@ -2,6 +2,8 @@
 
 #include "controls/Application.h"
 
+#include <QFocusEvent>
+#include <QItemSelectionModel>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -45,6 +47,29 @@ void TListBox::setSorted(bool sorted) {
   if (sorted == isSortingEnabled()) return;
   setSortingEnabled(sorted);
   if (sorted) sortItems(Qt::AscendingOrder);
+}
+
+void TListBox::focusInEvent(QFocusEvent* event) {
+  try {
+    if (currentAside_.isValid() && !currentIndex().isValid())
+      selectionModel()->setCurrentIndex(currentAside_, QItemSelectionModel::NoUpdate);
+    currentAside_ = QPersistentModelIndex();
+  } catch (...) {
+    Application->HandleExceptionLater(this);
+  }
+  QListWidget::focusInEvent(event);
+}
+
+void TListBox::focusOutEvent(QFocusEvent* event) {
+  QListWidget::focusOutEvent(event);
+  try {
+    // A modal box or a popup takes the focus for a while; the list keeps its line meanwhile.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
+    currentAside_ = currentIndex();
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  } catch (...) {
+    Application->HandleExceptionLater(this);
+  }
 }
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QLabel>
 #include <QListWidget>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QString>
 
@@ -26,8 +27,16 @@ public:
   // Switching on sorts the items and keeps them sorted from then on; else nothing changes.
   void setSorted(bool sorted);
 
+protected:
+  // The current line is set aside while the list is without the focus, and back when it
+  // returns: Qt's accessibility tells the current line as focused, and with the focus on
+  // another control a screen reader would hear of two focused objects.
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
 private:
   int itemHeight_ = 13;
+  QPersistentModelIndex currentAside_;
 };
 
 // A push button: a mouse click, Space, or Enter while it has the focus raises OnClick.

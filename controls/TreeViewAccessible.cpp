@@ -1,18 +1,23 @@
 #include "controls/TreeViewAccessible.h"
 
+#include "controls/AtSpiEvents.h"
 #include "controls/Application.h"
+#include "controls/NodeEditorDelegate.h"
 
 #include <QAbstractItemModel>
 #include <QItemSelection>
 #include <QTreeView>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
 const QString kExpand = QStringLiteral("expand");
 const QString kCollapse = QStringLiteral("collapse");
+const QString kEdit = QStringLiteral("edit");
 
 // Qt's bridge calls in from its own D-Bus dispatch: an exception stops here, reaches the error
 // box once the message loop runs again, and the bridge gets the fallback.
@@ -26,22 +31,16 @@ Result AtBoundary(const QTreeView* view, Result fallback, Body body) noexcept {
   }
 }
 
-// The ancestor of index (or index itself) whose parent is parent; invalid when index does not
-// lie below parent.
-QModelIndex BranchUnder(QModelIndex index, const QModelIndex& parent) {
-  while (index.isValid() && index.parent() != parent) index = index.parent();
-  return index;
-}
-
-int LevelOf(QModelIndex index, const QModelIndex& root) {
-  int level = 0;
-  for (; index.isValid() && index != root; index = index.parent()) ++level;
-  return level;
-}
-
 // The node under a screen point, if the view shows one there.
 QModelIndex NodeAt(const QTreeView* view, int x, int y) {
   return view->indexAt(view->viewport()->mapFromGlobal(QPoint(x, y)));
+}
+
+// The level of the node at index in view, from 1 for a top-level node.
+int LevelOf(const QTreeView* view, const QModelIndex& index) {
+  int level = 0;
+  for (QModelIndex node = index; node.isValid() && node != view->rootIndex(); node = node.parent()) ++level;
+  return level;
 }
 
 }  // namespace
@@ -49,10 +48,9 @@ QModelIndex NodeAt(const QTreeView* view, int x, int y) {
 // --- The tree -------------------------------------------------------------------------------
 
 TreeViewAccessible::TreeViewAccessible(QTreeView* view) : QAccessibleWidget(view, QAccessible::Tree) {
-  connections_ << QObject::connect(view, &QTreeView::expanded, view,
-                                   [this](const QModelIndex& index) { NodeExpansionChanged(index); })
-               << QObject::connect(view, &QTreeView::collapsed, view,
-                                   [this](const QModelIndex& index) { NodeExpansionChanged(index); });
+  const auto shown = [this] { ForgetRows(); };
+  connections_ << QObject::connect(view, &QTreeView::expanded, view, shown)
+               << QObject::connect(view, &QTreeView::collapsed, view, shown);
   if (QAbstractItemModel* model = view->model()) {
     // The items hold their nodes by persistent index; when rows come or go, fresh ones are made.
     const auto replaced = [this] { ForgetItems(); };
@@ -74,6 +72,11 @@ TreeViewAccessible* TreeViewAccessible::Of(QTreeView* view) {
   return dynamic_cast<TreeViewAccessible*>(QAccessible::queryAccessibleInterface(view));
 }
 
+void* TreeViewAccessible::interface_cast(QAccessible::InterfaceType type) {
+  if (type == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
+  return QAccessibleWidget::interface_cast(type);
+}
+
 QAccessibleInterface* TreeViewAccessible::ItemFor(const QModelIndex& index) const {
   QTreeView* view = View();
   if (!index.isValid() || index.model() != view->model() || index == view->rootIndex()) return nullptr;
@@ -90,48 +93,143 @@ QAccessibleInterface* TreeViewAccessible::ItemFor(const QModelIndex& index) cons
 }
 
 void TreeViewAccessible::ForgetItems() const {
+  ForgetRows();
   const QList<QAccessible::Id> ids = items_.values();
   items_.clear();
   for (const QAccessible::Id id : ids) QAccessible::deleteAccessibleInterface(id);
 }
 
-// Qt 6.4's AT-SPI bridge passes no change of these states on (a reader sees the new state when
-// it reads the node next); the event is for the platforms that do.
-void TreeViewAccessible::NodeExpansionChanged(const QModelIndex& index) {
-  if (!QAccessible::isActive()) return;
-  QAccessibleInterface* item = ItemFor(index);
-  if (!item) return;
-  QAccessible::State changed;
-  changed.expanded = true;
-  changed.collapsed = true;
-  QAccessibleStateChangeEvent event(item, changed);
-  QAccessible::updateAccessibility(&event);
+void TreeViewAccessible::ForgetRows() const {
+  rows_.clear();
+  rowOf_.clear();
+  rowsKnown_ = false;
+}
+
+// The shown nodes in the order the view draws them: each node, then its children while it is
+// expanded. A walk with a stack of its own, since a tree may be deeper than a call stack.
+const QList<QPersistentModelIndex>& TreeViewAccessible::Rows() const {
+  if (rowsKnown_) return rows_;
+  const QTreeView* view = View();
+  const QAbstractItemModel* model = view->model();
+  QList<QPersistentModelIndex> rows;
+  QHash<QPersistentModelIndex, int> rowOf;
+  if (model) {
+    QList<std::pair<QModelIndex, int>> pending;  // A parent and its next child's row.
+    pending.append({view->rootIndex(), 0});
+    while (!pending.isEmpty()) {
+      auto& [parent, next] = pending.last();
+      if (next >= model->rowCount(parent)) {
+        pending.removeLast();
+        continue;
+      }
+      const QModelIndex node = model->index(next++, 0, parent);
+      rowOf.insert(node, static_cast<int>(rows.size()));
+      rows.append(node);
+      if (view->isExpanded(node) && model->hasChildren(node)) pending.append({node, 0});
+    }
+  }
+  rows_ = std::move(rows);
+  rowOf_ = std::move(rowOf);
+  rowsKnown_ = true;
+  return rows_;
+}
+
+int TreeViewAccessible::RowOf(const QModelIndex& index) const {
+  if (!index.isValid() || index.model() != View()->model()) return -1;
+  return AtBoundary<int>(View(), -1, [&] {
+    Rows();
+    return rowOf_.value(QPersistentModelIndex(index.siblingAtColumn(0)), -1);
+  });
+}
+
+QModelIndex TreeViewAccessible::NodeInRow(int row) const {
+  return AtBoundary<QModelIndex>(View(), {}, [&] {
+    const QList<QPersistentModelIndex>& rows = Rows();
+    return row >= 0 && row < rows.size() ? QModelIndex(rows[row]) : QModelIndex();
+  });
+}
+
+QAccessibleInterface* TreeViewAccessible::Editor() const {
+  QWidget* editor = NodeEditorDelegate::OpenEditor(View());
+  return editor ? QAccessible::queryAccessibleInterface(editor) : nullptr;
 }
 
 QAccessibleInterface* TreeViewAccessible::child(int index) const {
-  const QTreeView* view = View();
-  if (!view->model()) return nullptr;
-  return ItemFor(view->model()->index(index, 0, view->rootIndex()));
+  if (index == rowCount()) return Editor();
+  return ItemFor(NodeInRow(index));
 }
 
-int TreeViewAccessible::childCount() const {
-  const QTreeView* view = View();
-  return view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
-}
+int TreeViewAccessible::childCount() const { return rowCount() + (Editor() ? 1 : 0); }
 
 int TreeViewAccessible::indexOfChild(const QAccessibleInterface* child) const {
+  if (!child) return -1;
   const auto* node = dynamic_cast<const TreeNodeAccessible*>(child);
-  if (!node || !node->isValid() || node->View() != View() || node->Index().parent() != View()->rootIndex()) return -1;
-  return node->Index().row();
+  if (node) return node->isValid() && node->View() == View() ? RowOf(node->Index()) : -1;
+  const QAccessibleInterface* editor = Editor();
+  return editor && editor->object() == child->object() ? rowCount() : -1;
 }
 
-QAccessibleInterface* TreeViewAccessible::childAt(int x, int y) const {
-  return ItemFor(BranchUnder(NodeAt(View(), x, y), View()->rootIndex()));
-}
+QAccessibleInterface* TreeViewAccessible::childAt(int x, int y) const { return ItemFor(NodeAt(View(), x, y)); }
 
 QAccessibleInterface* TreeViewAccessible::focusChild() const {
   const QTreeView* view = View();
-  return view->hasFocus() ? ItemFor(view->currentIndex()) : nullptr;
+  if (view->hasFocus()) return ItemFor(view->currentIndex());
+  QAccessibleInterface* editor = Editor();
+  return editor && editor->state().focused ? editor : nullptr;
+}
+
+QAccessibleInterface* TreeViewAccessible::cellAt(int row, int column) const {
+  return column == 0 ? ItemFor(NodeInRow(row)) : nullptr;
+}
+
+int TreeViewAccessible::rowCount() const {
+  return AtBoundary<int>(View(), 0, [&] { return static_cast<int>(Rows().size()); });
+}
+
+QList<int> TreeViewAccessible::selectedRows() const {
+  const QTreeView* view = View();
+  if (!view->selectionModel()) return {};
+  return AtBoundary<QList<int>>(view, {}, [&] {
+    QList<int> rows;
+    for (const QModelIndex& index : view->selectionModel()->selectedIndexes())
+      if (const int row = RowOf(index); row >= 0) rows.append(row);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  });
+}
+
+int TreeViewAccessible::selectedRowCount() const { return static_cast<int>(selectedRows().size()); }
+
+int TreeViewAccessible::selectedCellCount() const { return selectedRowCount(); }
+
+QList<QAccessibleInterface*> TreeViewAccessible::selectedCells() const {
+  QList<QAccessibleInterface*> cells;
+  for (const int row : selectedRows())
+    if (QAccessibleInterface* cell = cellAt(row, 0)) cells.append(cell);
+  return cells;
+}
+
+bool TreeViewAccessible::isRowSelected(int row) const {
+  const QModelIndex node = NodeInRow(row);
+  return node.isValid() && View()->selectionModel() && View()->selectionModel()->isSelected(node);
+}
+
+bool TreeViewAccessible::selectRow(int row) {
+  const QModelIndex node = NodeInRow(row);
+  if (!node.isValid()) return false;
+  return AtBoundary<bool>(View(), false, [&] {
+    View()->setCurrentIndex(node);
+    return true;
+  });
+}
+
+bool TreeViewAccessible::unselectRow(int row) {
+  const QModelIndex node = NodeInRow(row);
+  if (!node.isValid() || !View()->selectionModel()) return false;
+  return AtBoundary<bool>(View(), false, [&] {
+    View()->selectionModel()->select(node, QItemSelectionModel::Deselect);
+    return true;
+  });
 }
 
 // --- One node -------------------------------------------------------------------------------
@@ -145,36 +243,18 @@ QWindow* TreeNodeAccessible::window() const {
 }
 
 QAccessibleInterface* TreeNodeAccessible::parent() const {
-  if (!isValid()) return nullptr;
-  TreeViewAccessible* tree = TreeViewAccessible::Of(view_);
-  if (!tree) return nullptr;
-  const QModelIndex up = index_.parent();
-  return up.isValid() && up != view_->rootIndex() ? tree->ItemFor(up) : tree;
+  return isValid() ? TreeViewAccessible::Of(view_) : nullptr;
 }
 
-QAccessibleInterface* TreeNodeAccessible::child(int index) const {
-  if (index < 0 || index >= childCount()) return nullptr;
-  TreeViewAccessible* tree = TreeViewAccessible::Of(view_);
-  return tree ? tree->ItemFor(view_->model()->index(index, 0, index_)) : nullptr;
+QAccessibleInterface* TreeNodeAccessible::table() const { return parent(); }
+
+int TreeNodeAccessible::rowIndex() const {
+  TreeViewAccessible* tree = isValid() ? TreeViewAccessible::Of(view_) : nullptr;
+  return tree ? tree->RowOf(index_) : -1;
 }
 
-int TreeNodeAccessible::childCount() const {
-  if (!isValid() || !view_->isExpanded(index_)) return 0;
-  return view_->model()->rowCount(index_);
-}
-
-int TreeNodeAccessible::indexOfChild(const QAccessibleInterface* child) const {
-  const auto* node = dynamic_cast<const TreeNodeAccessible*>(child);
-  if (!isValid() || !node || !node->isValid() || node->View() != view_ || node->Index().parent() != index_ ||
-      !view_->isExpanded(index_))
-    return -1;
-  return node->Index().row();
-}
-
-QAccessibleInterface* TreeNodeAccessible::childAt(int x, int y) const {
-  if (childCount() == 0) return nullptr;
-  TreeViewAccessible* tree = TreeViewAccessible::Of(view_);
-  return tree ? tree->ItemFor(BranchUnder(NodeAt(view_, x, y), index_)) : nullptr;
+bool TreeNodeAccessible::isSelected() const {
+  return isValid() && view_->selectionModel() && view_->selectionModel()->isSelected(index_);
 }
 
 QString TreeNodeAccessible::text(QAccessible::Text t) const {
@@ -184,7 +264,7 @@ QString TreeNodeAccessible::text(QAccessible::Text t) const {
       case QAccessible::Name:
         return index_.data(Qt::DisplayRole).toString();
       case QAccessible::Description:
-        return QStringLiteral("level %1").arg(LevelOf(index_, view_->rootIndex()));
+        return QStringLiteral("level %1").arg(LevelOf(view_, index_));
       default:
         return QString();
     }
@@ -214,7 +294,7 @@ QAccessible::State TreeNodeAccessible::state() const {
   }
   state.focusable = true;
   state.selectable = true;
-  state.selected = view_->selectionModel() && view_->selectionModel()->isSelected(index_);
+  state.selected = isSelected();
   state.focused = view_->hasFocus() && view_->currentIndex() == index_;
   // Qt notes any node as expanded that was ever opened, a leaf too; a leaf shows nothing.
   if (Expandable()) {
@@ -228,7 +308,9 @@ QAccessible::State TreeNodeAccessible::state() const {
 }
 
 void* TreeNodeAccessible::interface_cast(QAccessible::InterfaceType type) {
-  return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+  if (type == QAccessible::TableCellInterface) return static_cast<QAccessibleTableCellInterface*>(this);
+  return nullptr;
 }
 
 QStringList TreeNodeAccessible::actionNames() const {
@@ -236,7 +318,7 @@ QStringList TreeNodeAccessible::actionNames() const {
   return AtBoundary<QStringList>(view_, {}, [&] {
     QStringList names;
     if (Expandable()) names << (view_->isExpanded(index_) ? kCollapse : kExpand);
-    names << setFocusAction();
+    names << setFocusAction() << kEdit;
     return names;
   });
 }
@@ -244,14 +326,15 @@ QStringList TreeNodeAccessible::actionNames() const {
 void TreeNodeAccessible::doAction(const QString& actionName) {
   if (!isValid()) return;
   AtBoundary<bool>(view_, false, [&] {
-    // What the node's button does, and what a click on the node does.
+    // What the node's button does, what a click on the node does, and what F2 does.
     if (actionName == kExpand) {
       view_->expand(index_);
     } else if (actionName == kCollapse) {
       view_->collapse(index_);
-    } else if (actionName == setFocusAction()) {
+    } else if (actionName == setFocusAction() || actionName == kEdit) {
       view_->setFocus(Qt::OtherFocusReason);
       view_->setCurrentIndex(index_);
+      if (actionName == kEdit) view_->edit(index_);
     }
     return true;
   });
@@ -261,6 +344,7 @@ QStringList TreeNodeAccessible::keyBindingsForAction(const QString& actionName) 
   return AtBoundary<QStringList>(view_, {}, [&] {
     if (actionName == kExpand) return QStringList{QStringLiteral("Right")};
     if (actionName == kCollapse) return QStringList{QStringLiteral("Left")};
+    if (actionName == kEdit) return QStringList{QStringLiteral("F2")};
     return QStringList();
   });
 }
@@ -292,4 +376,22 @@ void NotifySelection(QTreeView* view, const QItemSelection& selected, const QIte
     QAccessibleEvent event(item, QAccessible::SelectionRemove);
     QAccessible::updateAccessibility(&event);
   }
+}
+
+void NotifyExpansion(QTreeView* view, const QModelIndex& index) noexcept {
+  if (!QAccessible::isActive()) return;
+  TreeViewAccessible* tree = TreeViewAccessible::Of(view);
+  QAccessibleInterface* item = tree ? tree->ItemFor(index) : nullptr;
+  if (!item) return;
+  QAccessible::State changed;
+  changed.expanded = true;
+  changed.collapsed = true;
+  QAccessibleStateChangeEvent event(item, changed);
+  QAccessible::updateAccessibility(&event);
+  // Asked of the view, not of the item's state: that would lay out the view's rows, which Qt
+  // defers while the * key expands a whole branch, in the middle of its expanding.
+  AtBoundary<bool>(view, false, [&] {
+    SendAtSpiStateChange(item, "expanded", view->isExpanded(index));
+    return true;
+  });
 }

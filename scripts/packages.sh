@@ -39,14 +39,15 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libgl-dev googletest libgtest-dev
   libgmock-dev libbenchmark-dev fonts-liberation2 scdoc python3 libsm-dev)
 # What the end-to-end tests take: a virtual display with a window manager, X tools to find and
-# drive the window, AT-SPI to read it as assistive technology does, the desktop-entry check and
-# the Debian packaging tools with lintian to check the packages; Python for the converter's
-# end-to-end runs, man and mandoc to read and check the manual pages (tree for the page that one
-# names), and the three shells whose completions are tried; the locale sources from which the
-# tests generate their multibyte locales.
+# drive the window, AT-SPI to read it as assistive technology does, the screen reader Orca with
+# speech-dispatcher (whose audio plugins bring libao, with the null driver the test speaks to),
+# the desktop-entry check and the Debian packaging tools with lintian to check the packages;
+# Python for the converter's end-to-end runs, man and mandoc to read and check the manual pages
+# (tree for the page that one names), and the three shells whose completions are tried; the
+# locale sources from which the tests generate their multibyte locales.
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils imagemagick dbus-daemon at-spi2-core
-  python3-pyatspi desktop-file-utils dpkg-dev lintian python3 man-db mandoc tree bash-completion zsh fish
-  locales)
+  python3-pyatspi orca speech-dispatcher speech-dispatcher-audio-plugins desktop-file-utils dpkg-dev
+  lintian python3 man-db mandoc tree bash-completion zsh fish locales)
 # What the fuzz targets take: clang and its fuzzer and sanitizer runtimes, in the version that
 # matches the installed clang.
 FUZZ_PACKAGES=(clang libclang-rt-dev)

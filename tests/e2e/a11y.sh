@@ -5,17 +5,8 @@ set -euo pipefail
 program=$(realpath "${1:?usage: a11y.sh PROGRAM}")
 tools=(Xvfb xprop xdotool openbox dbus-run-session /usr/bin/python3)
 
-if [ -z "${PATHTREE_IN_DBUS_SESSION:-}" ]; then
-  # Checked here already: without dbus-run-session the exec would fail with 127, not skip.
-  for tool in "${tools[@]}"; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-      echo "a11y: $tool is missing; scripts/test installs what this test needs" >&2
-      exit 77
-    fi
-  done
-  export PATHTREE_IN_DBUS_SESSION=1
-  exec dbus-run-session -- bash "$0" "$@"
-fi
+. "$(dirname "$0")/dbus_session.sh"
+enter_private_dbus_session a11y "$0" "$@"
 
 name=a11y
 . "$(dirname "$0")/display.sh"

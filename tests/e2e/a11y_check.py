@@ -3,14 +3,18 @@
 
 Finds the window "Form1" (a frame), the list, the tree, the push button "Button1" and the label
 "Label1", with the names that say what the list and the tree hold. Presses the button by its
-action; expands node 1 by its action and reads every shown node: its name, its depth (the tree
-items above it, and the level that its description tells), its states and actions, against the
-tree of the eleven codes; collapses node 1 again by its action. Then makes node 1 current by its
-action and expands its whole branch with the * key, after which every node of the branch is read
-again: Qt notes the leaves as expanded then, and none may say so. Last, follows the focus as a
-screen reader hears of it: the arrow keys move it from node to node, and Tab away and Shift+Tab
-back bring it to the current node. Prints the nodes as read after the first expansion. Exits 0
-when everything was as expected, 1 otherwise, saying what was wrong.
+action; expands node 1 by its action and reads every shown node: the tree's children are its
+shown nodes in the order they are drawn, each with its name, its level (told by its
+description; the levels in row order give each node's parent), its states and actions, against
+the tree of the eleven codes; the tree answers as a table of one column, one row per shown
+node. Collapses node 1 again by its action. Then makes node 1 current by its action and expands
+its whole branch with the * key, after which every node of the branch is read again: Qt notes
+the leaves as expanded then, and none may say so. Starts an edit by a node's action: the editor
+follows the nodes as the tree's last child, named by the node's text, with the focus. Last,
+follows the focus as a screen reader hears of it: the arrow keys move it from node to node, Tab
+away to the button leaves no list item or node focused, and Shift+Tab back brings it to the
+current node. Prints the nodes as read after the first expansion. Exits 0 when everything was
+as expected, 1 otherwise, saying what was wrong.
 """
 import subprocess
 import time
@@ -50,7 +54,7 @@ def expected_rows(nodes, expanded, path="", level=1):
         here = f"{path}>{name}" if path else name
         is_open = bool(below) and here in expanded
         states = set()
-        actions = ["SetFocus"]
+        actions = ["SetFocus", "edit"]
         if below:
             states = {"expandable", "expanded" if is_open else "collapsed"}
             actions.insert(0, "collapse" if is_open else "expand")
@@ -134,46 +138,55 @@ def do_action(accessible, name):
     accessible.queryAction().doAction(names.index(name))
 
 
-def depth_of(node, tree):
-    """The number of tree items from node up to the tree, node included, by their parents."""
-    depth = 0
-    while node is not None and node != tree:
-        depth += 1
-        node = node.parent
-    return depth if node == tree else -1
+def level_of(node):
+    """The level that a node's description tells ("level 2"), or -1 when it tells none."""
+    words = node.description.split()
+    return int(words[1]) if len(words) == 2 and words[0] == "level" and words[1].isdigit() else -1
+
+
+def node_rows(tree):
+    """The tree's children that are nodes: all of them but an open editor, which comes last."""
+    return [child for child in children(tree) if child.getRole() != pyatspi.ROLE_TEXT]
 
 
 def shown_nodes(tree, roles):
-    """Every node that the tree shows, in order, as read: path, depth, expansion states,
-    actions, description, role name, and its place among its siblings as walked and as told."""
+    """Every node that the tree shows, in order, as read: its path (made from the levels of the
+    rows: a node's parent is the nearest row above it one level up), level, expansion states,
+    actions, role name, its parent, and its row as walked, as told, and as the table tells."""
     rows = []
-
-    def visit(accessible, path):
-        for position, node in enumerate(children(accessible)):
-            here = f"{path}>{node.name}" if path else node.name
-            states = {EXPANSION_STATES[s] for s in node.getState().getStates() if s in EXPANSION_STATES}
-            rows.append({"path": here, "depth": depth_of(node, tree), "states": states,
-                         "actions": action_names(node), "description": node.description,
-                         "role": roles.of(node), "position": position, "index": node.getIndexInParent()})
-            visit(node, here)
-
-    visit(tree, "")
+    path = []
+    table = tree.queryTable()
+    for row, node in enumerate(node_rows(tree)):
+        level = level_of(node)
+        path = path[:max(level - 1, 0)] + [node.name]
+        states = {EXPANSION_STATES[s] for s in node.getState().getStates() if s in EXPANSION_STATES}
+        rows.append({"path": ">".join(path), "depth": level, "states": states, "actions": action_names(node),
+                     "role": roles.of(node), "parent": node.parent == tree, "position": row,
+                     "index": node.getIndexInParent(), "cell": table.getAccessibleAt(row, 0) == node,
+                     "table row": table.getRowAtIndex(row)})
+    if table.nRows != len(rows) or table.nColumns != 1:
+        rows.append({"path": f"the table of {table.nRows} rows and {table.nColumns} columns"})
     return rows
 
 
 def compare(rows, expected, when):
     """What differs between the nodes as read and as expected, one text per difference."""
     failures = []
-    seen = [(r["path"], r["depth"], r["states"], r["actions"]) for r in rows]
+    seen = [(r["path"], r.get("depth"), r.get("states"), r.get("actions")) for r in rows]
     if seen != expected:
         failures.append(f"{when}: nodes read {seen}, expected {expected}")
     for row in rows:
-        if row["description"] != f"level {row['depth']}":
-            failures.append(f"{when}: node {row['path']} at depth {row['depth']} says {row['description']!r}")
+        if "role" not in row:
+            continue
         if row["role"] != "tree item":
             failures.append(f"{when}: node {row['path']} is a {row['role']!r}, not a tree item")
-        if row["index"] != row["position"]:
-            failures.append(f"{when}: node {row['path']} says it is child {row['index']}, not {row['position']}")
+        if not row["parent"]:
+            failures.append(f"{when}: node {row['path']} has another parent than the tree")
+        for told in ("index", "table row"):
+            if row[told] != row["position"]:
+                failures.append(f"{when}: node {row['path']} in row {row['position']} says its {told} is {row[told]}")
+        if not row["cell"]:
+            failures.append(f"{when}: the table's cell in row {row['position']} is not node {row['path']}")
     return failures
 
 
@@ -255,17 +268,19 @@ def main():
 
     node1 = tree.getChildAtIndex(0)
     do_action(node1, "expand")
-    wait_for("node 1's children", lambda: node1.childCount > 0)
+    wait_for("node 1's children", lambda: tree.childCount == len(expected_rows(nodes, {"1"})))
+    if node1.childCount != 0:
+        failures.append(f"node 1 has {node1.childCount} children of its own; its children are rows of the tree")
     expanded = shown_nodes(tree, roles)
     failures += compare(expanded, expected_rows(nodes, {"1"}), "node 1 expanded by its action")
 
     do_action(node1, "collapse")
-    wait_for("node 1 collapsed", lambda: node1.childCount == 0)
+    wait_for("node 1 collapsed", lambda: tree.childCount == len(nodes))
     failures += compare(shown_nodes(tree, roles), expected_rows(nodes, set()), "node 1 collapsed by its action")
 
     # As a click: node 1 becomes current, and single-expand opens it.
     do_action(node1, "SetFocus")
-    wait_for("node 1 opened as the current node", lambda: node1.childCount > 0)
+    wait_for("node 1 opened as the current node", lambda: tree.childCount > len(nodes))
     press_key("asterisk")  # expands the current node's whole branch
     whole_branch = {"1", "1>2", "1>2>2", "1>3", "1>3>2"}
     wait_for("node 1's whole branch expanded",
@@ -275,7 +290,7 @@ def main():
 
     # Down from node 1 goes through 1>1 and 1>2 to 1>2>1; each node is announced as it comes.
     def announced(sources):
-        return [(s.name, depth_of(s, tree)) if s.getRole() != pyatspi.ROLE_TREE else "the tree" for s in sources]
+        return [(s.name, level_of(s)) if s.getRole() != pyatspi.ROLE_TREE else "the tree" for s in sources]
 
     focus.make_known()
     # Node 1 is current after the * key: down to 1>1 and back, until the focus is heard.
@@ -291,10 +306,29 @@ def main():
     # Away to the button and back: the tree, then its current node, which a reader speaks.
     focus.sources.clear()
     press_key("Tab")
+    wait_for("the focus on the button", lambda: button.getState().contains(pyatspi.STATE_FOCUSED))
+    # The button alone has the focus: no list item and no node keeps a focused state.
+    claiming = [f"list item {a.name}" for a in children(listbox) if a.getState().contains(pyatspi.STATE_FOCUSED)]
+    claiming += [f"node {a.name}" for a in node_rows(tree) if a.getState().contains(pyatspi.STATE_FOCUSED)]
+    if claiming:
+        failures.append(f"with the focus on the button, {', '.join(claiming)} say they are focused too")
     press_key("shift+Tab")
     back = announced(focus.wait_for(3))
     if back[-2:] != ["the tree", ("1", 3)]:
         failures.append(f"the focus back in the tree by Shift+Tab was announced on {back}")
+
+    # An edit started by the current node's action: its editor, named by the node's text and
+    # holding the focus, follows the nodes as the tree's last child until Escape closes it.
+    current = next(n for n in node_rows(tree) if n.getState().contains(pyatspi.STATE_FOCUSED))
+    rows = len(node_rows(tree))
+    do_action(current, "edit")
+    wait_for("the editor among the tree's children", lambda: tree.childCount == rows + 1)
+    editor = tree.getChildAtIndex(rows)
+    told = (editor.getRole(), editor.name, editor.getIndexInParent(), editor.getState().contains(pyatspi.STATE_FOCUSED))
+    if told != (pyatspi.ROLE_TEXT, current.name, rows, True):
+        failures.append(f"the editor of node {current.name} is read as (role, name, index, focused) {told}")
+    press_key("Escape")
+    wait_for("the editor closed", lambda: tree.childCount == rows)
 
     if failures:
         raise SystemExit("a11y: " + "\n  ".join(failures))
@@ -302,7 +336,8 @@ def main():
     print("a11y: expanded by its action, as read:")
     dump(expanded)
     print("a11y: collapsed by its action again; after the * key no leaf is expanded, levels 1 to 4 read;")
-    print("a11y: the focus announced on each node reached by the arrow keys and by Shift+Tab")
+    print("a11y: the focus announced on each node reached by the arrow keys and by Shift+Tab; the editor")
+    print("a11y: read as the tree's last child, named by its node")
 
 
 if __name__ == "__main__":

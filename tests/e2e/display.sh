@@ -41,14 +41,15 @@ wait_for() {
   done
 }
 
-# Starts Xvfb with a screen of the given size and exports its DISPLAY.
+# Starts Xvfb with a screen of the given size, exports its DISPLAY and sets `xvfb` to its process.
 start_display() {
   local screen=${1:-1280x1024}
   # Xvfb picks a free display number itself and writes it once it accepts connections.
   mkfifo "$work/display"
   # No reset when the last client goes: a client connecting meanwhile would be refused.
   Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-  started+=($!)
+  xvfb=$!
+  started+=("$xvfb")
   local number
   read -r -t 20 number <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$number"
