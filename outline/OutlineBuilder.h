@@ -13,6 +13,9 @@
 #include <string>
 #include <string_view>
 
+// How each line of the outline text ends: CR LF, as the window's tree reads it, or LF.
+enum class LineEnd { CrLf, Lf };
+
 // Builds the outline text of codes and gives it in a new stream positioned at its start, also
 // when the text is empty. Raises nothing of its own; std::bad_alloc passes through, and is raised
 // before anything more is written when the build's working memory and its outline together would
@@ -31,7 +34,7 @@
 // line the group last wrote at depth d has the same text (letter case ignored, current locale).
 // So codes of one branch that stand together share their prefix, and a branch that comes back
 // after another is written again, so that no node ever gets a wrong parent.
-std::unique_ptr<TStringStream> BuildOutline(std::span<const std::string> pathCodes);
+std::unique_ptr<TStringStream> BuildOutline(std::span<const std::string> pathCodes, LineEnd lineEnd = LineEnd::CrLf);
 
 // Builds outline text one code at a time, for lists too long to hold: the codes given to Add in
 // turn give the text that BuildOutline gives for them as one list, with the same errors (past
@@ -39,8 +42,9 @@ std::unique_ptr<TStringStream> BuildOutline(std::span<const std::string> pathCod
 class OutlineWriter {
 public:
   // A writer whose working memory and outline together may take memoryBudget bytes at the most
-  // (kConversionMemoryBudget at the most), so that several can share one budget.
-  explicit OutlineWriter(std::size_t memoryBudget = kConversionMemoryBudget);
+  // (kConversionMemoryBudget at the most), so that several can share one budget, and whose
+  // lines end with lineEnd.
+  explicit OutlineWriter(std::size_t memoryBudget = kConversionMemoryBudget, LineEnd lineEnd = LineEnd::CrLf);
   ~OutlineWriter();
   OutlineWriter(const OutlineWriter&) = delete;
   OutlineWriter& operator=(const OutlineWriter&) = delete;
