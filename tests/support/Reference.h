@@ -42,8 +42,8 @@ std::vector<std::string> Split(std::string_view code);
 // decoded by mbrtowc and lowered by towlower, or, where it does not decode, its bytes as they are.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
-// The outline text of codes under the current locale.
-std::string Build(const std::vector<std::string>& codes);
+// The outline text of codes under the current locale, each line ended with lineEnd.
+std::string Build(const std::vector<std::string>& codes, std::string_view lineEnd = "\r\n");
 
 // The lines of a text of codes, one a line: each ends at LF, or at CR LF, neither part of it,
 // and a last line without an end is one too.
