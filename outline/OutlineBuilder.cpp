@@ -27,7 +27,7 @@ std::string_view BytesOf(LineEnd lineEnd) { return lineEnd == LineEnd::Lf ? "\n"
 class OutlineBuilder {
 public:
   OutlineBuilder(std::size_t budget, LineEnd lineEnd)
-      : memory_(budget), text_(BytesOf(lineEnd), memory_), roots_(folder_, text_, memory_), paths_(memory_) {
+      : memory_(budget), text_(BytesOf(lineEnd), memory_), roots_(folder_, text_, memory_), paths_(text_, memory_) {
     memory_.Count(text_);
     memory_.Count(roots_);
     memory_.Count(paths_);

@@ -1,6 +1,6 @@
 #pragma once
 // Turning path codes into outline text: one line per tree node, the node's depth in leading tab
-// characters, CR LF after every line. Codes are grouped by their first segment (the root); groups
+// characters, CR LF (or LF, where asked) after every line. Codes are grouped by their first segment (the root); groups
 // stand in the order in which their roots first occur, and lines within a group in the order in
 // which they were written.
 
@@ -24,11 +24,13 @@ enum class LineEnd { CrLf, Lf };
 //
 // Memory: the lines are written once, in blocks that never move, and copied out into the
 // outline at the end. Besides the lines, each group costs 12 bytes and one or two 4-byte slots
-// of a lookup table, and a group that writes again after another group costs 8 bytes per
-// stretch and a copy of its open path. Sorted lists, lists of millions of distinct roots of a
-// few characters and groups that take turns stay within 3 times the outline; lists made of
-// groups of a single two- or three-byte root, or that come back to nearly every group, take up
-// to about 5 times. The budget bounds every list.
+// of a lookup table; a group with lines below its root keeps its open path, 8 bytes a depth,
+// once another group's code has been read after it; and a group that writes again after
+// another group costs 8 bytes per stretch. Going back to a group costs what its codes change,
+// not its depth. Sorted lists, lists of millions of distinct roots of a few characters and
+// groups that take turns stay within 3 times the outline; lists made of groups of a single two-
+// or three-byte root, or that come back to nearly every group, take up to about 5 times. The
+// budget bounds every list.
 //
 // A segment at depth d is written unless all segments above it were already written and the
 // line the group last wrote at depth d has the same text (letter case ignored, current locale).

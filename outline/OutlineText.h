@@ -43,6 +43,11 @@ public:
   // Writes a line: depth tabs, the segment, the line end; gives where the segment stands.
   WrittenSegment WriteLine(std::size_t depth, std::string_view segment);
 
+  // A place as a written segment, with its bytes at hand where they stand in one block.
+  WrittenSegment SegmentAt(TextPlace place) const noexcept {
+    const bool whole = place.length > 0 && text_.ContiguousFrom(place.offset) >= place.length;
+    return {whole ? text_.Data(place.offset) : nullptr, place};
+  }
   // The bytes at a place. Those of a place that spans two blocks are copied, and the copy lasts
   // until the next call; so a text given in must not be one that this call gave.
   std::string_view TextAt(TextPlace place);
