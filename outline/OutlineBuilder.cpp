@@ -11,13 +11,15 @@
 #include "outline/WorkingMemory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
-
-static_assert(kConversionMemoryBudget < (std::size_t{1} << 32), "offsets into the text are 32 bits");
 
 std::string_view BytesOf(LineEnd lineEnd) { return lineEnd == LineEnd::Lf ? "\n" : "\r\n"; }
 

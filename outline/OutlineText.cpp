@@ -10,6 +10,8 @@
 
 namespace {
 
+static_assert(kConversionMemoryBudget < (std::size_t{1} << 32), "offsets into the text are 32 bits");
+
 // Tabs enough for most depths, written as one word.
 constexpr std::array<char, 16> kTabs = {'\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t',
                                         '\t', '\t', '\t', '\t', '\t', '\t', '\t', '\t'};
@@ -19,8 +21,8 @@ constexpr std::array<char, 16> kTabs = {'\t', '\t', '\t', '\t', '\t', '\t', '\t'
 OutlineText::OutlineText(std::string_view lineEnd, WorkingMemory& memory)
     : memory_(memory), end_{lineEnd[0], lineEnd.size() > 1 ? lineEnd[1] : '\0'}, endLength_(lineEnd.size()) {}
 
-void OutlineText::StartWriting(std::uint32_t group, bool made, std::uint32_t groups) {
-  if (group == tailOwner_) return;
+// A stretch of another group than the one that wrote the last line.
+void OutlineText::StartStretch(std::uint32_t group, bool made, std::uint32_t groups) {
   if (!runsStarted_ && made) {
     tailOwner_ = group;
     return;

@@ -39,7 +39,9 @@ public:
   // Notes that group is about to write, where it does not simply go on from its own last line
   // or, being a group just made, from the texts of all groups before it (of which there are
   // groups in all, this one included).
-  void StartWriting(std::uint32_t group, bool made, std::uint32_t groups);
+  void StartWriting(std::uint32_t group, bool made, std::uint32_t groups) {
+    if (group != tailOwner_) StartStretch(group, made, groups);
+  }
   // Writes a line: depth tabs, the segment, the line end; gives where the segment stands.
   WrittenSegment WriteLine(std::size_t depth, std::string_view segment);
 
@@ -76,6 +78,7 @@ private:
     std::uint32_t offset;
   };
 
+  void StartStretch(std::uint32_t group, bool made, std::uint32_t groups);
   std::uint32_t RunEnd(std::size_t run) const;
   void CopyByGroup(std::string& outline, std::uint32_t groups, const std::function<std::uint32_t(std::uint32_t)>& rootOffset);
 

@@ -6,6 +6,7 @@
 #include "outline/PathCode.h"
 #include "outline/ShortBytes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -51,7 +52,8 @@ public:
     const std::size_t shared = SharedSegments(same);
     const std::size_t from = shared == 0 ? 0 : ends_[shared - 1] + 1;
     const PlainEnds read = FindPlainSegmentEnds(window, from, ends_, shared, codePage_);
-    if (read.segments == 0 || (read.stop == window.size() && window.size() < text.size())) {
+    const bool endsInWindow = read.stop < window.size() || window.size() == text.size();
+    if (read.segments == 0 || !endsInWindow) {
       keptCount_ = 0;
       return std::nullopt;
     }
