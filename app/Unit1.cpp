@@ -1,8 +1,8 @@
 #include "app/Unit1.h"
 
-#include "outline/OutlineBuilder.h"
-#include "outline/OutlineLoader.h"
-#include "outline/StringStream.h"
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/OutlineLoader.h>
+#include <pathtree/StringStream.h>
 #include "controls/LocaleText.h"
 #include "ui_Unit1.h"
 
@@ -11,6 +11,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using pathtree::BuildOutline;
+using pathtree::LoadOutline;
+using pathtree::TStringStream;
 
 TForm1* Form1 = nullptr;
 

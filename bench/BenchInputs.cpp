@@ -1,10 +1,12 @@
 #include "bench/BenchInputs.h"
 
-#include "outline/OutlineBuilder.h"
+#include <pathtree/OutlineBuilder.h>
 
 #include <algorithm>
 #include <map>
 #include <string_view>
+
+namespace pathtree {
 
 namespace {
 
@@ -37,3 +39,5 @@ const OutlineText& OutlineOf(std::size_t lineCount) {
   if (found == made.end()) found = made.emplace(lineCount, MakeOutline(lineCount)).first;
   return found->second;
 }
+
+}  // namespace pathtree

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+namespace pathtree {
+
 // An outline text as the builder writes it, with what the loader will make of it.
 struct OutlineText {
   std::string text;           // Lines ending in CR LF, depth in leading tabs.
@@ -18,3 +20,5 @@ struct OutlineText {
 const CodeList& CodesOf(std::size_t codeCount);
 // The builder's outline text of a generated list with about lineCount distinct prefixes.
 const OutlineText& OutlineOf(std::size_t lineCount);
+
+}  // namespace pathtree

@@ -13,6 +13,8 @@
 #include <iostream>
 #include <malloc.h>
 
+using namespace pathtree;
+
 namespace {
 
 // Large blocks come from the heap and stay there from one iteration to the next, instead of

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+namespace pathtree {
+
 namespace {
 
 constexpr int kMinDepth = 2;  // Segments of the shortest code.
@@ -101,3 +103,5 @@ CodeList GenerateCodesWithPrefixes(std::size_t prefixCount) {
   if (prefixCount == 0) return {};
   return TreeWalk(prefixCount, true).Run();
 }
+
+}  // namespace pathtree

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace pathtree {
+
 // A generated list and what it holds.
 struct CodeList {
   std::vector<std::string> codes;  // Sorted byte-wise, as in the list box.
@@ -19,3 +21,5 @@ struct CodeList {
 CodeList GenerateCodes(std::size_t codeCount);
 // The shortest list whose codes have at least prefixCount distinct prefixes (a few more at most).
 CodeList GenerateCodesWithPrefixes(std::size_t prefixCount);
+
+}  // namespace pathtree

@@ -3,14 +3,16 @@
 
 #include "bench/BenchInputs.h"
 #include "bench/HeapCounter.h"
-#include "outline/OutlineBuilder.h"
-#include "outline/PathCode.h"
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/PathCode.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+
+namespace pathtree {
 
 namespace {
 
@@ -99,3 +101,5 @@ BENCHMARK(BM_ByteLoop)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmar
 BENCHMARK(BM_SplitPathCode)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildOutline)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineFromLines)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace pathtree

@@ -2,10 +2,10 @@
 
 #include "bench/BenchInputs.h"
 #include "bench/HeapCounter.h"
-#include "outline/OutlineBuilder.h"
-#include "outline/OutlineLoader.h"
-#include "outline/StringStream.h"
-#include "outline/TreeNodes.h"
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/OutlineLoader.h>
+#include <pathtree/StringStream.h>
+#include <pathtree/TreeNodes.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +18,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
+
+namespace pathtree {
 
 namespace {
 
@@ -142,3 +144,5 @@ std::map<std::string, FirstCallFigures> MeasureFirstCalls(int runs) {
   std::remove(outlinePath.c_str());
   return figures;
 }
+
+}  // namespace pathtree

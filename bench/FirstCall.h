@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+namespace pathtree {
+
 // What one kind of first call gave, as medians over the processes.
 struct FirstCallFigures {
   double seconds = 0;      // Time of the one call.
@@ -22,3 +24,5 @@ int RunFirstCallIfAsked(const char* argument);
 // Writes the inputs, starts runs fresh processes of this program for each kind of first call
 // and gives the medians by kind ("build 1e6", "lines 1e6", "load 1e6").
 std::map<std::string, FirstCallFigures> MeasureFirstCalls(int runs);
+
+}  // namespace pathtree

@@ -4,19 +4,21 @@
 // switch between a deep group and another a million times, against the same lines sorted.
 
 #include "bench/HeapCounter.h"
-#include "outline/OutlineBuilder.h"
-#include "outline/OutlineLoader.h"
-#include "outline/StringStream.h"
-#include "outline/TreeNodes.h"
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/OutlineLoader.h>
+#include <pathtree/StringStream.h>
+#include <pathtree/TreeNodes.h>
 
 #include <benchmark/benchmark.h>
 
-#include <exception>
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace pathtree {
 
 namespace {
 
@@ -117,3 +119,5 @@ BENCHMARK(BM_BuildDistinctRoots)->Arg(25000000)->Iterations(1)->Repetitions(1)->
 BENCHMARK(BM_LoadBareLineFeeds)->Arg(100000000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TextEdits)->Arg(100000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupSwitches)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace pathtree

@@ -5,10 +5,10 @@
 
 #include "bench/BenchInputs.h"
 #include "bench/HeapCounter.h"
-#include "outline/OutlineBuilder.h"
-#include "outline/OutlineLoader.h"
-#include "outline/StringStream.h"
-#include "outline/TreeNodes.h"
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/OutlineLoader.h>
+#include <pathtree/StringStream.h>
+#include <pathtree/TreeNodes.h>
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+namespace pathtree {
 
 namespace {
 
@@ -106,3 +108,5 @@ void BM_CodesToModel(benchmark::State& state) {
 
 BENCHMARK(BM_LoadOutline)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CodesToModel)->Arg(kPipelineCodes)->Unit(benchmark::kMillisecond);
+
+}  // namespace pathtree

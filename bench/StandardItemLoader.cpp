@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace pathtree;
+
 std::size_t FillStandardItemModel(QStandardItemModel& model, std::string_view text) {
   model.clear();
   // The loader's own line cutting, in one pass as the loader cuts, so that the two sides differ

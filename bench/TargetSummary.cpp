@@ -5,6 +5,8 @@
 #include <utility>
 #include <unistd.h>
 
+namespace pathtree {
+
 namespace {
 
 std::optional<double> Ratio(const double* numerator, const double* denominator) {
@@ -91,3 +93,5 @@ void TargetSummary::PrintSummary(std::ostream& out) const {
   Line(out, "LoadOutline time against yardstick, 1e6 lines", Ratio(Counter("BM_LoadOutline" + e6, "s_per_line"), Counter("BM_Yardstick" + e6, "s_per_line")), "x", "<= 0.2 (5x faster)");
   Line(out, "Node model bytes per node besides text, 1e6 lines", Scaled(Counter("BM_LoadOutline" + e6, "model_B_per_node"), 1), "B", "<= 48");
 }
+
+}  // namespace pathtree

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace pathtree {
+
 // Google Benchmark's console report that also keeps every run for the summary.
 class TargetSummary : public benchmark::ConsoleReporter {
 public:
@@ -35,3 +37,5 @@ private:
   std::map<std::string, FirstCallFigures> firstCalls_;
   int firstCallRuns_ = 0;
 };
+
+}  // namespace pathtree

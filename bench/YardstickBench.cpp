@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+using namespace pathtree;
+
 namespace {
 
 // Heap bytes in use from malloc's own count: Qt allocates its strings with malloc directly.

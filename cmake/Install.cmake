@@ -17,17 +17,19 @@ endif()
 install(TARGETS pathtree-outline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 install(FILES ${PATHTREE_OUTLINE_MAN} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 
-# The library. Its headers keep their folder, so that "outline/X.h" is included the same way in
-# the tree and after installation, with include/pathtree as the include directory.
-set(PATHTREE_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/pathtree)
+# The library, with the headers a consumer includes as <pathtree/X.h>. Those in detail/ are
+# there only because a public class holds one of their types.
 set_target_properties(outline PROPERTIES OUTPUT_NAME pathtree-outline)
 install(TARGETS outline EXPORT PathTreeTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
-        INCLUDES DESTINATION ${PATHTREE_INCLUDEDIR})
-# Every header, since the public ones include the others.
-file(GLOB PATHTREE_OUTLINE_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/outline/*.h)
-install(FILES ${PATHTREE_OUTLINE_HEADERS}
-        DESTINATION ${PATHTREE_INCLUDEDIR}/outline COMPONENT dev)
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+set(PATHTREE_PUBLIC_HEADERS pathtree.h Errors.h MemoryBudget.h OutlineBuilder.h OutlineLoader.h PathCode.h
+    StringStream.h TextCompare.h TreeNodes.h)
+set(PATHTREE_DETAIL_HEADERS BlockArray.h TextStore.h)
+list(TRANSFORM PATHTREE_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/include/pathtree/)
+list(TRANSFORM PATHTREE_DETAIL_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/include/pathtree/detail/)
+install(FILES ${PATHTREE_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pathtree COMPONENT dev)
+install(FILES ${PATHTREE_DETAIL_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pathtree/detail COMPONENT dev)
 
 # find_package(PathTree CONFIG) gives PathTree::outline.
 set(PATHTREE_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/PathTree)

@@ -3,7 +3,7 @@
 // lines and expand buttons, editing in place and, with AutoExpand, single-expand mode. Assistive
 // technology reads it node by node (TreeViewAccessible).
 
-#include "outline/TreeNodes.h"
+#include <pathtree/TreeNodes.h>
 
 #include <QPersistentModelIndex>
 #include <QTreeView>
@@ -13,7 +13,7 @@
 class BranchLinesStyle;
 class TreeNodesModel;
 
-class TTreeView : public QTreeView, private TTreeNodesObserver {
+class TTreeView : public QTreeView, private pathtree::TTreeNodesObserver {
   Q_OBJECT
   Q_PROPERTY(bool AutoExpand READ AutoExpand WRITE setAutoExpand)
 
@@ -23,8 +23,8 @@ public:
   ~TTreeView() override;
 
   // The nodes shown; they belong to the view.
-  TTreeNodes& Items() { return items_; }
-  const TTreeNodes& Items() const { return items_; }
+  pathtree::TTreeNodes& Items() { return items_; }
+  const pathtree::TTreeNodes& Items() const { return items_; }
   // The item model over Items().
   TreeNodesModel& Model() const { return *model_; }
 
@@ -47,7 +47,7 @@ private:
   void RepaintMarked() noexcept override;
   void SingleExpand() noexcept;
 
-  TTreeNodes items_;
+  pathtree::TTreeNodes items_;
   std::unique_ptr<TreeNodesModel> model_;
   std::unique_ptr<BranchLinesStyle> style_;
   bool autoExpand_ = false;

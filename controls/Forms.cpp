@@ -1,6 +1,6 @@
 #include "controls/Forms.h"
 
-#include "outline/Errors.h"
+#include <pathtree/Errors.h>
 #include "controls/Application.h"
 #include "controls/StdCtrls.h"
 
@@ -10,6 +10,8 @@
 #include <QRect>
 
 #include <cstdlib>
+
+using pathtree::Exception;
 
 TForm::TForm(QWidget* parent) : QWidget(parent) {}
 

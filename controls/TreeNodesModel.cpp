@@ -8,6 +8,9 @@
 
 #include <string_view>
 
+using pathtree::TTreeNode;
+using pathtree::TTreeNodes;
+
 namespace {
 
 // The fractional part of the golden ratio: odd, with its bits well mixed, so that products of

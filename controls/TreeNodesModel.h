@@ -3,7 +3,7 @@
 // carries its node's number, and the model follows the tree through TTreeNodesObserver. One
 // suspension of the tree's drawing is one model reset, so a view repaints once per load.
 
-#include "outline/TreeNodes.h"
+#include <pathtree/TreeNodes.h>
 
 #include <QAbstractItemModel>
 #include <QModelIndex>
@@ -11,12 +11,12 @@
 
 #include <cstdint>
 
-class TreeNodesModel : public QAbstractItemModel, private TTreeNodesObserver {
+class TreeNodesModel : public QAbstractItemModel, private pathtree::TTreeNodesObserver {
   Q_OBJECT
 
 public:
   // Shows nodes, which must outlive the model.
-  explicit TreeNodesModel(TTreeNodes& nodes, QObject* parent = nullptr);
+  explicit TreeNodesModel(pathtree::TTreeNodes& nodes, QObject* parent = nullptr);
   ~TreeNodesModel() override;
 
   // The index of the node at row under parent (a top-level node under the root); one column.
@@ -35,9 +35,9 @@ public:
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   // The node that an index of this model stands for; no node for any other index.
-  TTreeNode NodeAt(const QModelIndex& index) const;
+  pathtree::TTreeNode NodeAt(const QModelIndex& index) const;
   // The index that stands for a node of the tree; the root index for no node.
-  QModelIndex IndexOf(TTreeNode node) const;
+  QModelIndex IndexOf(pathtree::TTreeNode node) const;
 
   // An index's internal id for a node number: views hash persistent indexes by it, and
   // consecutive numbers collide so often that closing a view over a million expanded nodes took
@@ -50,7 +50,7 @@ public:
 private:
   void DrawingSuspended() noexcept override;
   void DrawingResumed() noexcept override;
-  void NodeTextChanged(TTreeNode node) noexcept override;
+  void NodeTextChanged(pathtree::TTreeNode node) noexcept override;
 
-  TTreeNodes& nodes_;
+  pathtree::TTreeNodes& nodes_;
 };

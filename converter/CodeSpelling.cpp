@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace pathtree::converter {
+
 namespace {
 
 bool IsBlank(unsigned char byte) { return byte >= 1 && byte <= 32; }
@@ -76,3 +78,5 @@ std::string Printable(std::string_view text) {
   }
   return shown;
 }
+
+}  // namespace pathtree::converter

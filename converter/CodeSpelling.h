@@ -2,10 +2,12 @@
 // Where segments and node texts fit: which segments an outline line can carry, and how a node's
 // text is spelled as a segment of a path code so that splitting gives it back unchanged.
 
-#include "outline/PathCode.h"
+#include <pathtree/PathCode.h>
 
 #include <string>
 #include <string_view>
+
+namespace pathtree::converter {
 
 // Whether an outline line can carry a segment: one that begins with a tab or a blank, or holds
 // CR or LF, would be read back as another level or as more than one line.
@@ -20,3 +22,5 @@ bool SpellSegment(std::string_view text, bool last, const CodePage& codePage, st
 
 // Text for a message, with tabs, line ends and other control bytes written as \t, \r, \n, \xHH.
 std::string Printable(std::string_view text);
+
+}  // namespace pathtree::converter

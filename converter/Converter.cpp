@@ -6,10 +6,10 @@
 #include "converter/Output.h"
 #include "converter/Progress.h"
 #include "converter/TreeForms.h"
-#include "outline/Errors.h"
-#include "outline/OutlineBuilder.h"
-#include "outline/OutlineLoader.h"
-#include "outline/PathCode.h"
+#include <pathtree/Errors.h>
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/OutlineLoader.h>
+#include <pathtree/PathCode.h>
 
 #include <atomic>
 #include <cstring>
@@ -25,6 +25,8 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
+
+namespace pathtree::converter {
 
 #ifndef PATHTREE_VERSION
 #error "PATHTREE_VERSION names the version that --version shows"
@@ -312,3 +314,5 @@ int RunConverter(const std::vector<std::string>& arguments, int out, int err) {
   }
   return kExitFailure;
 }
+
+}  // namespace pathtree::converter

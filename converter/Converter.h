@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace pathtree::converter {
+
 // Exit statuses.
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitBadInput = 1;  // the input cannot become an outline
@@ -13,3 +15,5 @@ inline constexpr int kExitFailure = 2;   // a bad command line, a failed read or
 // Runs the program on its arguments (without the program's name), writing to the descriptors
 // out and err, and gives the exit status.
 int RunConverter(const std::vector<std::string>& arguments, int out, int err);
+
+}  // namespace pathtree::converter

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace pathtree::converter {
+
 namespace {
 
 constexpr std::size_t kChunkBytes = std::size_t{1} << 17;
@@ -156,3 +158,5 @@ std::optional<std::size_t> FindSplitBetweenRoots(const std::string& path, std::s
   }
   return std::nullopt;
 }
+
+}  // namespace pathtree::converter

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace pathtree::converter {
+
 // A file that cannot be opened or read; what() is the system's text for the error.
 class InputError : public std::runtime_error {
 public:
@@ -143,3 +145,4 @@ private:
 // middle share one root, or the file cannot be read.
 std::optional<std::size_t> FindSplitBetweenRoots(const std::string& path, std::size_t size);
 
+}  // namespace pathtree::converter

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+namespace pathtree::converter {
+
 const char* const kUsageLine = "Usage: pathtree-outline [OPTION]... [FILE]...\n";
 
 const char* const kHelpText =
@@ -64,3 +66,5 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   }
   return options;
 }
+
+}  // namespace pathtree::converter

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace pathtree::converter {
+
 // What the converter writes.
 enum class OutputForm {
   Outline,    // the outline text byte for byte, CR LF after every line
@@ -37,3 +39,5 @@ Options ParseOptions(const std::vector<std::string>& arguments);
 // The one-line synopsis, and the full text that --help prints.
 extern const char* const kUsageLine;
 extern const char* const kHelpText;
+
+}  // namespace pathtree::converter

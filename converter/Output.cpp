@@ -4,6 +4,8 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace pathtree::converter {
+
 namespace {
 
 constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
@@ -34,3 +36,5 @@ void FdSink::WriteAll(std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(wrote));
   }
 }
+
+}  // namespace pathtree::converter

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace pathtree::converter {
+
 // Where a form's text goes.
 class ByteSink {
 public:
@@ -41,3 +43,5 @@ private:
   int fd_;
   std::string buffer_;
 };
+
+}  // namespace pathtree::converter

@@ -4,6 +4,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace pathtree::converter {
+
 namespace {
 
 // A run shorter than this shows nothing; past it, the line is redrawn at most this often.
@@ -43,3 +45,5 @@ void Progress::Clear() {
   WriteQuietly(fd_, "\r\x1b[K");
   shown_ = false;
 }
+
+}  // namespace pathtree::converter

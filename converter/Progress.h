@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace pathtree::converter {
+
 class Progress {
 public:
   // Shows on fd when it is a terminal.
@@ -30,3 +32,5 @@ private:
   Clock::time_point start_;
   Clock::time_point lastDrawn_;
 };
+
+}  // namespace pathtree::converter

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace pathtree::converter {
+
 namespace {
 
 // Nodes between two progress reports: often enough for a person, rare enough to cost nothing.
@@ -87,3 +89,5 @@ void WriteCodes(const TTreeNodes& tree, const CodePage& codePage, ByteSink& out,
     out.Write("\n");
   }
 }
+
+}  // namespace pathtree::converter

@@ -3,14 +3,16 @@
 // and as the path codes that build it again.
 
 #include "converter/Output.h"
-#include "outline/PathCode.h"
-#include "outline/TreeNodes.h"
+#include <pathtree/PathCode.h>
+#include <pathtree/TreeNodes.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
+
+namespace pathtree::converter {
 
 // How far the writing has got, in nodes.
 using WriteProgress = std::function<void(std::size_t done, std::size_t total)>;
@@ -48,3 +50,5 @@ private:
 // the tree again whenever the builder could have made it. Raises UnspellableNode before writing
 // anything when a node's text has no spelling.
 void WriteCodes(const TTreeNodes& tree, const CodePage& codePage, ByteSink& out, const WriteProgress& progress);
+
+}  // namespace pathtree::converter

@@ -22,5 +22,5 @@ int main(int argc, char* argv[]) {
 #endif
   // A closed pipe is a failed write to report, not a silent end.
   std::signal(SIGPIPE, SIG_IGN);
-  return RunConverter(std::vector<std::string>(argv + 1, argv + argc), 1, 2);
+  return pathtree::converter::RunConverter(std::vector<std::string>(argv + 1, argv + argc), 1, 2);
 }

@@ -2,14 +2,16 @@
 // feed): it agrees with the reference builder, every line ends with CR LF, and when no segment
 // can disturb the lines, the text loads without failure into a tree that holds every code's
 // whole path. The input as a text of lines, taken whole, builds what its lines one by one do.
-#include "outline/OutlineBuilder.h"
-#include "outline/OutlineLoader.h"
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/OutlineLoader.h>
 #include "tests/support/Fixture.h"
 #include "tests/support/Reference.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+using namespace pathtree;
 
 namespace {
 

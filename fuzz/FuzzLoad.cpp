@@ -5,8 +5,8 @@
 // caller holds drawing suspended (bit 6) and whether the tree holds nodes before the load
 // (bit 7); byte 1 gives the stream's position, modulo the text's length plus one; the rest is
 // the stream's text.
-#include "outline/Errors.h"
-#include "outline/OutlineLoader.h"
+#include <pathtree/Errors.h>
+#include <pathtree/OutlineLoader.h>
 #include "tests/support/Fixture.h"
 #include "tests/support/Reference.h"
 #include "tests/support/TreeMatch.h"
@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+using namespace pathtree;
 
 namespace {
 

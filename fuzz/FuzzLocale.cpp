@@ -4,9 +4,9 @@
 // the other letter case; the text, taken whole as lines of codes, builds what the reference
 // builds for its lines. The locales are those that tests/support/make-locales generates;
 // scripts/fuzz-smoke sets LOCPATH.
-#include "outline/OutlineBuilder.h"
-#include "outline/PathCode.h"
-#include "outline/TextCompare.h"
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/PathCode.h>
+#include <pathtree/TextCompare.h>
 #include "tests/support/Reference.h"
 
 #include <clocale>
@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+using namespace pathtree;
 
 namespace {
 

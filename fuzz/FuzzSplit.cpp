@@ -1,10 +1,12 @@
 // SplitPathCode on any bytes, with and without lead bytes: the reference reading agrees, no
 // segment holds a separator or a NUL, and plain segments survive a round trip.
-#include "outline/PathCode.h"
+#include <pathtree/PathCode.h>
 #include "tests/support/Reference.h"
 
 #include <cstdint>
 #include <string_view>
+
+using namespace pathtree;
 
 namespace {
 

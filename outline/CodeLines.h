@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace pathtree {
+
 // The length of the line end that begins at `at` in text: 1 for LF, 2 for CR LF, 0 where none
 // begins there.
 inline std::size_t CodeLineEndAt(std::string_view text, std::size_t at) noexcept {
@@ -83,3 +85,5 @@ public:
 private:
   std::string pending_;  // the begun line, which holds no LF
 };
+
+}  // namespace pathtree

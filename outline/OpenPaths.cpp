@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace pathtree {
+
 namespace {
 
 constexpr std::uint32_t kNoPlace = 0xFFFFFFFF;
@@ -58,3 +60,5 @@ void OpenPaths::Release() noexcept {
   std::vector<TextPlace>().swap(kept_);
   places_.Clear();
 }
+
+}  // namespace pathtree

@@ -5,13 +5,15 @@
 // group keeps only what the group before it changed, and takes from the new group's path only
 // the depths that are asked for, so that it costs what changes, not the depth of either path.
 
-#include "outline/BlockArray.h"
+#include <pathtree/detail/BlockArray.h>
 #include "outline/OutlineText.h"
 #include "outline/WorkingMemory.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+namespace pathtree {
 
 class OpenPaths : public MemoryHolder {
 public:
@@ -57,5 +59,7 @@ private:
   // The kept paths one after another, each from a header at its place: its room in offset, its
   // depth in length, then the place of a segment for each depth of its room.
   std::vector<TextPlace> kept_;
-  BlockArray<std::uint32_t> places_;  // of each group's path in kept_, or none where none is kept
+  detail::BlockArray<std::uint32_t> places_;  // of each group's path in kept_, or none where none is kept
 };
+
+}  // namespace pathtree

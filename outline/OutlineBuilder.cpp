@@ -1,13 +1,13 @@
 // The builder's rule: which segments of each code become lines, and where.
-#include "outline/OutlineBuilder.h"
+#include <pathtree/OutlineBuilder.h>
 
+#include <pathtree/PathCode.h>
+#include <pathtree/TextCompare.h>
 #include "outline/CodeLines.h"
 #include "outline/OpenPaths.h"
 #include "outline/OutlineText.h"
-#include "outline/PathCode.h"
 #include "outline/PlainCodeReader.h"
 #include "outline/RootTable.h"
-#include "outline/TextCompare.h"
 #include "outline/WorkingMemory.h"
 
 #include <algorithm>
@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace pathtree {
 
 namespace {
 
@@ -182,3 +184,5 @@ std::unique_ptr<TStringStream> OutlineWriter::Finish() { return state_->builder.
 void OutlineWriter::FinishInPieces(const std::function<void(std::string_view)>& take) {
   state_->builder.FinishInPieces(take);
 }
+
+}  // namespace pathtree

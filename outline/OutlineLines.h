@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace pathtree {
+
 // Gives the lines of a text one at a time, as views into it.
 class OutlineLines {
 public:
@@ -33,3 +35,5 @@ private:
   std::string_view text_;
   std::size_t at_ = 0;
 };
+
+}  // namespace pathtree

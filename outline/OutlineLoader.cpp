@@ -1,10 +1,12 @@
-#include "outline/OutlineLoader.h"
+#include <pathtree/OutlineLoader.h>
 
-#include "outline/Errors.h"
+#include <pathtree/Errors.h>
 #include "outline/OutlineLines.h"
 
 #include <string>
 #include <string_view>
+
+namespace pathtree {
 
 namespace {
 
@@ -69,3 +71,5 @@ void LoadOutline(TTreeNodes& tree, TStringStream& source) {
     throw;
   }
 }
+
+}  // namespace pathtree

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace pathtree {
+
 namespace {
 
 static_assert(kConversionMemoryBudget < (std::size_t{1} << 32), "offsets into the text are 32 bits");
@@ -120,3 +122,5 @@ void OutlineText::CopyByGroup(std::string& outline, std::uint32_t groups,
     place[runs_[run].group] += length;
   }
 }
+
+}  // namespace pathtree

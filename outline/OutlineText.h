@@ -5,13 +5,15 @@
 // stretch one group writes is noted as a run, and the outline is put together from the groups'
 // pieces at the end.
 
-#include "outline/BlockArray.h"
+#include <pathtree/detail/BlockArray.h>
 #include "outline/WorkingMemory.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+
+namespace pathtree {
 
 // Where some bytes stand in the text: offsets are 32 bits, as the budget is below 4 GiB.
 struct TextPlace {
@@ -83,8 +85,8 @@ private:
   void CopyByGroup(std::string& outline, std::uint32_t groups, const std::function<std::uint32_t(std::uint32_t)>& rootOffset);
 
   WorkingMemory& memory_;
-  BlockArray<char> text_;
-  BlockArray<Run> runs_;
+  detail::BlockArray<char> text_;
+  detail::BlockArray<Run> runs_;
   bool runsStarted_ = false;
   std::uint32_t primaryEnd_ = 0;      // where the text before the first run ends
   std::uint32_t primaryGroups_ = 0;   // groups whose text begins before the first run
@@ -93,3 +95,5 @@ private:
   std::size_t endLength_;
   std::string scratch_;
 };
+
+}  // namespace pathtree

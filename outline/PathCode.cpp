@@ -1,13 +1,16 @@
 // Splitting path codes into segments, and finding the segment ends of a plain code in place.
-#include "outline/PathCode.h"
+#include <pathtree/PathCode.h>
 
 #include "outline/CodeLines.h"
+#include "outline/PlainCodeReader.h"
 
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <langinfo.h>
+
+namespace pathtree {
 
 std::vector<std::string> SegmentList::ToVector() const {
   std::vector<std::string> copy;
@@ -231,3 +234,5 @@ PlainEnds FindPlainSegmentEnds(std::string_view text, std::size_t from, std::spa
     return FindPlainEnds<CodePage::Rule::SingleBytes>(text, from, ends, first, codePage.Lead());
   return FindPlainEnds<CodePage::Rule::LeadPairs>(text, from, ends, first, codePage.Lead());
 }
+
+}  // namespace pathtree

@@ -3,14 +3,35 @@
 // one-byte ordinary characters, as most are, read without a copy, with the segments that each
 // shares, byte for byte, with the plain code read before it.
 
-#include "outline/PathCode.h"
+#include <pathtree/PathCode.h>
 #include "outline/ShortBytes.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
+
+namespace pathtree {
+
+// What a plain reading found: the number of segments in all, 0 where the code is not plain, and
+// where the reading stopped.
+struct PlainEnds {
+  std::size_t segments;
+  std::size_t stop;
+};
+
+// A code that holds nothing but separators and ordinary characters of one byte, as most codes
+// do, has its segments end at its separators and at its end, and nowhere else. Reads text from
+// `from` on, to its end or to its first line end (as CodeLines.h cuts lines), whichever comes
+// first, and where all it reads is of such a code, writes where each segment ends that ends
+// after `from` (a separator's place, then where the reading stopped) to ends, from index `first`
+// on. Finds no segments when a byte on the way is anything else (a blank, a quote, a NUL or a
+// lead byte), for which SplitPathCode is needed. ends has room for one more than the bytes read.
+// Defined beside SplitPathCode, with the byte classes that both read.
+PlainEnds FindPlainSegmentEnds(std::string_view text, std::size_t from, std::span<std::size_t> ends, std::size_t first,
+                               const CodePage& codePage);
 
 // A plain code read where it stands: its segments, each ending where the next one's separator
 // stands, the last at the code's end. Its segment ends last until the reader's next read.
@@ -92,3 +113,5 @@ private:
   // Where each segment of the code read last ends: room for one segment a byte, and one more.
   std::vector<std::size_t> ends_ = std::vector<std::size_t>(kLongest + 1);
 };
+
+}  // namespace pathtree

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace pathtree {
+
 RootTable::RootTable(const CaseFolder& folder, OutlineText& text, WorkingMemory& memory)
     : folder_(folder), text_(text), memory_(memory) {}
 
@@ -61,3 +63,5 @@ void RootTable::Clear() noexcept {
   ReleaseLookup();
   roots_.Clear();
 }
+
+}  // namespace pathtree

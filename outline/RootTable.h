@@ -3,15 +3,17 @@
 // letter case ignored: open addressing on the folded root, the roots' bytes read where the
 // outline text holds them.
 
-#include "outline/BlockArray.h"
+#include <pathtree/detail/BlockArray.h>
 #include "outline/OutlineText.h"
-#include "outline/TextCompare.h"
+#include <pathtree/TextCompare.h>
 #include "outline/WorkingMemory.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace pathtree {
 
 class RootTable : public MemoryHolder {
 public:
@@ -48,9 +50,11 @@ private:
   const CaseFolder& folder_;
   OutlineText& text_;
   WorkingMemory& memory_;
-  BlockArray<TextPlace> roots_;       // in the order in which they first occur
+  detail::BlockArray<TextPlace> roots_;       // in the order in which they first occur
   std::vector<std::uint32_t> slots_;  // group + 1, or 0 where free
   std::string key_;                   // a folded root, while it is looked up
   std::string lastRoot_;              // the root last looked up, whose group is lastGroup_
   std::uint32_t lastGroup_ = kNone;
 };
+
+}  // namespace pathtree

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace pathtree {
+
 // The number of bytes at which a and b begin alike.
 inline std::size_t CommonStart(std::string_view a, std::string_view b) noexcept {
   const std::size_t common = std::min(a.size(), b.size());
@@ -79,3 +81,5 @@ inline bool SameBytes(std::string_view a, std::string_view b) noexcept {
     if (a[i] != b[i]) return false;
   return true;
 }
+
+}  // namespace pathtree

@@ -1,6 +1,8 @@
-#include "outline/StringStream.h"
+#include <pathtree/StringStream.h>
 
 #include <utility>
+
+namespace pathtree {
 
 TStringStream::TStringStream(std::string text) : data_(std::move(text)) {}
 
@@ -25,3 +27,5 @@ std::size_t TStringStream::Seek(std::ptrdiff_t offset, TSeekOrigin origin) noexc
   }
   return position_;
 }
+
+}  // namespace pathtree

@@ -1,7 +1,9 @@
-#include "outline/TextCompare.h"
+#include <pathtree/TextCompare.h>
 
 #include <cwchar>
 #include <cwctype>
+
+namespace pathtree {
 
 namespace {
 
@@ -95,3 +97,5 @@ void CaseFolder::FoldSlow(std::string_view text, std::string& key) const {
     at += used;
   }
 }
+
+}  // namespace pathtree

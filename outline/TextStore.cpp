@@ -1,8 +1,10 @@
-#include "outline/TextStore.h"
+#include <pathtree/detail/TextStore.h>
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
+
+namespace pathtree::detail {
 
 namespace {
 
@@ -56,3 +58,5 @@ void TextStore::Swap(TextStore& other) noexcept {
 std::size_t TextStore::MemoryUsage() const noexcept {
   return held_ + blocks_.capacity() * sizeof(std::unique_ptr<char[]>);
 }
+
+}  // namespace pathtree::detail

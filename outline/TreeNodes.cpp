@@ -1,11 +1,15 @@
-#include "outline/TreeNodes.h"
+#include <pathtree/TreeNodes.h>
 
-#include "outline/Errors.h"
+#include <pathtree/Errors.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+
+namespace pathtree {
+
+using detail::TextStore;
 
 std::string_view TTreeNode::Text() const {
   const auto* record = owner_ ? owner_->Find(*this) : nullptr;
@@ -221,3 +225,5 @@ void TTreeNodes::PackTexts() noexcept {
   } catch (const std::bad_alloc&) {
   }
 }
+
+}  // namespace pathtree

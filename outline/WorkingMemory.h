@@ -2,12 +2,14 @@
 // The working memory of one build: the parts that hold it, each charged against one budget
 // before it grows, so that a build that would pass the budget fails before it takes more.
 
-#include "outline/MemoryBudget.h"
+#include <pathtree/MemoryBudget.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <new>
+
+namespace pathtree {
 
 // A part of a build that holds heap memory.
 class MemoryHolder {
@@ -42,3 +44,5 @@ private:
   std::array<const MemoryHolder*, 4> parts_{};
   std::size_t partCount_ = 0;
 };
+
+}  // namespace pathtree

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace pathtree;
+
 namespace {
 
 bool WriteLines(const char* path, const CodeList& list, char separator) {

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+namespace pathtree {
+
 namespace {
 
 class FirstPaint : public QObject {
@@ -33,3 +35,5 @@ void InstallProbe() { QCoreApplication::instance()->installEventFilter(new First
 }  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(InstallProbe)
+
+}  // namespace pathtree

@@ -5,8 +5,8 @@
 
 #include "app/Program.h"
 #include "app/Unit1.h"
-#include "outline/Errors.h"
-#include "outline/TreeNodes.h"
+#include <pathtree/Errors.h>
+#include <pathtree/TreeNodes.h>
 #include "controls/Application.h"
 #include "controls/TreeNodesModel.h"
 
@@ -25,6 +25,8 @@
 #include <string_view>
 #include <stdexcept>
 #include <vector>
+
+using namespace pathtree;
 
 namespace {
 

@@ -4,11 +4,11 @@
 // the trip through an index's internal id.
 #include "UiTest.h"
 
-#include "outline/Errors.h"
-#include "outline/OutlineBuilder.h"
-#include "outline/OutlineLoader.h"
-#include "outline/StringStream.h"
-#include "outline/TreeNodes.h"
+#include <pathtree/Errors.h>
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/OutlineLoader.h>
+#include <pathtree/StringStream.h>
+#include <pathtree/TreeNodes.h>
 #include "controls/Application.h"
 #include "controls/LocaleText.h"
 #include "controls/TreeNodesModel.h"
@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+using namespace pathtree;
 
 namespace {
 

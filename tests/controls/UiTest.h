@@ -4,7 +4,7 @@
 // it, siblings are separated by a blank, and a text that is empty or holds anything but letters
 // and digits stands in single quotes.
 
-#include "outline/TreeNodes.h"
+#include <pathtree/TreeNodes.h>
 #include "tests/support/Fixture.h"
 #include "controls/Application.h"
 #include "controls/LocaleText.h"
@@ -17,6 +17,8 @@
 
 #include <clocale>
 #include <string>
+
+using namespace pathtree;
 
 // The test's main: the user's locale and the application object first, as at start-up.
 #define UI_TEST_MAIN(TestClass)                    \

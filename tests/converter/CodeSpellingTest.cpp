@@ -2,7 +2,7 @@
 // Every spelling is checked against the real splitter, not against an expected string alone.
 #include "converter/CodeSpelling.h"
 
-#include "outline/PathCode.h"
+#include <pathtree/PathCode.h>
 
 #include "tests/support/GeneratedLocales.h"
 
@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+namespace pathtree::converter {
 
 namespace {
 
@@ -142,3 +144,5 @@ TEST(Printable, WritesControlBytesAsEscapes) {
 }
 
 }  // namespace
+
+}  // namespace pathtree::converter

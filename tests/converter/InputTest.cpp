@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace pathtree::converter {
+
 namespace {
 
 using namespace std::string_literals;
@@ -217,3 +219,5 @@ TEST_F(InputFilesTest, ReportsProgressInBytesAgainstTheTotal) {
 }
 
 }  // namespace
+
+}  // namespace pathtree::converter

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace pathtree::converter {
+
 namespace {
 
 TEST(ParseOptions, ReadsFormsFlagsAndFilesInOrder) {
@@ -41,3 +43,5 @@ TEST(ParseOptions, RefusesUnknownOptionsAndTwoForms) {
 }
 
 }  // namespace
+
+}  // namespace pathtree::converter

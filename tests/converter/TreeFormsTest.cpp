@@ -2,9 +2,9 @@
 // property: building an outline from them gives the tree back.
 #include "converter/TreeForms.h"
 
-#include "outline/OutlineBuilder.h"
-#include "outline/OutlineLoader.h"
-#include "outline/TextCompare.h"
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/OutlineLoader.h>
+#include <pathtree/TextCompare.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+namespace pathtree::converter {
 
 namespace {
 
@@ -169,3 +171,5 @@ TEST_P(CodesRoundTrip, BuildingFromTheCodesGivesTheTreeBack) {
 INSTANTIATE_TEST_SUITE_P(Locales, CodesRoundTrip, ::testing::Values("C", "C.UTF-8"));
 
 }  // namespace
+
+}  // namespace pathtree::converter

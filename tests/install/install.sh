@@ -30,8 +30,8 @@ has() { [ -e "$prefix/$1" ] || fail "$1 is missing"; }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 libdir=$(cd "$prefix" && find . -name libpathtree-outline.a -printf '%h\n' | sed 's|^\./||')
 [ -n "$libdir" ] || fail "libpathtree-outline.a is missing"
-for file in bin/pathtree-outline share/man/man1/pathtree-outline.1 include/pathtree/outline/OutlineBuilder.h \
-    include/pathtree/outline/StringStream.h "$libdir/cmake/PathTree/PathTreeConfig.cmake" \
+for file in bin/pathtree-outline share/man/man1/pathtree-outline.1 include/pathtree/pathtree.h \
+    include/pathtree/OutlineBuilder.h include/pathtree/detail/TextStore.h "$libdir/cmake/PathTree/PathTreeConfig.cmake" \
     "$libdir/pkgconfig/pathtree-outline.pc"; do
   has "$file"
 done
@@ -50,16 +50,20 @@ if [ "$ui" = ON ]; then
 fi
 
 # A program of a user's own, against the installed package only.
-expected=$'1\r\n\t1\r\n\t2\r\n2\r\n'
+# Installed headers only: none that a public one includes may be missing, and no internal one
+# may be there.
+[ -z "$(find "$prefix/include/pathtree" -name ShortBytes.h -o -name OutlineLines.h)" ] ||
+  fail "an internal header is installed"
+expected=$'1\n  1\n  2\n    1\n    2\n2\n'
 cmake -S "$here/consumer" -B "$scratch/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_FLAGS="${flags[*]}" >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
-[ "$("$scratch/consumer/consumer"; echo .)" = "$expected." ] || fail "the CMake consumer gives the wrong outline"
+[ "$("$scratch/consumer/consumer"; echo .)" = "$expected." ] || fail "the CMake consumer gives the wrong tree"
 echo "install: a program built with find_package(PathTree) runs"
 export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 # shellcheck disable=SC2046
 c++ -std=c++20 "${flags[@]}" "$here/consumer/main.cpp" $(pkg-config --cflags --libs pathtree-outline) -o "$scratch/pc-consumer"
-[ "$("$scratch/pc-consumer"; echo .)" = "$expected." ] || fail "the pkg-config consumer gives the wrong outline"
+[ "$("$scratch/pc-consumer"; echo .)" = "$expected." ] || fail "the pkg-config consumer gives the wrong tree"
 echo "install: a program built with pkg-config pathtree-outline runs"
 
 # The Debian packages: the programs in pathtree, the library in pathtree-dev.
@@ -81,6 +85,6 @@ programs=(usr/bin/pathtree-outline usr/share/man/man1/pathtree-outline.1)
 [ "$ui" = ON ] && programs+=(usr/bin/pathtree usr/share/applications/pathtree.desktop
   usr/share/icons/hicolor/scalable/apps/pathtree.svg)
 check_package "$scratch/package/pathtree_${version}_$arch.deb" "${programs[@]}"
-check_package "$scratch/package/pathtree-dev_${version}_$arch.deb" usr/include/pathtree/outline/OutlineBuilder.h \
+check_package "$scratch/package/pathtree-dev_${version}_$arch.deb" usr/include/pathtree/pathtree.h \
   "usr/$libdir/libpathtree-outline.a" "usr/$libdir/cmake/PathTree/PathTreeConfig.cmake" \
   "usr/$libdir/pkgconfig/pathtree-outline.pc"

@@ -1,7 +1,7 @@
 // Cutting a text of codes into lines: one table of line cases, read by the cutter in each of its
 // forms, by the builder's line count and by the plain reading of the rule.
+#include <pathtree/OutlineBuilder.h>
 #include "outline/CodeLines.h"
-#include "outline/OutlineBuilder.h"
 
 #include "tests/support/Reference.h"
 
@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace pathtree {
 
 namespace {
 
@@ -94,3 +96,5 @@ TEST(CodeLines, FindsALineEndOnlyAtLfOrCrLf) {
 }
 
 }  // namespace
+
+}  // namespace pathtree

@@ -1,10 +1,12 @@
 #pragma once
 // What a tree tells its view, written down for tests.
 
-#include "outline/TreeNodes.h"
+#include <pathtree/TreeNodes.h>
 
 #include <cstddef>
 #include <string>
+
+namespace pathtree {
 
 // One word per call: S suspended, R resumed, M repaint marked, T<id> text changed. Also how
 // many nodes the view would find when told to repaint.
@@ -28,3 +30,5 @@ private:
   void Add(const std::string& word) { log += (log.empty() ? "" : " ") + word; }
   const TTreeNodes& tree_;
 };
+
+}  // namespace pathtree

@@ -2,9 +2,9 @@
 // with the documented failure, without exhausting the machine, and with memory in proportion to
 // what it makes. The heap is measured by counting every block that operator new hands out in
 // this test program, at the size that malloc really gives it.
-#include "outline/Errors.h"
-#include "outline/OutlineBuilder.h"
-#include "outline/OutlineLoader.h"
+#include <pathtree/Errors.h>
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/OutlineLoader.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+using namespace pathtree;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Running out of memory at every allocation in turn. This executable replaces the global
 // allocation functions, so it is built apart from the other tests.
-#include "outline/OutlineBuilder.h"
-#include "outline/OutlineLoader.h"
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/OutlineLoader.h>
 
 #include "tests/support/Fixture.h"
 
@@ -11,6 +11,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+using namespace pathtree;
 
 namespace {
 

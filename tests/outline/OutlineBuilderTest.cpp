@@ -1,6 +1,6 @@
 // Turning path codes into outline text. Expected outlines are written as the code's examples
 // write them: a dot · for each tab, " / " between lines; CR LF ends every line of the real text.
-#include "outline/OutlineBuilder.h"
+#include <pathtree/OutlineBuilder.h>
 
 #include "tests/support/Fixture.h"
 #include "tests/support/GeneratedLocales.h"
@@ -15,6 +15,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+namespace pathtree {
 
 namespace {
 
@@ -327,3 +329,5 @@ TEST(BuildOutline, WritesOneLinePerDistinctPrefixOfCodesThatStandTogether) {
 }
 
 }  // namespace
+
+}  // namespace pathtree

@@ -1,11 +1,11 @@
 // Filling a tree from outline text. Trees are written in the notation of tests/support/Fixture.h,
 // "A(B(C)) D".
-#include "outline/OutlineLoader.h"
+#include <pathtree/OutlineLoader.h>
 
-#include "outline/Errors.h"
-#include "outline/OutlineBuilder.h"
-#include "outline/StringStream.h"
-#include "outline/TreeNodes.h"
+#include <pathtree/Errors.h>
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/StringStream.h>
+#include <pathtree/TreeNodes.h>
 
 #include "EventLog.h"
 #include "tests/support/Fixture.h"
@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace pathtree {
 
 namespace {
 
@@ -316,3 +318,5 @@ TEST(LoadOutline, KeepsAtMost48BytesPerNodeBesidesTheItemTexts) {
 }
 
 }  // namespace
+
+}  // namespace pathtree

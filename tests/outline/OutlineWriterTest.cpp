@@ -1,5 +1,5 @@
 // The incremental builder gives what BuildOutline gives for the same list, errors included.
-#include "outline/OutlineBuilder.h"
+#include <pathtree/OutlineBuilder.h>
 
 #include "tests/support/Reference.h"
 
@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+namespace pathtree {
 
 namespace {
 
@@ -146,3 +148,5 @@ TEST(OutlineWriter, FailsAsIfMemoryRanOutPastTheSizeLimit) {
 }
 
 }  // namespace
+
+}  // namespace pathtree

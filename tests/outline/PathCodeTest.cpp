@@ -1,6 +1,7 @@
 // Splitting path codes into segments. Segments are shown as the code's examples write them:
 // each between square brackets, [] for an empty one, separated by spaces.
-#include "outline/PathCode.h"
+#include <pathtree/PathCode.h>
+#include "outline/PlainCodeReader.h"
 
 #include "tests/support/GeneratedLocales.h"
 
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace pathtree {
 
 namespace {
 
@@ -239,3 +242,5 @@ TEST(FindPlainSegmentEnds, ReadsCodesOfSeparatorsAndOneByteCharactersInPlace) {
 }
 
 }  // namespace
+
+}  // namespace pathtree

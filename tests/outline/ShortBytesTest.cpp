@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace pathtree {
+
 namespace {
 
 std::string Pattern(std::size_t length) {
@@ -56,3 +58,5 @@ TEST(SameBytes, IsEqualityOfBytes) {
 }
 
 }  // namespace
+
+}  // namespace pathtree

@@ -1,10 +1,12 @@
 // The in-memory text stream: seeking within bounds whatever the offset, reading the rest.
-#include "outline/StringStream.h"
+#include <pathtree/StringStream.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+
+namespace pathtree {
 
 namespace {
 
@@ -50,3 +52,5 @@ TEST(TStringStream, ReadsFromThePositionToTheEndInOnePiece) {
 }
 
 }  // namespace
+
+}  // namespace pathtree

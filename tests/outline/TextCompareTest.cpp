@@ -1,5 +1,5 @@
 // Equality with letter case ignored, under C, C.UTF-8 and generated multibyte locales.
-#include "outline/TextCompare.h"
+#include <pathtree/TextCompare.h>
 
 #include "tests/support/GeneratedLocales.h"
 
@@ -8,6 +8,8 @@
 #include <clocale>
 #include <string>
 #include <string_view>
+
+namespace pathtree {
 
 namespace {
 
@@ -98,3 +100,5 @@ TEST(CaseFolder, KeepsACharacterThatDoesNotDecodeWholeAndUnfolded) {
 }
 
 }  // namespace
+
+}  // namespace pathtree

@@ -1,10 +1,10 @@
 // The node collection on its own: where appended nodes go, the children index, handles that
 // outlive their nodes, misuse, edits in place, the capacity, what a view is told, reads from two
 // threads, and sizes that would break a recursive or wasteful layout.
-#include "outline/TreeNodes.h"
+#include <pathtree/TreeNodes.h>
 
-#include "outline/Errors.h"
-#include "outline/OutlineLoader.h"
+#include <pathtree/Errors.h>
+#include <pathtree/OutlineLoader.h>
 
 #include "EventLog.h"
 
@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace pathtree {
 
 namespace {
 
@@ -547,3 +549,5 @@ TEST(TTreeNodes, HoldsAMillionNodesInAtMost48BytesEachBesidesTheirText) {
 }
 
 }  // namespace
+
+}  // namespace pathtree

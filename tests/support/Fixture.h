@@ -4,11 +4,13 @@
 // siblings are separated by a blank, and a text that is empty or holds anything but ASCII letters
 // and digits stands in single quotes, so '' is a node with an empty text. Free of Qt.
 
-#include "outline/TreeNodes.h"
+#include <pathtree/TreeNodes.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace pathtree {
 
 // The codes of the window's list, in the order in which it holds them.
 inline const std::vector<std::string> kWindowCodes = {"1-1",     "1-2-1",   "1-2-2-1", "1-2-2-2",
@@ -52,3 +54,5 @@ inline std::string TreeNotation(const TTreeNodes& tree) {
   }
   return out;
 }
+
+}  // namespace pathtree

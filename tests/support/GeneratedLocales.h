@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace pathtree {
+
 namespace generated_locale {
 
 inline constexpr const char* kGbk = "zh_CN.GBK";        // double-byte, second bytes from 0x40 up
@@ -42,3 +44,5 @@ private:
   std::string before_;
   bool ok_ = false;
 };
+
+}  // namespace pathtree

@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <cwctype>
 
+namespace pathtree {
+
 namespace reference {
 
 namespace {
@@ -225,3 +227,5 @@ Load LoadText(std::string_view text, std::size_t maxNodes) {
 }
 
 }  // namespace reference
+
+}  // namespace pathtree

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace pathtree {
+
 namespace reference {
 
 // Stops the program with a message when an invariant does not hold: how a fuzz target reports
@@ -70,3 +72,5 @@ struct Load {
 Load LoadText(std::string_view text, std::size_t maxNodes = SIZE_MAX);
 
 }  // namespace reference
+
+}  // namespace pathtree

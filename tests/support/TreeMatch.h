@@ -3,13 +3,15 @@
 // each with its text, parent, level and position, found in its parent's list of children and
 // only there.
 
-#include "outline/TreeNodes.h"
+#include <pathtree/TreeNodes.h>
 #include "tests/support/Reference.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+namespace pathtree {
 
 // Text readable in a failure message: tabs, line ends and bytes outside printable ASCII escaped.
 inline std::string Escaped(std::string_view text) {
@@ -62,3 +64,5 @@ inline std::string TreeDifference(const TTreeNodes& tree, const reference::Load&
   if (tree.Node(static_cast<std::uint32_t>(load.nodes.size()))) return "a node past the last one";
   return "";
 }
+
+}  // namespace pathtree

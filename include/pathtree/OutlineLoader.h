@@ -3,8 +3,10 @@
 // leading tabs and blanks, in any mix, and the node goes after, below or above the node added
 // before it accordingly. CR LF, LF and CR end a line; NUL ends the text.
 
-#include "outline/StringStream.h"
-#include "outline/TreeNodes.h"
+#include <pathtree/StringStream.h>
+#include <pathtree/TreeNodes.h>
+
+namespace pathtree {
 
 // Replaces the content of tree with the tree that the text from the stream's position to its end
 // describes. Drawing is suspended for the whole load and resumes on every way out; the tree is
@@ -16,3 +18,5 @@
 // insert an item"; std::bad_alloc passes on as it is. In every case the nodes of the earlier
 // lines stay, the whole view is marked for repaint and the error passes on.
 void LoadOutline(TTreeNodes& tree, TStringStream& source);
+
+}  // namespace pathtree

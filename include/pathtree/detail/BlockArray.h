@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace pathtree::detail {
+
 template <typename T>
 class BlockArray {
 public:
@@ -160,3 +162,5 @@ private:
   T* tail_ = nullptr;         // where the next element goes, in the newest block
   std::size_t tailRoom_ = 0;  // elements left in the newest block
 };
+
+}  // namespace pathtree::detail

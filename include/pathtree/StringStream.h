@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace pathtree {
+
 // Where a seek offset is counted from.
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
@@ -31,3 +33,5 @@ private:
   std::string data_;
   std::size_t position_ = 0;
 };
+
+}  // namespace pathtree

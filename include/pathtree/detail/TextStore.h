@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace pathtree::detail {
+
 class TextStore {
 public:
   TextStore() = default;
@@ -32,3 +34,5 @@ private:
   std::size_t held_ = 0;  // bytes of all blocks
   std::size_t used_ = 0;
 };
+
+}  // namespace pathtree::detail

@@ -19,15 +19,17 @@
 // Threads: the calls that only read may run on several threads at once while nothing changes
 // the tree; the children index they use is built when drawing resumes, never by a read.
 
-#include "outline/BlockArray.h"
-#include "outline/MemoryBudget.h"
-#include "outline/TextStore.h"
+#include <pathtree/detail/BlockArray.h>
+#include <pathtree/MemoryBudget.h>
+#include <pathtree/detail/TextStore.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string_view>
 #include <vector>
+
+namespace pathtree {
 
 class TTreeNodes;
 
@@ -153,15 +155,15 @@ private:
   void IndexChildren() noexcept;
   void PackTexts() noexcept;
 
-  BlockArray<Record> nodes_;
-  BlockArray<std::uint32_t> top_;
+  detail::BlockArray<Record> nodes_;
+  detail::BlockArray<std::uint32_t> top_;
   // Children of every node, grouped by parent in node order, one slot per node below the top
   // level; brought up to date when drawing resumes, since a load adds children of many parents
   // in turn and only a view asks for the n-th child.
-  BlockArray<std::uint32_t> children_;
+  detail::BlockArray<std::uint32_t> children_;
   bool childrenIndexed_ = true;
   std::uint32_t lastParent_ = kNone;  // the highest node number with children, while indexed
-  TextStore texts_;
+  detail::TextStore texts_;
   std::size_t liveTextBytes_ = 0;  // bytes of the texts that nodes hold now
   std::uint32_t generation_ = 0;
   int updateCount_ = 0;
@@ -190,3 +192,5 @@ public:
 private:
   TTreeNodes& tree_;
 };
+
+}  // namespace pathtree

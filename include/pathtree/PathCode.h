@@ -5,10 +5,11 @@
 
 #include <bitset>
 #include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace pathtree {
 
 // The bytes that begin a two-byte character in a double-byte code page. Such a character is
 // ordinary whatever its second byte is.
@@ -91,19 +92,4 @@ void SplitPathCode(std::string_view code, SegmentList& segments, const LeadBytes
 // The same in the code page of the current locale.
 void SplitPathCode(std::string_view code, SegmentList& segments);
 
-// What a plain reading found: the number of segments in all, 0 where the code is not plain, and
-// where the reading stopped.
-struct PlainEnds {
-  std::size_t segments;
-  std::size_t stop;
-};
-
-// A code that holds nothing but separators and ordinary characters of one byte, as most codes
-// do, has its segments end at its separators and at its end, and nowhere else. Reads text from
-// `from` on, to its end or to its first line end (as CodeLines.h cuts lines), whichever comes
-// first, and where all it reads is of such a code, writes where each segment ends that ends
-// after `from` (a separator's place, then where the reading stopped) to ends, from index `first`
-// on. Finds no segments when a byte on the way is anything else (a blank, a quote, a NUL or a
-// lead byte), for which SplitPathCode is needed. ends has room for one more than the bytes read.
-PlainEnds FindPlainSegmentEnds(std::string_view text, std::size_t from, std::span<std::size_t> ends, std::size_t first,
-                               const CodePage& codePage);
+}  // namespace pathtree

@@ -6,11 +6,13 @@
 // equals only the same bytes, and decoding starts afresh after it. So two different texts are
 // never equal merely because neither decodes, and a second byte is never folded as a letter.
 
-#include "outline/PathCode.h"
+#include <pathtree/PathCode.h>
 
 #include <array>
 #include <string>
 #include <string_view>
+
+namespace pathtree {
 
 // One comparison, fixed to the locale in force when it was made. Group lookup and the presence
 // test of the builder both use it, so they can never disagree.
@@ -50,3 +52,5 @@ private:
   // How the locale groups bytes into characters, for those that do not decode.
   CodePage codePage_ = CodePage::Current();
 };
+
+}  // namespace pathtree

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace pathtree {
+
 // Base of the program's own errors; what() is the message shown to the user.
 class Exception : public std::exception {
 public:
@@ -28,3 +30,5 @@ class EOutOfResources : public Exception {
 public:
   using Exception::Exception;
 };
+
+}  // namespace pathtree

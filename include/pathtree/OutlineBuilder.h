@@ -4,14 +4,16 @@
 // stand in the order in which their roots first occur, and lines within a group in the order in
 // which they were written.
 
-#include "outline/MemoryBudget.h"
-#include "outline/StringStream.h"
+#include <pathtree/MemoryBudget.h>
+#include <pathtree/StringStream.h>
 
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+
+namespace pathtree {
 
 // How each line of the outline text ends: CR LF, as the window's tree reads it, or LF.
 enum class LineEnd { CrLf, Lf };
@@ -69,3 +71,5 @@ private:
   struct State;
   std::unique_ptr<State> state_;
 };
+
+}  // namespace pathtree

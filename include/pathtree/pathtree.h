@@ -1,0 +1,17 @@
+#pragma once
+// The whole library: path codes into outline text, outline text into a tree of nodes.
+//
+//   std::vector<std::string> codes = {"1-1", "1-2", "2"};
+//   pathtree::TTreeNodes tree;
+//   pathtree::LoadOutline(tree, *pathtree::BuildOutline(codes));
+//
+// Every name is in namespace pathtree; what is in pathtree::detail is not for use.
+
+#include <pathtree/Errors.h>
+#include <pathtree/MemoryBudget.h>
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/OutlineLoader.h>
+#include <pathtree/PathCode.h>
+#include <pathtree/StringStream.h>
+#include <pathtree/TextCompare.h>
+#include <pathtree/TreeNodes.h>
