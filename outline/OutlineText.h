@@ -82,7 +82,8 @@ private:
 
   void StartStretch(std::uint32_t group, bool made, std::uint32_t groups);
   std::uint32_t RunEnd(std::size_t run) const;
-  void CopyByGroup(std::string& outline, std::uint32_t groups, const std::function<std::uint32_t(std::uint32_t)>& rootOffset);
+  void CopyByGroup(std::string& outline, std::uint32_t groups,
+                   const std::function<std::uint32_t(std::uint32_t)>& rootOffset);
 
   WorkingMemory& memory_;
   detail::BlockArray<char> text_;

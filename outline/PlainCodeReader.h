@@ -1,7 +1,8 @@
 #pragma once
 // Reading plain codes where they stand, one after another: codes of nothing but separators and
-// one-byte ordinary characters, as most are, read without a copy, with the segments that each
-// shares, byte for byte, with the plain code read before it.
+// one-byte ordinary characters, as most are, read without splitting them, with the segments that
+// each shares, byte for byte, with the plain code read before it (of which the reader keeps a
+// copy).
 
 #include <pathtree/PathCode.h>
 #include "outline/ShortBytes.h"

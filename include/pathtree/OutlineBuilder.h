@@ -1,8 +1,8 @@
 #pragma once
 // Turning path codes into outline text: one line per tree node, the node's depth in leading tab
-// characters, CR LF (or LF, where asked) after every line. Codes are grouped by their first segment (the root); groups
-// stand in the order in which their roots first occur, and lines within a group in the order in
-// which they were written.
+// characters, CR LF (or LF, where asked) after every line. Codes are grouped by their first
+// segment (the root); groups stand in the order in which their roots first occur, and lines
+// within a group in the order in which they were written.
 
 #include <pathtree/MemoryBudget.h>
 #include <pathtree/StringStream.h>
