@@ -3,9 +3,9 @@
 // letter case ignored: open addressing on the folded root, the roots' bytes read where the
 // outline text holds them.
 
+#include <pathtree/TextCompare.h>
 #include <pathtree/detail/BlockArray.h>
 #include "outline/OutlineText.h"
-#include <pathtree/TextCompare.h>
 #include "outline/WorkingMemory.h"
 
 #include <cstdint>
