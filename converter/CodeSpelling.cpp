@@ -44,7 +44,7 @@ bool FitsOutlineLine(std::string_view segment) {
 bool SpellSegment(std::string_view text, bool last, const CodePage& codePage, std::string& code) {
   const TextTraits traits = Traits(text, codePage);
   if (traits.unspellable) return false;
-  if (traits.endsInLoneLead && (traits.needsQuotes || !last)) return false;
+  if (traits.endsInLoneLead && !last) return false;
   if (!traits.needsQuotes) {
     code.append(text);
     return true;
@@ -56,25 +56,53 @@ bool SpellSegment(std::string_view text, bool last, const CodePage& codePage, st
     if (length == 1 && text[at] == '"') code.push_back('"');
     at += length;
   }
-  code.push_back('"');
+  if (!traits.endsInLoneLead) code.push_back('"');
   return true;
 }
 
-std::string Printable(std::string_view text) {
+namespace {
+
+bool IsControl(unsigned char byte) { return byte < 32 || byte == 127; }
+
+void AppendEscaped(char c, std::string& shown) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (c == '\t') shown += "\\t";
+  else if (c == '\r') shown += "\\r";
+  else if (c == '\n') shown += "\\n";
+  else if (c == '\\') shown += "\\\\";
+  else if (IsControl(byte) || byte >= 128) {
+    char escape[5];
+    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+    shown += escape;
+  } else {
+    shown.push_back(c);
+  }
+}
+
+// Whether a character is shown as it stands: a longer character whose bytes after the first
+// are all printable, or one printable byte that begins no longer character.
+bool ShownAsItIs(std::string_view character, const CodePage& codePage) {
+  const auto first = static_cast<unsigned char>(character[0]);
+  if (character.size() == 1)
+    return !IsControl(first) && character[0] != '\\' &&
+           (codePage.CharacterRule() == CodePage::Rule::SingleBytes || !codePage.Lead()[first]);
+  for (std::size_t at = 1; at < character.size(); ++at)
+    if (IsControl(static_cast<unsigned char>(character[at]))) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text, const CodePage& codePage) {
   std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\t') shown += "\\t";
-    else if (c == '\r') shown += "\\r";
-    else if (c == '\n') shown += "\\n";
-    else if (c == '\\') shown += "\\\\";
-    else if (byte < 32 || byte == 127) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      shown += escape;
-    } else {
-      shown.push_back(c);
-    }
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < text.size(); ++characters) {
+    if (characters == kShownCharacters) return shown + "...";
+    const std::string_view character = text.substr(at, codePage.LengthAt(text, at));
+    if (ShownAsItIs(character, codePage)) shown.append(character);
+    else
+      for (const char c : character) AppendEscaped(c, shown);
+    at += character.size();
   }
   return shown;
 }

@@ -15,12 +15,17 @@ bool FitsOutlineLine(std::string_view segment);
 
 // Appends text to code as one segment, quoted where it is empty or holds a comma, a blank (codes
 // 1 to 32) or a quote, with each quote doubled inside. A two-byte character counts as one.
-// Last says that no hyphen follows in the code. Gives false, appending nothing, when no code
-// spells text: it holds a hyphen (which always separates), or ends in a lead byte that would
-// take the next hyphen or the closing quote as its second byte.
+// Last says that no hyphen follows in the code. A last segment that ends in a lone lead byte
+// gets no closing quote, which that byte would take as its second byte: a quoted segment runs
+// to the end of the code. Gives false, appending nothing, when no code spells text: it holds a
+// hyphen (which always separates) or a NUL (which ends a code), or ends in a lead byte with a
+// hyphen still to follow.
 bool SpellSegment(std::string_view text, bool last, const CodePage& codePage, std::string& code);
 
-// Text for a message, with tabs, line ends and other control bytes written as \t, \r, \n, \xHH.
-std::string Printable(std::string_view text);
+// Text for a message, at most kShownCharacters characters of it and "..." where it goes on,
+// with tabs, line ends and other control bytes written as \t, \r, \n, \xHH, a backslash
+// doubled, and a lead byte written as \xHH where it makes no character with a printable byte.
+std::string Printable(std::string_view text, const CodePage& codePage);
+inline constexpr std::size_t kShownCharacters = 60;
 
 }  // namespace pathtree::converter

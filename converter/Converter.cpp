@@ -12,6 +12,7 @@
 #include <pathtree/PathCode.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <initializer_list>
@@ -20,6 +21,8 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -78,32 +81,40 @@ std::string PlaceOf(const std::vector<InputFiles::Part>& parts, std::size_t line
 
 class Run {
 public:
-  Run(const Options& options, int out, int err) : options_(options), out_(out), progress_(err) {}
+  Run(const Options& options, int out, int err)
+      : options_(options), fdOut_(out), out_(options.check ? static_cast<ByteSink&>(discard_) : fdOut_),
+        progress_(err, out) {}
 
   void Execute() {
     if (options_.fromOutline) ConvertOutline();
     else ConvertCodes();
     progress_.Clear();
-    out_.Flush();
+    fdOut_.Flush();
   }
 
 private:
+  // A check takes every step of the run that writes, into a sink that keeps nothing, so that it
+  // refuses exactly what that run refuses.
   void ConvertCodes() {
-    const bool text = !options_.check && (options_.form == OutputForm::Outline || options_.form == OutputForm::OutlineLf);
+    const bool text = options_.form == OutputForm::Outline || options_.form == OutputForm::OutlineLf;
     const bool lf = options_.form == OutputForm::OutlineLf;
     if (text && ConvertInParts(lf)) return;
     InputFiles input(options_.files);
-    OutlineWriter writer;
+    if (CrMayStandInASegment()) input.HandOnLinesWithCrAlone();
+    // The reading's own buffers are set aside from the conversion's budget.
+    OutlineWriter writer(kConversionMemoryBudget - kReadingBudget);
     AddCodes(input, writer, [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); });
     if (text) return WriteText({&writer}, lf);
     auto stream = writer.Finish();
-    if (options_.check) return;
     TTreeNodes tree;
+    tree.SetMaxMemory(kConversionMemoryBudget - stream->Size());
     try {
       LoadOutline(tree, *stream);
-    } catch (const Exception& error) {
+    } catch (const ETreeViewError& error) {
       // Segments that would load as another tree are refused above, so this is no input's fault.
       throw InputContentError(error.Message(), kExitFailure);
+    } catch (const EOutOfResources&) {
+      throw std::bad_alloc();
     }
     stream.reset();
     try {
@@ -128,8 +139,8 @@ private:
     const std::optional<std::size_t> split = FindSplitBetweenRoots(path, size);
     if (!split) return false;
 
-    OutlineWriter first(kConversionMemoryBudget / 2);
-    OutlineWriter second(kConversionMemoryBudget / 2);
+    OutlineWriter first(kConversionMemoryBudget / 2 - kReadingBudget);
+    OutlineWriter second(kConversionMemoryBudget / 2 - kReadingBudget);
     // Both parts count what they read; the first shows it.
     std::atomic<std::size_t> read{0};
     std::exception_ptr secondError;
@@ -138,6 +149,7 @@ private:
       secondPart = std::thread([&] {
         try {
           InputFiles input(path, {*split, size});
+          if (CrMayStandInASegment()) input.HandOnLinesWithCrAlone();
           std::size_t last = 0;
           AddCodes(input, second, [&](std::size_t done, std::size_t) { read += done - std::exchange(last, done); });
         } catch (...) {
@@ -151,6 +163,7 @@ private:
     std::exception_ptr firstError;
     try {
       InputFiles input(path, {0, *split});
+      if (CrMayStandInASegment()) input.HandOnLinesWithCrAlone();
       std::size_t last = 0;
       firstLines = AddCodes(input, first, [&](std::size_t done, std::size_t) {
         read += done - std::exchange(last, done);
@@ -171,6 +184,9 @@ private:
       } catch (const RefusedSegment& refused) {
         if (error == secondError) throw refused.After(firstLines);
         throw;
+      } catch (const InputOverBudget& over) {
+        if (error == secondError) throw InputOverBudget(over.File(), over.Line() + firstLines, over.what());
+        throw;
       }
     }
     if (first.SharesARootWith(second)) return false;
@@ -182,41 +198,51 @@ private:
   std::size_t AddCodes(InputFiles& input, OutlineWriter& writer, const ReadProgress& progress) {
     SegmentList segments;
     return input.ForEachLine(
-        // Only a quoted segment can hold a blank, CR or LF, so lines with no quote go as they are.
+        // A segment can begin with a blank or hold an LF only where it is quoted, and hold a CR
+        // only where it is quoted or a CR is the second byte of a character, so the lines with
+        // neither go as they are (the input hands on alone those with a CR where it can be one).
         [&](std::string_view lines, const std::string&, std::size_t) { return writer.AddLines(lines); },
         [&](std::string_view code, const std::string& file, std::size_t number) {
-          if (code.find('"') != std::string_view::npos) CheckSegments(code, segments, file, number);
+          if (code.find('"') != std::string_view::npos ||
+              (CrMayStandInASegment() && code.find('\r') != std::string_view::npos))
+            CheckSegments(code, segments, file, number);
           writer.Add(code);
         },
         progress);
   }
 
+  // In a code page of longer characters, a CR after a lead byte is that character's second byte.
+  bool CrMayStandInASegment() const noexcept { return codePage_.CharacterRule() != CodePage::Rule::SingleBytes; }
+
   void CheckSegments(std::string_view code, SegmentList& segments, const std::string& file, std::size_t number) {
     SplitPathCode(code, segments, codePage_);
     for (std::size_t i = 0; i < segments.Count(); ++i) {
-      if (!FitsOutlineLine(segments[i])) throw RefusedSegment(file, number, Printable(segments[i]));
+      if (!FitsOutlineLine(segments[i])) throw RefusedSegment(file, number, Printable(segments[i], codePage_));
     }
   }
 
   void ConvertOutline() {
     InputFiles input(options_.files);
     std::string text;
-    const auto parts = input.ReadAll(text, [this](std::size_t done, std::size_t total) {
-      progress_.Update("reading", done, total);
-    });
+    const auto parts = input.ReadAll(
+        text, [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); },
+        kConversionMemoryBudget);
     TTreeNodes tree;
+    // The text and the tree share the budget while both are held.
+    tree.SetMaxMemory(kConversionMemoryBudget - text.capacity());
     {
       TStringStream stream(std::move(text));
       // Every line before the failing one became exactly one node.
       try {
         LoadOutline(tree, stream);
       } catch (const ETreeViewError& error) {
-        throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": " + error.Message(), kExitBadInput);
-      } catch (const EOutOfResources& error) {
-        throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": " + error.Message(), kExitFailure);
+        throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": Invalid level (" + std::to_string(error.Level()) +
+                                    ") for item \"" + Printable(error.Item(), codePage_) + "\"",
+                                kExitBadInput);
+      } catch (const EOutOfResources&) {
+        throw std::bad_alloc();
       }
     }
-    if (options_.check) return;
     try {
       WriteTree(tree);
     } catch (const UnspellableNode& error) {
@@ -265,18 +291,21 @@ private:
   static bool Utf8Locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
   const Options& options_;
-  FdSink out_;
+  FdSink fdOut_;
+  DiscardingSink discard_;
+  ByteSink& out_;
   Progress progress_;
   const CodePage codePage_ = CodePage::Current();
 };
 
-void Say(int fd, const std::string& text) {
-  FdSink err(fd);
-  try {
-    err.Write(text);
-    err.Flush();
-  } catch (const WriteError&) {
+// Writes a message straight to the descriptor, taking no memory.
+void Say(int fd, std::string_view text) noexcept {
+  while (!text.empty()) {
+    const ssize_t wrote = ::write(fd, text.data(), text.size());
+    if (wrote < 0 && errno == EINTR) continue;
     // Nowhere left to tell of it; the exit status still does.
+    if (wrote <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(wrote));
   }
 }
 
@@ -291,28 +320,45 @@ int RunOptions(const Options& options, int out, int err) {
   return kExitSuccess;
 }
 
+constexpr std::string_view kPrefix = "pathtree-outline: ";
+
+// Tells of the failure that ended a run and gives its exit status. A message that cannot be put
+// together for want of memory gives way to the one that needs none.
+int ReportFailure(const std::exception_ptr& failure, int err) noexcept {
+  try {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const UsageError& error) {
+      Say(err, std::string(kPrefix) + error.what() + "\n" + kUsageLine +
+                   "Try 'pathtree-outline --help' for more information.\n");
+    } catch (const InputContentError& error) {
+      Say(err, error.what() + std::string("\n"));
+      return error.Status();
+    } catch (const RefusedSegment& refused) {
+      Say(err, refused.Message() + "\n");
+      return kExitBadInput;
+    } catch (const InputError& error) {
+      Say(err, std::string(kPrefix) + error.File() + ": " + error.what() + "\n");
+    } catch (const InputOverBudget& error) {
+      Say(err, std::string(kPrefix) + error.File() + ":" + std::to_string(error.Line()) + ": " + error.what() + "\n");
+    } catch (const WriteError& error) {
+      Say(err, std::string(kPrefix) + "write error: " + error.what() + "\n");
+    }
+    return kExitFailure;
+  } catch (const std::bad_alloc&) {
+  }
+  Say(err, "pathtree-outline: out of memory\n");
+  return kExitFailure;
+}
+
 }  // namespace
 
 int RunConverter(const std::vector<std::string>& arguments, int out, int err) {
-  const std::string prefix = "pathtree-outline: ";
   try {
     return RunOptions(ParseOptions(arguments), out, err);
-  } catch (const UsageError& error) {
-    Say(err, prefix + error.what() + "\n" + kUsageLine + "Try 'pathtree-outline --help' for more information.\n");
-  } catch (const InputContentError& error) {
-    Say(err, error.what() + std::string("\n"));
-    return error.Status();
-  } catch (const RefusedSegment& refused) {
-    Say(err, refused.Message() + "\n");
-    return kExitBadInput;
-  } catch (const InputError& error) {
-    Say(err, prefix + error.File() + ": " + error.what() + "\n");
-  } catch (const WriteError& error) {
-    Say(err, prefix + "write error: " + error.what() + "\n");
-  } catch (const std::bad_alloc&) {
-    Say(err, prefix + "out of memory\n");
+  } catch (...) {
+    return ReportFailure(std::current_exception(), err);
   }
-  return kExitFailure;
 }
 
 }  // namespace pathtree::converter

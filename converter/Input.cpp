@@ -92,29 +92,51 @@ void InputFiles::ReadFile(const std::string& path, std::size_t& done, std::size_
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw InputError(DisplayName(path), errno);
     if (got == 0) return;
-    chunk(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
+    const bool more = chunk(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
     at += static_cast<std::size_t>(got);
     done += static_cast<std::size_t>(got);
     if (progress) progress(done, total);
+    if (!more) return;
   }
 }
 
-std::vector<InputFiles::Part> InputFiles::ReadAll(std::string& text, const ReadProgress& progress) {
+bool InputFiles::NeedsLinesAlone(std::string_view lines) const noexcept {
+  if (lines.find('"') != std::string_view::npos) return true;
+  if (!crAlone_) return false;
+  // A CR that ends a line with the LF after it is no part of the line.
+  for (std::size_t cr = lines.find('\r'); cr != std::string_view::npos; cr = lines.find('\r', cr + 1))
+    if (cr + 1 == lines.size() || lines[cr + 1] != '\n') return true;
+  return false;
+}
+
+std::vector<InputFiles::Part> InputFiles::ReadAll(std::string& text, const ReadProgress& progress,
+                                                  std::size_t maxBytes) {
   std::vector<Part> parts;
   std::size_t done = 0;
   const std::size_t total = TotalSize();
   // Room for it all at once where the size is known: growing by doubling would copy it over.
-  text.reserve(text.size() + total + paths_.size());
+  if (total <= maxBytes) text.reserve(std::min(maxBytes, text.size() + total + paths_.size()));
   for (const std::string& path : paths_) {
     const std::size_t start = text.size();
-    bool ended = false;  // a NUL has ended this file's text
+    // Room for bytes more, growing by half at a time; while the text moves, the old buffer and
+    // the new one are both held, and together they stay within maxBytes.
+    const auto makeRoom = [&](std::size_t bytes) {
+      if (text.size() + bytes <= text.capacity()) return;
+      const std::size_t room = maxBytes - std::min(maxBytes, text.capacity());
+      if (text.size() + bytes > room)
+        throw InputOverBudget(DisplayName(path), OutlineLines(std::string_view(text).substr(start)) + 1, "out of memory");
+      text.reserve(std::min(room, std::max(text.size() + bytes, text.capacity() + text.capacity() / 2)));
+    };
     ReadFile(path, done, total, progress, [&](std::string_view chunk) {
-      if (ended) return;
       const std::size_t nul = chunk.find('\0');
-      ended = nul != std::string_view::npos;
+      makeRoom(std::min(nul, chunk.size()));
       text.append(chunk.substr(0, nul));
+      return nul == std::string_view::npos;
     });
-    if (text.size() > start && text.back() != '\n') text.push_back('\n');
+    if (text.size() > start && text.back() != '\n') {
+      makeRoom(1);
+      text.push_back('\n');
+    }
     parts.push_back({DisplayName(path), OutlineLines(std::string_view(text).substr(start))});
   }
   return parts;

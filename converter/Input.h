@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pathtree::converter {
@@ -21,6 +22,28 @@ public:
 private:
   std::string file_;
 };
+
+// Input that the reading may not hold: a line of codes longer than kMaxLineBytes, or outline
+// text past its budget; File() and Line() name where, what() says what.
+class InputOverBudget : public std::runtime_error {
+public:
+  InputOverBudget(std::string file, std::size_t line, const std::string& what)
+      : std::runtime_error(what), file_(std::move(file)), line_(line) {}
+  const std::string& File() const noexcept { return file_; }
+  std::size_t Line() const noexcept { return line_; }
+
+private:
+  std::string file_;
+  std::size_t line_;
+};
+
+// The longest line of codes that the reading holds, and what InputOverBudget says past it.
+inline constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
+inline constexpr const char* kLineTooLong = "line longer than 16 MiB";
+// The most memory that reading codes takes at once, to be set aside from the conversion's
+// budget: a chunk, the line being cut (with the spare room of its growth), and a line split on
+// its own to check its segments (each segment its bytes and an 8-byte end).
+inline constexpr std::size_t kReadingBudget = (std::size_t{1} << 17) + 2 * kMaxLineBytes + 9 * kMaxLineBytes;
 
 // The name a file has in messages: standard input is "<stdin>", any other its path.
 std::string DisplayName(const std::string& path);
@@ -51,6 +74,7 @@ public:
     }
   }
   bool Pending() const noexcept { return !pending_.empty(); }  // Whether a line is cut short.
+  std::size_t PendingBytes() const noexcept { return pending_.size(); }  // Of that line so far.
   // Calls line for a last line that has no line end, if there is one.
   template <class Fn>
   void Finish(Fn&& line) {
@@ -79,13 +103,18 @@ public:
   // A part of one file, which must begin at the start of a line: read as if it were the file.
   InputFiles(std::string path, ByteRange range);
 
+  // Hands on alone every line that holds a CR, not only those that hold a quote: in a code page
+  // of longer characters a CR can be the second byte of a character, and so stand in a segment.
+  void HandOnLinesWithCrAlone() noexcept { crAlone_ = true; }
+
   // Goes through the lines of every file in turn, each with the file's name and its number in
   // the file from 1. A line ends at LF or CR LF, and a last line without an end is a line too.
   // Runs of whole lines in which no line holds a double quote go to run(text, file, number)
   // as they stand (text ends with the end of its last line, number is that of its first line),
   // which cuts them itself and gives back how many lines they held; every other line goes to
-  // line(text, file, number) on its own; gives the number of lines of all files. Templates, so
-  // that the calls are inlined.
+  // line(text, file, number) on its own; gives the number of lines of all files. A line longer
+  // than kMaxLineBytes raises InputOverBudget kLineTooLong. Templates, so that the
+  // calls are inlined.
   template <class RunFn, class LineFn>
   std::size_t ForEachLine(RunFn&& run, LineFn&& line, const ReadProgress& progress) {
     std::size_t done = 0;
@@ -94,7 +123,11 @@ public:
     for (const std::string& path : paths_) {
       const std::string name = DisplayName(path);
       std::size_t number = 0;
-      auto emit = [&](std::string_view text) { line(text, name, ++number); };
+      const auto tooLong = [&] { return InputOverBudget(name, number + 1, kLineTooLong); };
+      auto emit = [&](std::string_view text) {
+        if (text.size() > kMaxLineBytes) throw tooLong();
+        line(text, name, ++number);
+      };
       LineCutter cutter;
       ReadFile(path, done, total, progress, [&](std::string_view chunk) {
         // A line begun in an earlier chunk is finished first.
@@ -106,11 +139,13 @@ public:
         }
         const std::size_t lastLf = chunk.rfind('\n');
         const std::string_view whole = chunk.substr(0, lastLf == std::string_view::npos ? 0 : lastLf + 1);
-        if (!whole.empty() && whole.find('"') == std::string_view::npos) {
+        if (!whole.empty() && !NeedsLinesAlone(whole)) {
           number += run(whole, name, number + 1);
           chunk.remove_prefix(whole.size());
         }
         cutter.Feed(chunk, emit);
+        if (cutter.PendingBytes() > kMaxLineBytes) throw tooLong();
+        return true;
       });
       cutter.Finish(emit);
       lines += number;
@@ -123,20 +158,26 @@ public:
     std::string file;
     std::size_t lines;
   };
-  // Appends every file's text to text, each cut at its first NUL and ended with LF when it has
-  // no line end of its own, so that no line runs from one file into the next; gives each file's
-  // lines as an outline reader counts them (CR LF, LF and CR each end one).
-  std::vector<Part> ReadAll(std::string& text, const ReadProgress& progress);
+  // Appends every file's text to text, each cut at its first NUL (where its reading stops) and
+  // ended with LF when it has no line end of its own, so that no line runs from one file into
+  // the next; gives each file's lines as an outline reader counts them (CR LF, LF and CR each
+  // end one). The text's buffers never take more than maxBytes, also while it grows: past them,
+  // InputOverBudget "out of memory" names the line that was being read.
+  std::vector<Part> ReadAll(std::string& text, const ReadProgress& progress, std::size_t maxBytes);
 
 private:
-  // Calls chunk for each piece of a file as it is read, and progress after it.
-  using ChunkFn = std::function<void(std::string_view bytes)>;
+  // Calls chunk for each piece of a file as it is read, and progress after it, until chunk
+  // gives false or the file ends.
+  using ChunkFn = std::function<bool(std::string_view bytes)>;
+  // Whether a run of whole lines holds one that is to be handed on alone.
+  bool NeedsLinesAlone(std::string_view lines) const noexcept;
   void ReadFile(const std::string& path, std::size_t& done, std::size_t total, const ReadProgress& progress,
                 const ChunkFn& chunk);
   std::size_t TotalSize() const;
 
   std::vector<std::string> paths_;
   std::optional<ByteRange> range_;  // of the one file, where only a part is read
+  bool crAlone_ = false;
 };
 
 // Where a regular file of codes of this size may be cut in two near its middle: the start of a

@@ -14,12 +14,11 @@ constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
 
 WriteError::WriteError(int error) : std::runtime_error(std::strerror(error)) {}
 
-FdSink::FdSink(int fd) : fd_(fd) { buffer_.reserve(kBufferBytes); }
-
 void FdSink::Write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBufferBytes) Flush();
   // A piece as large as the buffer gains nothing from a copy.
   if (bytes.size() >= kBufferBytes) return WriteAll(bytes);
+  if (buffer_.capacity() < kBufferBytes) buffer_.reserve(kBufferBytes);
   buffer_.append(bytes);
 }
 

@@ -23,6 +23,13 @@ public:
   std::string text;
 };
 
+// A sink that keeps nothing: where a checking run writes, so that it takes every step, and
+// meets every refusal, of the run that writes.
+class DiscardingSink : public ByteSink {
+public:
+  void Write(std::string_view) override {}
+};
+
 // A write that failed; what() is the system's text for the error.
 class WriteError : public std::runtime_error {
 public:
@@ -30,9 +37,10 @@ public:
 };
 
 // Buffers bytes and writes them to a file descriptor; raises WriteError when a write fails.
+// The buffer is taken at the first small write, so that making a sink takes no memory.
 class FdSink : public ByteSink {
 public:
-  explicit FdSink(int fd);
+  explicit FdSink(int fd) noexcept : fd_(fd) {}
   void Write(std::string_view bytes) override;
   // Writes what the buffer holds; call it before the end, since a failure must be reported.
   void Flush();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pathtree::converter {
@@ -21,9 +22,19 @@ void WriteQuietly(int fd, std::string_view text) {
   }
 }
 
+// Whether fd is a terminal, and not the terminal that output is.
+bool OwnTerminal(int fd, int output) {
+  if (::isatty(fd) != 1) return false;
+  if (::isatty(output) != 1) return true;
+  struct stat ours{};
+  struct stat theirs{};
+  if (::fstat(fd, &ours) != 0 || ::fstat(output, &theirs) != 0) return false;
+  return ours.st_rdev != theirs.st_rdev;
+}
+
 }  // namespace
 
-Progress::Progress(int fd) : fd_(fd), enabled_(::isatty(fd) == 1), start_(Clock::now()) {}
+Progress::Progress(int fd, int output) : fd_(fd), enabled_(OwnTerminal(fd, output)), start_(Clock::now()) {}
 
 void Progress::Update(std::string_view phase, std::size_t done, std::size_t total) {
   if (!enabled_) return;

@@ -1,7 +1,8 @@
 #pragma once
 // Progress of a long run, on a terminal only: the share of the input read, then of the output
 // written, once the run has taken longer than a second. Nothing at all when the descriptor is
-// not a terminal, so that logs and pipes stay clean.
+// not a terminal, so that logs and pipes stay clean, nor when the output goes to the same
+// terminal, where the progress line would stand among the output's lines.
 
 #include <chrono>
 #include <cstddef>
@@ -11,8 +12,8 @@ namespace pathtree::converter {
 
 class Progress {
 public:
-  // Shows on fd when it is a terminal.
-  explicit Progress(int fd);
+  // Shows on fd when it is a terminal other than the one that output goes to.
+  Progress(int fd, int output);
   ~Progress() { Clear(); }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;

@@ -1,8 +1,10 @@
 #include "converter/TreeForms.h"
 
 #include "converter/CodeSpelling.h"
+#include <pathtree/TextCompare.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace pathtree::converter {
@@ -63,16 +65,38 @@ void WriteDrawing(const TTreeNodes& tree, const TreeGlyphs& glyphs, ByteSink& ou
   }
 }
 
-UnspellableNode::UnspellableNode(std::uint32_t node, std::string_view text)
-    : std::runtime_error("node \"" + Printable(text) + "\" cannot stand in a path code"), node_(node) {}
+UnspellableNode::UnspellableNode(std::uint32_t node, const std::string& message)
+    : std::runtime_error(message), node_(node) {}
 
-void WriteCodes(const TTreeNodes& tree, const CodePage& codePage, ByteSink& out, const WriteProgress& progress) {
+namespace {
+
+// Raises UnspellableNode for the first node that the codes of WriteCodes would not build again.
+void CheckBuildable(const TTreeNodes& tree, const CodePage& codePage) {
+  const CaseFolder folder;
+  std::unordered_set<std::string> topKeys;
+  std::string key;
   std::string scratch;
   for (std::uint32_t id = 0; id < NodeCount(tree); ++id) {
     const TTreeNode node = tree.Node(id);
+    const auto shown = [&] { return "node \"" + Printable(node.Text(), codePage) + "\""; };
     scratch.clear();
-    if (!SpellSegment(node.Text(), node.Count() == 0, codePage, scratch)) throw UnspellableNode(id, node.Text());
+    if (!SpellSegment(node.Text(), node.Count() == 0, codePage, scratch))
+      throw UnspellableNode(id, shown() + " cannot stand in a path code");
+    bool merged = false;
+    if (node.Level() == 0) {
+      folder.Fold(node.Text(), key);
+      merged = !topKeys.insert(key).second;
+    } else if (node.Index() > 0) {
+      merged = folder.Equal(node.Parent().Item(node.Index() - 1).Text(), node.Text());
+    }
+    if (merged) throw UnspellableNode(id, shown() + " would merge with an equal node before it in path codes");
   }
+}
+
+}  // namespace
+
+void WriteCodes(const TTreeNodes& tree, const CodePage& codePage, ByteSink& out, const WriteProgress& progress) {
+  CheckBuildable(tree, codePage);
   // The code so far, and where it ends after the node at each level on the current path.
   std::string code;
   std::vector<std::size_t> ends;

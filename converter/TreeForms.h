@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace pathtree::converter {
@@ -35,10 +36,11 @@ extern const TreeGlyphs kAsciiGlyphs;
 // after the lines that lead to it from its parent.
 void WriteDrawing(const TTreeNodes& tree, const TreeGlyphs& glyphs, ByteSink& out, const WriteProgress& progress);
 
-// A node whose text no path code can spell; Node() is its number in tree order, from 0.
+// A node that no list of path codes can build where it stands; Node() is its number in tree
+// order, from 0, and what() says why.
 class UnspellableNode : public std::runtime_error {
 public:
-  UnspellableNode(std::uint32_t node, std::string_view text);
+  UnspellableNode(std::uint32_t node, const std::string& message);
   std::uint32_t Node() const noexcept { return node_; }
 
 private:
@@ -47,8 +49,10 @@ private:
 
 // Writes every node's own path code, one a line ended by LF, in tree order: its path's texts
 // joined by hyphens, each spelled by SpellSegment. Building an outline from these codes gives
-// the tree again whenever the builder could have made it. Raises UnspellableNode before writing
-// anything when a node's text has no spelling.
+// the same tree again. Raises UnspellableNode before writing anything where it would not: a
+// node's text has no spelling, or the builder would merge a node with one before it, as it does
+// a top-level node equal to an earlier one and a node equal to the sibling just before it
+// (letter case ignored under the current locale).
 void WriteCodes(const TTreeNodes& tree, const CodePage& codePage, ByteSink& out, const WriteProgress& progress);
 
 }  // namespace pathtree::converter

@@ -4,6 +4,7 @@
 // the other letter case; the text, taken whole as lines of codes, builds what the reference
 // builds for its lines. The locales are those that tests/support/make-locales generates;
 // scripts/fuzz-smoke sets LOCPATH.
+#include "fuzz/FuzzLocales.h"
 #include <pathtree/OutlineBuilder.h>
 #include <pathtree/PathCode.h>
 #include <pathtree/TextCompare.h>
@@ -24,7 +25,6 @@ namespace {
 using reference::Check;
 
 constexpr const char* kLocales[] = {"C.UTF-8", "zh_CN.GBK", "ja_JP.SJIS", "ja_JP.EUC-JP", "zh_TW.BIG5"};
-constexpr std::size_t kLocaleCount = sizeof kLocales / sizeof kLocales[0];
 
 std::vector<std::string> CutAtLineFeeds(std::string_view text) {
   std::vector<std::string> pieces(1);
@@ -71,24 +71,13 @@ void CheckCompare(const CaseFolder& folder, const std::string& a, const std::str
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  for (const char* name : kLocales) {
-    if (std::setlocale(LC_ALL, name) != nullptr) continue;
-    const char* path = std::getenv("LOCPATH");
-    std::fprintf(stderr, "locale %s not found under LOCPATH=%s; generate it with tests/support/make-locales DIR\n",
-                 name, path ? path : "(unset)");
-    std::exit(1);
-  }
+  RequireLocales(kLocales);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static const char* current = nullptr;
-  const char* const name = kLocales[data[0] % kLocaleCount];
-  if (name != current) {
-    Check(std::setlocale(LC_ALL, name) != nullptr, "the locale is there");
-    current = name;
-  }
+  SwitchToLocale(kLocales, data[0]);
   const std::vector<std::string> codes = CutAtLineFeeds(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
 
   for (const std::string& code : codes) CheckSplit(code);

@@ -3,7 +3,6 @@
 #include <pathtree/Errors.h>
 #include "outline/OutlineLines.h"
 
-#include <string>
 #include <string_view>
 
 namespace pathtree {
@@ -14,13 +13,6 @@ std::size_t LevelOf(std::string_view line) {
   std::size_t level = 0;
   while (level < line.size() && (line[level] == '\t' || line[level] == ' ')) ++level;
   return level;
-}
-
-std::string LevelFailure(std::size_t level, std::string_view item) {
-  std::string message = "Invalid level (" + std::to_string(level) + ") for item \"";
-  message.append(item);
-  message.push_back('"');
-  return message;
 }
 
 // Cuts the text and adds one node per line as it goes, each placed by its level against the
@@ -43,7 +35,7 @@ void AddNodes(TTreeNodes& tree, std::string_view text) {
       depth = level;
       continue;
     }
-    if (level > depth + 1) throw ETreeViewError(LevelFailure(level, item));
+    if (level > depth + 1) throw ETreeViewError(level, item);
     // A sibling of the previous node's ancestor at this level (or of the previous node itself).
     TTreeNode sibling = previous;
     for (std::size_t up = depth; up > level; --up) sibling = sibling.Parent();

@@ -33,16 +33,20 @@ ensure_packages() {
     }
 }
 
-# What building the library, the window, the converter (scdoc makes its manual page) and the
-# tests takes; the session manager that a test ends a session with links libSM.
+# What building the library, the window, the converter (scdoc makes the manual pages, Python the
+# converter's shell completions) and the tests takes; the session manager that a test ends a
+# session with links libSM.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libgl-dev googletest libgtest-dev
-  libgmock-dev libbenchmark-dev fonts-liberation2 scdoc libsm-dev)
+  libgmock-dev libbenchmark-dev fonts-liberation2 scdoc python3 libsm-dev)
 # What the end-to-end tests take: a virtual display with a window manager, X tools to find and
 # drive the window, AT-SPI to read it as assistive technology does, the desktop-entry check and
-# the Debian packaging tools; Python for the converter's end-to-end runs and man to read its
-# manual page; the locale sources from which the tests generate their multibyte locales.
+# the Debian packaging tools with lintian to check the packages; Python for the converter's
+# end-to-end runs, man and mandoc to read and check the manual pages (tree for the page that one
+# names), and the three shells whose completions are tried; the locale sources from which the
+# tests generate their multibyte locales.
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils imagemagick dbus-daemon at-spi2-core
-  python3-pyatspi desktop-file-utils dpkg-dev python3 man-db locales)
+  python3-pyatspi desktop-file-utils dpkg-dev lintian python3 man-db mandoc tree bash-completion zsh fish
+  locales)
 # What the fuzz targets take: clang and its fuzzer and sanitizer runtimes, in the version that
 # matches the installed clang.
 FUZZ_PACKAGES=(clang libclang-rt-dev)

@@ -2,8 +2,10 @@
 // The program's error classes. Every error of the conversion is an exception derived from
 // Exception, which carries the text that the error box shows.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace pathtree {
 
@@ -23,6 +25,15 @@ private:
 class ETreeViewError : public Exception {
 public:
   using Exception::Exception;
+  // The level failure of a line: "Invalid level (level) for item "item"", with the line's level
+  // and item text kept for a caller that shows them its own way.
+  ETreeViewError(std::size_t level, std::string_view item);
+  std::size_t Level() const noexcept { return level_; }  // 0 where the message was given whole.
+  const std::string& Item() const noexcept { return item_; }
+
+private:
+  std::size_t level_ = 0;
+  std::string item_;
 };
 
 // Raised when the tree refuses a further node.

@@ -84,7 +84,9 @@ TEST(SpellSegment, TakesATwoByteCharacterAsOne) {
       {"\x81\" b", false, true},     // quoted for the blank; the second byte is not doubled
       {"a\x81", true, true},         // a lone lead byte at the very end of a code
       {"a\x81", false, false},       // it would take the hyphen after it
-      {"a \x81", true, false},       // it would take the closing quote
+      {"a \x81", true, true},        // quoted, with no closing quote for it to take
+      {"A\"\x81", true, true},       // likewise for a quote
+      {"a \x81", false, false},
   };
   for (const LeadCase& c : cases) {
     std::string code;
@@ -136,11 +138,41 @@ TEST(FitsOutlineLine, RefusesWhatWouldLoadAsAnotherLevelOrLine) {
       {"x", true},   {"", true},      {"x y ", true},  {"x\ty", true}, {"a\x01", true},
       {" x", false}, {"\tx", false},  {"x\ry", false}, {"x\n", false},
   };
-  for (const auto& [segment, fits] : cases) EXPECT_EQ(FitsOutlineLine(segment), fits) << Printable(segment);
+  for (const auto& [segment, fits] : cases) EXPECT_EQ(FitsOutlineLine(segment), fits) << Printable(segment, kSingleBytes);
 }
 
 TEST(Printable, WritesControlBytesAsEscapes) {
-  EXPECT_EQ(Printable("a\tb\r\n\x01\x7f\\ \xc3\xa9"), "a\\tb\\r\\n\\x01\\x7F\\\\ \xc3\xa9");
+  EXPECT_EQ(Printable("a\tb\r\n\x01\x7f\\ \xc3\xa9", kSingleBytes), "a\\tb\\r\\n\\x01\\x7F\\\\ \xc3\xa9");
+}
+
+TEST(Printable, ShowsAtMostSoManyCharacters) {
+  EXPECT_EQ(Printable(std::string(kShownCharacters, 'x'), kSingleBytes), std::string(kShownCharacters, 'x'));
+  EXPECT_EQ(Printable(std::string(kShownCharacters + 1, 'x'), kSingleBytes), std::string(kShownCharacters, 'x') + "...");
+  EXPECT_EQ(Printable(std::string(kShownCharacters, '\x1b') + "x", kSingleBytes).size(), 4 * kShownCharacters + 3);
+}
+
+// Under the real double-byte locales: a character is shown as it is, its second byte a
+// backslash or a quote included, and a lead byte that makes no character with a printable byte
+// is escaped, so that it cannot take the byte that follows it in the message.
+TEST(Printable, EscapesLeadBytesThatMakeNoCharacterInDoubleByteLocales) {
+  struct Case {
+    const char* locale;
+    std::string text;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {generated_locale::kGbk, "\x81\r2", "\\x81\\r2"},
+      {generated_locale::kGbk, "A\"\xc0", "A\"\\xC0"},
+      {generated_locale::kGbk, "\xc4\xe3\x81\\", "\xc4\xe3\x81\\"},
+      {generated_locale::kShiftJis, "\x81\r2", "\\x81\\r2"},
+      {generated_locale::kShiftJis, "\x95\\\x1b", "\x95\\\\x1B"},
+      {generated_locale::kBig5, "\xa4\n\xa4\x40", "\\xA4\\n\xa4\x40"},
+  };
+  for (const Case& c : cases) {
+    const LocaleScope locale(c.locale);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    EXPECT_EQ(Printable(c.text, CodePage::Current()), c.shown) << c.locale;
+  }
 }
 
 }  // namespace

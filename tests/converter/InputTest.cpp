@@ -74,9 +74,11 @@ struct SeenLines {
   }
 };
 
-SeenLines Read(const std::vector<std::string>& files) {
+SeenLines Read(const std::vector<std::string>& files, bool crAlone = false) {
   SeenLines seen;
-  InputFiles(files).ForEachLine(
+  InputFiles input(files);
+  if (crAlone) input.HandOnLinesWithCrAlone();
+  input.ForEachLine(
       [&](std::string_view run, const std::string& file, std::size_t number) {
         std::size_t count = 0;
         LineCutter cutter;
@@ -93,6 +95,32 @@ SeenLines Read(const std::vector<std::string>& files) {
 TEST_F(InputFilesTest, GivesTheLinesOfEveryFileInTurnNumberedPerFile) {
   const SeenLines seen = Read({File("a", "1-1\r\n1-2"), File("b", "2\n\"3\"\n4\n")});
   EXPECT_EQ(seen.lines, (std::vector<std::string>{"a:1:1-1", "a:2:1-2", "b:1:2", "b:2:\"3\"", "b:3:4"}));
+}
+
+// Where a CR can be the second byte of a character, a line that holds one is handed on alone; a
+// CR before the LF that ends a line is no part of it.
+TEST_F(InputFilesTest, HandsOnLinesWithACrAloneWhereAskedTo) {
+  const std::string crInside = File("inside", "1-\x81\r2\n3\n");
+  const std::string crLf = File("crlf", "1-\x81\r\n3\r\n");
+  EXPECT_EQ(Read({crInside}).ways, (std::vector<std::string>{"run", "run"}));
+  EXPECT_EQ(Read({crInside}, true).ways, (std::vector<std::string>{"line", "line"}));
+  EXPECT_EQ(Read({crInside}, true).lines, (std::vector<std::string>{"inside:1:1-\x81\r2", "inside:2:3"}));
+  EXPECT_EQ(Read({crLf}, true).ways, (std::vector<std::string>{"run", "run"}));
+}
+
+TEST_F(InputFilesTest, RefusesALineLongerThanTheReadingHolds) {
+  const std::string longLine = File("long", "1\n2\n" + std::string(kMaxLineBytes + 1, 'x') + "\n");
+  for (const std::string& path : {longLine, std::string("/dev/zero")}) {
+    try {
+      Read({path});
+      ADD_FAILURE() << "no error for " << path;
+    } catch (const InputOverBudget& error) {
+      EXPECT_EQ(error.File(), path);
+      EXPECT_EQ(error.Line(), path == longLine ? 3u : 1u);
+      EXPECT_STREQ(error.what(), "line longer than 16 MiB");
+    }
+  }
+  EXPECT_EQ(Read({File("fits", std::string(kMaxLineBytes, 'x'))}).lines.size(), 1u);
 }
 
 TEST_F(InputFilesTest, HandsOnEveryLineThatHoldsAQuoteAloneWhereverTheChunksOfTheFileEnd) {
@@ -187,13 +215,40 @@ TEST_F(InputFilesTest, ReadsOutlineTextWholeWithNoLineRunningIntoTheNextFile) {
   const std::string c = File("c", "\nE\0F\n"s);          // an LF first; a NUL ends this file's text
   const std::string d = File("d", "G\n");
   std::string text;
-  const auto parts = InputFiles({a, b, c, d}).ReadAll(text, {});
+  const auto parts = InputFiles({a, b, c, d}).ReadAll(text, {}, 1000);
   EXPECT_EQ(text, "A\r\n\tB\nC\rD\r\n\nE\nG\n");
   ASSERT_EQ(parts.size(), 4u);
   EXPECT_EQ(parts[0].lines, 2u);
   EXPECT_EQ(parts[1].lines, 2u);
   EXPECT_EQ(parts[2].lines, 2u);
   EXPECT_EQ(parts[3].lines, 1u);
+}
+
+// Reading stops at the NUL that ends the text, so that an endless source of NULs ends at once.
+TEST_F(InputFilesTest, ReadsOutlineTextOnlyUpToTheFirstNul) {
+  std::string text;
+  const auto parts = InputFiles({"/dev/zero", File("a", "A\n")}).ReadAll(text, {}, 1000);
+  EXPECT_EQ(text, "A\n");
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0].lines, 0u);
+}
+
+TEST_F(InputFilesTest, RefusesOutlineTextPastItsBudgetAtTheLineBeingRead) {
+  const std::string a = File("a", "A\n\tB\n");
+  const std::string b = File("b", "C\n" + std::string(200, 'x') + "\n");
+  std::string text;
+  try {
+    InputFiles({a, b}).ReadAll(text, {}, 100);
+    FAIL() << "no error";
+  } catch (const InputOverBudget& error) {
+    EXPECT_EQ(error.File(), b);
+    EXPECT_EQ(error.Line(), 1u);  // the file's chunk is taken whole, from its first line
+    EXPECT_STREQ(error.what(), "out of memory");
+  }
+  EXPECT_LE(text.capacity(), 100u);
+  text.clear();
+  text.shrink_to_fit();
+  EXPECT_EQ(InputFiles({a, b}).ReadAll(text, {}, 300).size(), 2u);
 }
 
 TEST_F(InputFilesTest, AMissingFileIsAnErrorNamingIt) {

@@ -125,6 +125,58 @@ class FromOutline(Scratch):
         self.assertFails(run("--from-outline", "--codes", self.file("o", b"A\n\tB\n\tx-y\n")), 1,
                          f'{self.dir}/o:3: node "x-y" cannot stand in a path code\n')
 
+    def test_codes_refuses_a_tree_whose_codes_would_merge_nodes(self):
+        # Codes build top-level nodes equal with case ignored, and equal siblings side by side, as one.
+        cases = [
+            (b"A\nA\n", 2, "A"),
+            (b"A\nB\nA\n\tc\n", 3, "A"),
+            (b"r\n\tb\n\t\tx\n\tB\n", 4, "B"),
+        ]
+        for text, line, node in cases:
+            with self.subTest(text):
+                path = self.file("o", text)
+                for extra in ([], ["--check"]):
+                    self.assertFails(run("--from-outline", "--codes", *extra, path), 1,
+                                     f'{path}:{line}: node "{node}" would merge with an equal node before it in path codes\n')
+        # Kept apart by a sibling between them, equal siblings build again.
+        code, out, err = run("--from-outline", "--codes", stdin=b"r\n\tb\n\tc\n\tb\n")
+        self.assertEqual((code, out, err), (0, b"r\nr-b\nr-c\nr-b\n", ""))
+        self.assertEqual(run("--lf", stdin=out), (0, b"r\n\tb\n\tc\n\tb\n", ""))
+
+    def test_check_refuses_exactly_what_the_chosen_form_refuses(self):
+        cases = [
+            (["--from-outline", "--codes"], b"a-b\n", 1, '<stdin>:1: node "a-b" cannot stand in a path code\n'),
+            (["--from-outline", "--codes"], b"A\na\n", 1,
+             '<stdin>:2: node "a" would merge with an equal node before it in path codes\n'),
+            (["--from-outline", "--tree"], b"A\n\t\tB\n", 1, '<stdin>:2: Invalid level (2) for item "B"\n'),
+            ([], b'1-"\tx"\n', 1, '<stdin>:1: segment "\\tx" cannot stand in an outline line\n'),
+        ]
+        for args, text, status, message in cases:
+            with self.subTest(args=args, text=text):
+                self.assertFails(run(*args, stdin=text), status, message)
+                self.assertFails(run(*args, "--check", stdin=text), status, message)
+        self.assertEqual(run("--from-outline", "--codes", "--check", stdin=b"a\n\tb\n"), (0, b"", ""))
+
+    def test_a_level_error_shows_the_item_escaped_and_short(self):
+        cases = [
+            (b"A\n\t\t\x1b]0;x\x07\n", '"\\x1B]0;x\\x07"'),
+            (b"A\n\t\t" + b"x" * 10**7, '"' + "x" * 60 + '..."'),
+        ]
+        for text, shown in cases:
+            with self.subTest(shown[:20]):
+                self.assertFails(run("--from-outline", stdin=text), 1, f"<stdin>:2: Invalid level (2) for item {shown}\n")
+
+    def test_reading_ends_at_the_first_nul_at_once(self):
+        self.assertEqual(run("--from-outline", "/dev/zero", stdin=b""), (0, b"", ""))
+        self.assertEqual(run("--from-outline", "--lf", "/dev/zero", self.file("a", b"A\n\tB\n")), (0, b"A\n\tB\n", ""))
+
+    def test_a_tree_past_its_memory_budget_is_out_of_memory(self):
+        if SANITIZED:
+            self.skipTest("a tree of 2 GiB under the sanitizers takes several times that")
+        # 100 million empty lines: one top-level node each, some 2 GiB of nodes with the text.
+        path = self.file("lf", b"\n" * 100_000_000)
+        self.assertFails(run("--from-outline", "--check", path), 2, "pathtree-outline: out of memory\n")
+
 
 class Refusals(Scratch):
     def test_a_segment_that_no_outline_line_carries_is_reported_with_its_line(self):
@@ -138,6 +190,33 @@ class Refusals(Scratch):
                 path = self.file("codes", b"1-1\r\n" + code + b"\r\n2\r\n")
                 for form in ([], ["--tree"], ["--check"]):
                     self.assertFails(run(*form, path), 1, f"{path}:2: segment {shown} cannot stand in an outline line\n")
+
+    def test_a_cr_that_a_double_byte_character_takes_is_refused(self):
+        # A lead byte takes the CR after it as its second byte, so the CR stands in the segment.
+        cases = [
+            ("zh_CN.GBK", b"1-\x81\r2", '"\\x81\\r2"'),
+            ("ja_JP.SJIS", b"1-\x81\r2", '"\\x81\\r2"'),
+            ("zh_TW.BIG5", b"1-\xa4\r2", '"\\xA4\\r2"'),
+            ("zh_CN.GBK", b"1-\x81\r\t\t\tX", '"\\x81\\r"'),
+        ]
+        for locale, code, shown in cases:
+            with self.subTest(locale=locale, code=code):
+                path = self.file("codes", b"1-1\n" + code + b"\n2\n")
+                for form in ([], ["--lf"], ["--tree"], ["--check"]):
+                    self.assertFails(run(*form, path, env={"LC_ALL": locale}), 1,
+                                     f"{path}:2: segment {shown} cannot stand in an outline line\n")
+        # A CR that ends the line with its LF is no part of it, after a lead byte too.
+        self.assertEqual(run("--lf", stdin=b"1-\x81\r\n", env={"LC_ALL": "zh_CN.GBK"}), (0, b"1\n\t\x81\n", ""))
+
+    def test_codes_spells_a_leaf_that_ends_in_a_lone_lead_byte(self):
+        # No closing quote, which the lead byte would take: the quoted segment runs to the end.
+        for text in (b'A"\xc0', b'A "\xc0'):
+            with self.subTest(text):
+                env = {"LC_ALL": "zh_CN.GBK"}
+                code, out, err = run("--from-outline", "--codes", stdin=text + b"\n", env=env)
+                self.assertEqual((code, err), (0, ""))
+                self.assertEqual(run("--lf", stdin=out, env=env), (0, text + b"\n", ""))
+        self.assertEqual(run("--codes", stdin=b'A"\xc0\n', env={"LC_ALL": "zh_CN.GBK"}), (0, b'"A""\xc0\n', ""))
 
     def test_blanks_inside_or_at_the_end_of_a_segment_are_carried(self):
         self.assertEqual(run("--lf", stdin=b'1-"a b "\n'), (0, b"1\n\ta b \n", ""))
@@ -180,6 +259,42 @@ class Errors(Scratch):
 
         self.assertFails(run(stdin=b"-".join([b"1"] * 12000) + b"\n", preexec_fn=limit_memory), 2,
                          "pathtree-outline: out of memory\n")
+
+    def test_every_address_space_limit_gives_out_of_memory_or_success(self):
+        if SANITIZED:
+            self.skipTest("the sanitizers reserve more address space than any limit allows")
+        # From limits below those at which the program can start up to ones where it succeeds.
+        runs = [(["--version"], b""), (["--tree"], b"1-2\n1-3\n"), (["--from-outline", "--codes"], b"1\n\t2\n")]
+        for args, text in runs:
+            for kib in range(3000, 40000, 1000):
+                with self.subTest(args=args, kib=kib):
+                    done = subprocess.run(["sh", "-c", f'ulimit -v {kib}; exec "$0" "$@"', PROGRAM, *args],
+                                          input=text, capture_output=True, timeout=60)
+                    if b"error while loading shared libraries" in done.stderr:
+                        continue  # too little to start at all
+                    if done.returncode != 0:
+                        self.assertEqual((done.returncode, done.stdout, done.stderr),
+                                         (2, b"", b"pathtree-outline: out of memory\n"))
+
+    def test_reading_takes_no_more_than_its_budget(self):
+        if SANITIZED:
+            self.skipTest("the sanitizers reserve more address space than any limit allows")
+        # Under a limit of 1 GB, an endless line of codes is refused at its length, not at the limit.
+        limited = 'ulimit -v 1000000; exec "$0" "$@"'
+        done = subprocess.run(["sh", "-c", limited, PROGRAM, "/dev/zero"], capture_output=True, timeout=60)
+        self.assertEqual((done.returncode, done.stdout, done.stderr),
+                         (2, b"", b"pathtree-outline: /dev/zero:1: line longer than 16 MiB\n"))
+        # An endless outline is refused where the text reaches the budget of 2 GiB, under 3 GB.
+        yes = subprocess.Popen(["yes"], stdout=subprocess.PIPE)
+        try:
+            done = subprocess.run(["sh", "-c", 'ulimit -v 3000000; exec "$0" "$@"', PROGRAM, "--from-outline", "--check"],
+                                  stdin=yes.stdout, capture_output=True, timeout=120)
+        finally:
+            yes.kill()
+            yes.wait()
+            yes.stdout.close()
+        self.assertEqual((done.returncode, done.stdout), (2, b""))
+        self.assertRegex(done.stderr.decode(), r"^pathtree-outline: <stdin>:\d+: out of memory\n$")
 
     def test_an_unknown_option_gives_a_short_usage_on_stderr(self):
         self.assertFails(run("--bogus"), 2, "pathtree-outline: unknown option '--bogus'\n"
@@ -242,6 +357,39 @@ class Progress(unittest.TestCase):
 
     def test_nothing_is_shown_when_stderr_is_not_a_terminal(self):
         self.assertEqual(slow_run_on_terminal(False), (0, b"1\n\t1\n2\n\t1\n", b""))
+
+    def test_nothing_is_shown_when_stdout_is_the_same_terminal(self):
+        # A real pseudo-terminal for both, as in an interactive shell; the run takes some seconds.
+        pid, master = pty.fork()
+        if pid == 0:
+            os.environ["LC_ALL"] = "C.UTF-8"
+            os.execv(PROGRAM, [PROGRAM, "--tree", self.codes])
+        seen = b""
+        while True:
+            try:
+                piece = os.read(master, 1 << 16)
+            except OSError:
+                break
+            if not piece:
+                break
+            seen += piece
+        _, status = os.waitpid(pid, 0)
+        os.close(master)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        self.assertNotIn(b"pathtree-outline", seen)
+        self.assertTrue(seen.endswith(b"\xe2\x94\x94\xe2\x94\x80\xe2\x94\x80 99\r\n"), seen[-100:])
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="pathtree-cli-")
+        cls.codes = os.path.join(cls.dir, "codes")
+        with open(cls.codes, "w") as f:
+            for i in range(2 * 10**5):
+                f.write(f"{i // 10000}-{(i // 100) % 100}-{i % 100}\n")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir)
 
 
 def large_codes(roots, per_root=90000):

@@ -150,6 +150,21 @@ TEST(LoadOutline, ReadsEveryKindOfOutlineTextAsTheRulesSay) {
   }
 }
 
+// The level failure keeps the line's level and item text, for a caller that shows them its own
+// way (escaped, cut short).
+TEST(LoadOutline, KeepsTheLevelAndItemTextOfALevelFailure) {
+  TTreeNodes tree;
+  TStringStream source{std::string("A\r\n\t\t  B\x1b  \r\n")};
+  try {
+    LoadOutline(tree, source);
+    FAIL() << "no error";
+  } catch (const ETreeViewError& error) {
+    EXPECT_EQ(error.Level(), 4u);
+    EXPECT_EQ(error.Item(), "B\x1b  ");
+    EXPECT_EQ(error.Message(), "Invalid level (4) for item \"B\x1b  \"");
+  }
+}
+
 struct CapacityCase {
   const char* what;
   std::size_t maxNodes;

@@ -1,5 +1,6 @@
 #include "tests/support/Reference.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <cwctype>
 
@@ -128,6 +129,15 @@ std::vector<std::string> Split(std::string_view code) { return SplitCharacters(L
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) { return FoldedCharacters(a) == FoldedCharacters(b); }
 
+std::size_t FirstUncarriedCode(const std::vector<std::string>& codes) {
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    for (const std::string& segment : Split(codes[i])) {
+      const bool indented = !segment.empty() && (segment[0] == '\t' || segment[0] == ' ');
+      if (indented || segment.find('\r') != std::string::npos || segment.find('\n') != std::string::npos) return i + 1;
+    }
+  return 0;
+}
+
 std::vector<std::string> LinesOf(std::string_view text) {
   std::vector<std::string> lines;
   std::string line;
@@ -224,6 +234,18 @@ Load LoadText(std::string_view text, std::size_t maxNodes) {
     path.push_back(id);
   }
   return load;
+}
+
+int FirstMerged(const Load& load) {
+  for (std::size_t id = 0; id < load.nodes.size(); ++id) {
+    const Node& node = load.nodes[id];
+    const std::vector<int>& siblings = node.parent < 0 ? load.top : load.children[static_cast<std::size_t>(node.parent)];
+    // Every earlier top-level node, or the one sibling just before.
+    for (int other = node.parent < 0 ? 0 : std::max(node.index - 1, 0); other < node.index; ++other)
+      if (EqualIgnoringCase(load.nodes[static_cast<std::size_t>(siblings[static_cast<std::size_t>(other)])].text, node.text))
+        return static_cast<int>(id);
+  }
+  return -1;
 }
 
 }  // namespace reference

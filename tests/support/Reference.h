@@ -47,6 +47,11 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // The outline text of codes under the current locale, each line ended with lineEnd.
 std::string Build(const std::vector<std::string>& codes, std::string_view lineEnd = "\r\n");
 
+// The number, from 1, of the first of these codes with a segment that no outline line can carry
+// (one that begins with a tab or a blank, or holds CR or LF), under the current locale; 0 where
+// none has one.
+std::size_t FirstUncarriedCode(const std::vector<std::string>& codes);
+
 // The lines of a text of codes, one a line: each ends at LF, or at CR LF, neither part of it,
 // and a last line without an end is one too.
 std::vector<std::string> LinesOf(std::string_view text);
@@ -70,6 +75,11 @@ struct Load {
 
 // Loading text into a tree that takes at most maxNodes nodes.
 Load LoadText(std::string_view text, std::size_t maxNodes = SIZE_MAX);
+
+// The first node of a loaded tree that path codes would merge with a node before it, as the
+// builder does a top-level node equal to an earlier one and a node equal to the sibling just
+// before it (letter case ignored); -1 where there is none.
+int FirstMerged(const Load& load);
 
 }  // namespace reference
 

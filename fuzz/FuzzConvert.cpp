@@ -1,0 +1,125 @@
+// The converter's reading, one whole run in this process, under real multibyte locales, against
+// the reference readings. Byte 0 picks the locale (low three bits) and what is read (bit 3):
+// codes, written as the outline with LF line ends, which must be what the reference builds from
+// the lines, or the refusal of the first line with a segment that no outline line can carry (a
+// CR that a double-byte character takes among them); or outline text, written as codes, which
+// must load as the reference loads it, be refused where the builder would merge a node with one
+// before it, and otherwise build the same tree again. The rest is the input. The locales are
+// those that tests/support/make-locales generates; scripts/fuzz-smoke sets LOCPATH.
+#include "converter/Converter.h"
+#include "fuzz/FuzzLocales.h"
+#include "tests/support/Reference.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace pathtree;
+using pathtree::converter::RunConverter;
+
+namespace {
+
+using reference::Check;
+
+constexpr const char* kLocales[] = {"C", "C.UTF-8", "zh_CN.GBK", "ja_JP.SJIS", "zh_TW.BIG5", "ja_JP.EUC-JP"};
+
+// A file in memory for the converter to read or write.
+class MemoryFile {
+public:
+  MemoryFile() : fd_(::memfd_create("convert", 0)) { Check(fd_ >= 0, "a memory file"); }
+  ~MemoryFile() { ::close(fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  int Fd() const { return fd_; }
+  std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  void Write(std::string_view bytes) const {
+    Check(::pwrite(fd_, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()), "the input written");
+  }
+  std::string Read() const {
+    std::string bytes;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+      const ssize_t got = ::pread(fd_, buffer, sizeof buffer, at);
+      if (got <= 0) return bytes;
+      bytes.append(buffer, static_cast<std::size_t>(got));
+      at += got;
+    }
+  }
+
+private:
+  int fd_;
+};
+
+struct Run {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Run Convert(std::vector<std::string> arguments, std::string_view input) {
+  const MemoryFile in;
+  const MemoryFile out;
+  const MemoryFile err;
+  in.Write(input);
+  arguments.push_back(in.Path());
+  const int status = RunConverter(arguments, out.Fd(), err.Fd());
+  return {status, out.Read(), err.Read()};
+}
+
+void CheckCodes(std::string_view text) {
+  const std::vector<std::string> lines = reference::LinesOf(text);
+  const Run run = Convert({"--lf"}, text);
+  const std::size_t refused = reference::FirstUncarriedCode(lines);
+  if (refused != 0) {
+    Check(run.status == 1 && run.out.empty(), "a segment that no outline line carries is refused");
+    Check(run.err.find(":" + std::to_string(refused) + ": segment \"") != std::string::npos, "at its line");
+    return;
+  }
+  std::string expected = reference::Build(lines);
+  std::erase(expected, '\r');
+  Check(run.status == 0 && run.out == expected, "the outline agrees with the reference builder");
+}
+
+void CheckOutlineToCodes(std::string_view text) {
+  const Run run = Convert({"--from-outline", "--codes"}, text);
+  const reference::Load load = reference::LoadText(text);
+  if (load.error != "none") {
+    Check(run.status == 1 && run.err.find(": Invalid level (") != std::string::npos, "a level failure is refused");
+    return;
+  }
+  if (reference::FirstMerged(load) >= 0) {
+    Check(run.status == 1 && run.out.empty(), "a tree whose codes would merge nodes is refused");
+    return;
+  }
+  if (run.status != 0) {
+    Check(run.status == 1 && run.err.find("cannot stand in a path code") != std::string::npos, "an unspellable node");
+    return;
+  }
+  const reference::Load rebuilt = reference::LoadText(reference::Build(reference::LinesOf(run.out)));
+  Check(rebuilt.nodes.size() == load.nodes.size(), "the codes build as many nodes");
+  for (std::size_t id = 0; id < load.nodes.size(); ++id)
+    Check(rebuilt.nodes[id].text == load.nodes[id].text && rebuilt.nodes[id].parent == load.nodes[id].parent,
+          "the codes build the same tree again");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  RequireLocales(kLocales);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  SwitchToLocale(kLocales, static_cast<unsigned char>(data[0] & 7));
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  if ((data[0] & 8) == 0)
+    CheckCodes(text);
+  else
+    CheckOutlineToCodes(text);
+  return 0;
+}
