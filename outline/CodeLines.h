@@ -74,7 +74,8 @@ public:
       piece.remove_prefix(first.next);
     }
   }
-  bool Pending() const noexcept { return !pending_.empty(); }  // Whether a line is begun.
+  bool Pending() const noexcept { return !pending_.empty(); }         // Whether a line is begun.
+  std::size_t PendingBytes() const noexcept { return pending_.size(); }  // Of that line so far.
   // Calls line(code) for a last line that has no line end, if there is one.
   template <class LineFn>
   void Finish(LineFn&& line) {

@@ -57,7 +57,10 @@ std::vector<std::string> CutInPieces(std::string_view text, std::size_t at) {
   std::vector<std::string> lines;
   const auto take = [&](std::string_view line) { lines.emplace_back(line); };
   CodeLineCutter cutter;
-  cutter.Feed(text.substr(0, at), take);
+  const std::string_view first = text.substr(0, at);
+  cutter.Feed(first, take);
+  // What is held back is the begun line: all after the last LF.
+  EXPECT_EQ(cutter.PendingBytes(), first.size() - WholeCodeLines(first).size());
   cutter.Feed(text.substr(at), take);
   cutter.Finish(take);
   return lines;
