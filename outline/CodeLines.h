@@ -1,4 +1,6 @@
 #pragma once
+// Code lines: where a line of a text of path codes ends.
+//
 // Cutting a text of path codes into lines, for every reader and counter of code lines: LF or
 // CR LF ends a line and is no part of it, a last line without an end is a line too, and a CR
 // that no LF follows is a byte of its line.

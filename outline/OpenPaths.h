@@ -1,4 +1,6 @@
 #pragma once
+// The open paths: what each group's next code is compared with.
+//
 // The open path of every group: the segment it last wrote at each depth below its root, which
 // the group's next code is compared with. The selected group's path is at hand with its
 // segments' bytes; another group's path is kept, by its places, in one shared list. Selecting a

@@ -1,4 +1,6 @@
 #pragma once
+// The outline text: the lines as written, and the outline put together from them.
+//
 // The outline text as the builder writes it: every line once, at the end of one text in blocks
 // that never move, in the order of writing. As long as no group writes again after another
 // group has written, that text is the outline itself; from the first group that does on, each

@@ -1,4 +1,6 @@
 #pragma once
+// The plain-code reader: codes of separators and one-byte characters read where they stand.
+//
 // Reading plain codes where they stand, one after another: codes of nothing but separators and
 // one-byte ordinary characters, as most are, read without splitting them, with the segments that
 // each shares, byte for byte, with the plain code read before it (of which the reader keeps a

@@ -1,4 +1,6 @@
 #pragma once
+// The root table: each group's root, and which group a root selects, letter case ignored.
+//
 // The groups' roots in the order in which they first occur, and the lookup of a root with
 // letter case ignored: open addressing on the folded root, the roots' bytes read where the
 // outline text holds them.

@@ -1,4 +1,6 @@
 #pragma once
+// The working memory: what the parts of one build hold, charged against its budget.
+//
 // The working memory of one build: the parts that hold it, each charged against one budget
 // before it grows, so that a build that would pass the budget fails before it takes more.
 
