@@ -97,14 +97,14 @@ private:
   // refuses exactly what that run refuses.
   void ConvertCodes() {
     const bool text = options_.form == OutputForm::Outline || options_.form == OutputForm::OutlineLf;
-    const bool lf = options_.form == OutputForm::OutlineLf;
-    if (text && ConvertInParts(lf)) return;
+    const LineEnd end = options_.form == OutputForm::OutlineLf ? LineEnd::Lf : LineEnd::CrLf;
+    if (text && ConvertInParts(end)) return;
     InputFiles input(options_.files);
     if (CrMayStandInASegment()) input.HandOnLinesWithCrAlone();
     // The reading's own buffers are set aside from the conversion's budget.
-    OutlineWriter writer(kConversionMemoryBudget - kReadingBudget);
+    OutlineWriter writer(kConversionMemoryBudget - kReadingBudget, end);
     AddCodes(input, writer, [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); });
-    if (text) return WriteText({&writer}, lf);
+    if (text) return WriteText({&writer});
     auto stream = writer.Finish();
     TTreeNodes tree;
     tree.SetMaxMemory(kConversionMemoryBudget - stream->Size());
@@ -129,7 +129,7 @@ private:
   // other, the outline of the whole is the first part's followed by the second's. Gives false,
   // having written nothing, where the file is to be converted as one: it is small, or not a file,
   // or the parts share a root, or a part ran out of its budget (the whole may not).
-  bool ConvertInParts(bool lf) {
+  bool ConvertInParts(LineEnd end) {
     if (options_.files.size() != 1 || options_.files[0] == "-") return false;
     const std::string& path = options_.files[0];
     struct stat status{};
@@ -139,8 +139,8 @@ private:
     const std::optional<std::size_t> split = FindSplitBetweenRoots(path, size);
     if (!split) return false;
 
-    OutlineWriter first(kConversionMemoryBudget / 2 - kReadingBudget);
-    OutlineWriter second(kConversionMemoryBudget / 2 - kReadingBudget);
+    OutlineWriter first(kConversionMemoryBudget / 2 - kReadingBudget, end);
+    OutlineWriter second(kConversionMemoryBudget / 2 - kReadingBudget, end);
     // Both parts count what they read; the first shows it.
     std::atomic<std::size_t> read{0};
     std::exception_ptr secondError;
@@ -190,7 +190,7 @@ private:
       }
     }
     if (first.SharesARootWith(second)) return false;
-    WriteText({&first, &second}, lf);
+    WriteText({&first, &second});
     return true;
   }
 
@@ -263,26 +263,17 @@ private:
   }
 
   // Writes the builders' texts one after another as they give them, in slices, so that progress
-  // can follow; with lf, every CR LF becomes LF (segments hold no CR or LF, so every CR of the
-  // text ends a line).
-  void WriteText(std::initializer_list<OutlineWriter*> writers, bool lf) {
+  // can follow.
+  void WriteText(std::initializer_list<OutlineWriter*> writers) {
     std::size_t total = 0;
     for (const OutlineWriter* writer : writers) total += writer->Size();
     std::size_t done = 0;
-    std::string converted;
     const auto write = [&](std::string_view piece) {
       for (std::size_t at = 0; at < piece.size(); at += kSliceBytes) {
         progress_.Update("writing", done, total);
         const std::string_view slice = piece.substr(at, kSliceBytes);
         done += slice.size();
-        if (!lf) {
-          out_.Write(slice);
-          continue;
-        }
-        converted.clear();
-        for (const char c : slice)
-          if (c != '\r') converted.push_back(c);
-        out_.Write(converted);
+        out_.Write(slice);
       }
     };
     for (OutlineWriter* writer : writers) writer->FinishInPieces(write);

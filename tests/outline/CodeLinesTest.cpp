@@ -28,6 +28,7 @@ const LineCase kLineCases[] = {
     {"a\n", {"a"}},                               // and an end at the very end makes none after it
     {"a\r\n", {"a"}},
     {"\n", {""}},
+    {"\n\n", {"", ""}},
     {"\r\n\r\n", {"", ""}},
     {"a\n\nb", {"a", "", "b"}},
     {"a\nb\r\nc", {"a", "b", "c"}},               // both ends in one text
@@ -66,6 +67,16 @@ std::vector<std::string> CutInPieces(std::string_view text, std::size_t at) {
   return lines;
 }
 
+// The lines as CodeLineCutter gives them from the text fed one byte at a time.
+std::vector<std::string> CutByteByByte(std::string_view text) {
+  std::vector<std::string> lines;
+  const auto take = [&](std::string_view line) { lines.emplace_back(line); };
+  CodeLineCutter cutter;
+  for (std::size_t at = 0; at < text.size(); ++at) cutter.Feed(text.substr(at, 1), take);
+  cutter.Finish(take);
+  return lines;
+}
+
 TEST(CodeLines, CutsEachTextIntoTheSameLinesInEveryForm) {
   for (const LineCase& c : kLineCases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
@@ -73,6 +84,7 @@ TEST(CodeLines, CutsEachTextIntoTheSameLinesInEveryForm) {
     EXPECT_EQ(CutOneByOne(c.text), c.lines);
     EXPECT_EQ(CountCodeLines(c.text), c.lines.size());
     for (std::size_t at = 0; at <= c.text.size(); ++at) EXPECT_EQ(CutInPieces(c.text, at), c.lines) << "cut at " << at;
+    EXPECT_EQ(CutByteByByte(c.text), c.lines);
     // The whole lines of a piece end where a line ends, and what follows them is the rest.
     const std::string_view whole = WholeCodeLines(c.text);
     EXPECT_TRUE(whole.empty() || whole.back() == '\n');
