@@ -1,8 +1,11 @@
-#include "converter/CodeSpelling.h"
+// Which segments outline text carries, spelling a text as a segment, and showing it in a message.
+#include <pathtree/SegmentText.h>
+
+#include <pathtree/Errors.h>
 
 #include <cstdio>
 
-namespace pathtree::converter {
+namespace pathtree {
 
 namespace {
 
@@ -39,6 +42,20 @@ TextTraits Traits(std::string_view text, const CodePage& codePage) {
 bool FitsOutlineLine(std::string_view segment) {
   if (segment.starts_with('\t') || segment.starts_with(' ')) return false;
   return segment.find_first_of("\r\n") == std::string_view::npos;
+}
+
+void CheckSegmentsFitOutlineLines(std::span<const std::string> pathCodes) {
+  const CodePage codePage = CodePage::Current();
+  SegmentList segments;
+  for (std::size_t code = 0; code < pathCodes.size(); ++code) {
+    // Unquoted, a blank ends a segment, so only a quote, or a CR or LF that a longer character
+    // takes as its second byte, can put one where an outline line cannot carry it.
+    if (pathCodes[code].find_first_of("\"\r\n") == std::string::npos) continue;
+    SplitPathCode(pathCodes[code], segments, codePage);
+    for (std::size_t segment = 0; segment < segments.Count(); ++segment)
+      if (!FitsOutlineLine(segments[segment]))
+        throw EUncarriedSegment(code + 1, segment + 1, segments[segment], Printable(segments[segment], codePage));
+  }
 }
 
 bool SpellSegment(std::string_view text, bool last, const CodePage& codePage, std::string& code) {
@@ -107,4 +124,4 @@ std::string Printable(std::string_view text, const CodePage& codePage) {
   return shown;
 }
 
-}  // namespace pathtree::converter
+}  // namespace pathtree
