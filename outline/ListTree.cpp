@@ -1,0 +1,175 @@
+// The tree of a list read as the options say: a node per segment prefix, found by its parent and
+// its segment's key, and the window's rule where branches are not merged.
+#include <pathtree/ListTree.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+namespace pathtree {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Compares two texts with every run of digits taken as a number; gives <0, 0 or >0.
+int CompareVersions(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      while (i < a.size() && a[i] == '0') ++i;
+      while (j < b.size() && b[j] == '0') ++j;
+      std::size_t endA = i;
+      std::size_t endB = j;
+      while (endA < a.size() && IsDigit(a[endA])) ++endA;
+      while (endB < b.size() && IsDigit(b[endB])) ++endB;
+      // Without leading zeros, the longer run is the larger number.
+      if (endA - i != endB - j) return endA - i < endB - j ? -1 : 1;
+      if (const int digits = a.substr(i, endA - i).compare(b.substr(j, endB - j))) return digits;
+      i = endA;
+      j = endB;
+      continue;
+    }
+    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  return (i < a.size()) - (j < b.size());
+}
+
+int CompareNames(std::string_view a, std::string_view b) {
+  // strcoll reads texts up to a NUL, which no segment of a line holds; a NUL record's segment
+  // compares as far as its first one, and its bytes decide the rest.
+  thread_local std::string x;
+  thread_local std::string y;
+  x.assign(a);
+  y.assign(b);
+  return std::strcoll(x.c_str(), y.c_str());
+}
+
+}  // namespace
+
+bool SortsBefore(std::string_view a, std::string_view b, SiblingOrder order) {
+  const int by = order == SiblingOrder::Version ? CompareVersions(a, b) : order == SiblingOrder::Name ? CompareNames(a, b) : 0;
+  return by != 0 ? by < 0 : a < b;
+}
+
+ListTree::ListTree(BuildOptions options) : options_(std::move(options)) {}
+
+void ListTree::Add(std::string_view code, std::uint64_t origin, std::optional<std::string_view> label) {
+  if (options_.separator.empty()) SplitPathCode(code, segments_, codePage_);
+  else SplitAtSeparator(code, options_.separator, segments_, codePage_);
+  AddSegments(segments_, origin, label);
+}
+
+void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, std::optional<std::string_view> label) {
+  if (segments.Empty()) return;
+  std::uint32_t node = ChildOf(kNone, segments[0], origin);
+  if (options_.Merges()) {
+    for (std::size_t depth = 1; depth < segments.Count(); ++depth) node = ChildOf(node, segments[depth], origin);
+  } else {
+    // A segment is shared when all above it were and the root's codes last wrote the same text
+    // at its depth; else it, and every segment after it, is written anew.
+    std::vector<std::uint32_t>& path = openPaths_[node];
+    if (path.empty()) path.push_back(node);
+    std::size_t depth = 1;
+    while (depth < segments.Count() && depth < path.size() && Same(Text(path[depth]), segments[depth])) ++depth;
+    if (depth < segments.Count()) path.resize(depth);
+    for (; depth < segments.Count(); ++depth) path.push_back(Make(path.back(), segments[depth], origin));
+    node = path[segments.Count() - 1];
+  }
+  SetLabel(node, label);
+}
+
+std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, std::uint64_t origin) {
+  key_.assign(reinterpret_cast<const char*>(&parent), sizeof parent);
+  if (options_.caseSensitive) {
+    key_.append(segment);
+  } else {
+    thread_local std::string folded;
+    folder_.Fold(segment, folded);
+    key_.append(folded);
+  }
+  if (const auto found = lookup_.find(std::string_view(key_)); found != lookup_.end()) return found->second;
+  const std::uint32_t node = Make(parent, segment, origin);
+  lookup_.emplace(key_, node);
+  return node;
+}
+
+std::uint32_t ListTree::Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin) {
+  const auto node = static_cast<std::uint32_t>(nodes_.size());
+  if (node == kNone) throw std::bad_alloc();
+  nodes_.push_back(Node{texts_.size(), 0, origin, static_cast<std::uint32_t>(segment.size()), kNoLabel, parent});
+  texts_.append(segment);
+  std::uint32_t& last = parent == kNone ? lastRoot_ : nodes_[parent].lastChild;
+  if (last == kNone) (parent == kNone ? firstRoot_ : nodes_[parent].firstChild) = node;
+  else nodes_[last].next = node;
+  last = node;
+  return node;
+}
+
+bool ListTree::Same(std::string_view a, std::string_view b) const {
+  return options_.caseSensitive ? a == b : folder_.Equal(a, b);
+}
+
+void ListTree::SetLabel(std::uint32_t node, std::optional<std::string_view> label) {
+  if (!label || HasLabel(node)) return;
+  nodes_[node].label = texts_.size();
+  nodes_[node].labelLength = static_cast<std::uint32_t>(label->size());
+  texts_.append(*label);
+}
+
+std::string_view ListTree::Label(std::uint32_t node) const {
+  if (!HasLabel(node)) return {};
+  return {texts_.data() + nodes_[node].label, nodes_[node].labelLength};
+}
+
+std::vector<std::uint32_t> ListTree::Ordered(std::uint32_t first) const {
+  std::vector<std::uint32_t> children;
+  for (std::uint32_t child = first; child != kNone; child = nodes_[child].next) children.push_back(child);
+  if (options_.order == SiblingOrder::Input) return children;
+  std::stable_sort(children.begin(), children.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return SortsBefore(Text(a), Text(b), options_.order);
+  });
+  if (options_.reverse) std::reverse(children.begin(), children.end());
+  return children;
+}
+
+std::vector<std::uint32_t> ListTree::Fill(TTreeNodes& tree) const {
+  tree.Clear();
+  std::vector<std::uint32_t> sources;
+  sources.reserve(nodes_.size());
+  // Each level of the path being filled: its nodes in order, the next one to add, and the
+  // tree node they are children of.
+  struct Level {
+    std::vector<std::uint32_t> nodes;
+    std::size_t next;
+    TTreeNode parent;
+  };
+  std::vector<Level> stack;
+  stack.push_back({Ordered(firstRoot_), 0, TTreeNode()});
+  tree.BeginUpdate();
+  try {
+    while (!stack.empty()) {
+      Level& level = stack.back();
+      if (level.next == level.nodes.size()) {
+        stack.pop_back();
+        continue;
+      }
+      const std::uint32_t node = level.nodes[level.next++];
+      const TTreeNode added = tree.AddChild(level.parent, Text(node));
+      sources.push_back(node);
+      if (nodes_[node].firstChild != kNone) stack.push_back({Ordered(nodes_[node].firstChild), 0, added});
+    }
+  } catch (...) {
+    tree.EndUpdate();
+    throw;
+  }
+  tree.EndUpdate();
+  return sources;
+}
+
+}  // namespace pathtree
