@@ -2,6 +2,7 @@
 
 #include <pathtree/SegmentText.h>
 #include "converter/Input.h"
+#include "converter/ListConversion.h"
 #include "converter/Options.h"
 #include "converter/Output.h"
 #include "converter/Progress.h"
@@ -86,7 +87,8 @@ public:
         progress_(err, out) {}
 
   void Execute() {
-    if (options_.fromOutline) ConvertOutline();
+    if (options_.ReadsAList() && !options_.fromOutline) ConvertListOfCodes();
+    else if (options_.fromOutline) ConvertOutline();
     else ConvertCodes();
     progress_.Clear();
     fdOut_.Flush();
@@ -192,6 +194,13 @@ private:
     if (first.SharesARootWith(second)) return false;
     WriteText({&first, &second});
     return true;
+  }
+
+  void ConvertListOfCodes() {
+    ConvertList(
+        options_, Utf8Locale() ? kUtf8Glyphs : kAsciiGlyphs, out_,
+        [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); },
+        [this](std::size_t done, std::size_t total) { progress_.Update("writing", done, total); });
   }
 
   // Adds the codes of the input to writer and gives the number of lines read.
@@ -327,6 +336,9 @@ int ReportFailure(const std::exception_ptr& failure, int err) noexcept {
       return error.Status();
     } catch (const RefusedSegment& refused) {
       Say(err, refused.Message() + "\n");
+      return kExitBadInput;
+    } catch (const ListRefusal& refused) {
+      Say(err, refused.what() + std::string("\n"));
       return kExitBadInput;
     } catch (const InputError& error) {
       Say(err, std::string(kPrefix) + error.File() + ": " + error.what() + "\n");

@@ -2,6 +2,10 @@
 // The command line of pathtree-outline: which form to write, how to read the input, and the
 // input files in order.
 
+#include <pathtree/ListTree.h>
+
+#include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +28,14 @@ struct Options {
   bool help = false;         // print the usage on standard output, convert nothing
   bool version = false;      // print the version, convert nothing
   std::vector<std::string> files;  // in order; "-" is standard input; none means standard input
+
+  // How a list is read, where it is not read as the window reads it.
+  BuildOptions list;                  // -d, -m, -s, --sort, -r
+  bool nullRecords = false;           // -z: records end at NUL
+  std::optional<std::string> labels;  // --labels[=SEP]: a code, SEP, a label on each line
+  bool ReadsAList() const noexcept {
+    return !list.separator.empty() || list.Merges() || list.caseSensitive || nullRecords || labels.has_value();
+  }
 };
 
 // A command line that names no valid run; what() says what is wrong.
@@ -33,7 +45,8 @@ public:
 };
 
 // Reads the arguments after the program's name. "--" ends the options and "-" is a file.
-// Raises UsageError for an unknown option or for two output forms.
+// Raises UsageError for an unknown option, for two output forms, for an option without its
+// value and for options that conflict.
 Options ParseOptions(const std::vector<std::string>& arguments);
 
 // The one-line synopsis, and the full text that --help prints.

@@ -138,7 +138,8 @@ std::vector<std::uint32_t> ListTree::Ordered(std::uint32_t first) const {
   return children;
 }
 
-std::vector<std::uint32_t> ListTree::Fill(TTreeNodes& tree) const {
+std::vector<std::uint32_t> ListTree::Fill(TTreeNodes& tree, std::optional<std::string_view> labelAfter) const {
+  std::string labelled;
   tree.Clear();
   std::vector<std::uint32_t> sources;
   sources.reserve(nodes_.size());
@@ -160,7 +161,12 @@ std::vector<std::uint32_t> ListTree::Fill(TTreeNodes& tree) const {
         continue;
       }
       const std::uint32_t node = level.nodes[level.next++];
-      const TTreeNode added = tree.AddChild(level.parent, Text(node));
+      std::string_view text = Text(node);
+      if (labelAfter && HasLabel(node)) {
+        labelled.assign(text).append(*labelAfter).append(Label(node));
+        text = labelled;
+      }
+      const TTreeNode added = tree.AddChild(level.parent, text);
       sources.push_back(node);
       if (nodes_[node].firstChild != kNone) stack.push_back({Ordered(nodes_[node].firstChild), 0, added});
     }

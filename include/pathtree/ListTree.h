@@ -60,9 +60,12 @@ public:
   std::size_t Count() const noexcept { return nodes_.size(); }  // Nodes so far.
 
   // Fills tree (emptied first) with the nodes in tree order, siblings as the options order them,
-  // and gives, for each node of tree by its id, the node of this list: the index that Origin and
-  // Label take.
-  std::vector<std::uint32_t> Fill(TTreeNodes& tree) const;
+  // and gives, for each node of tree by its id, the node of this list: the index that Segment,
+  // Origin and Label take. With labelAfter, a node that has a label gets the text segment,
+  // labelAfter, label; else its segment.
+  std::vector<std::uint32_t> Fill(TTreeNodes& tree, std::optional<std::string_view> labelAfter = std::nullopt) const;
+  // A node's segment, as the first code that named it spelled it.
+  std::string_view Segment(std::uint32_t node) const { return Text(node); }
   // The number given with the code that made a node.
   std::uint64_t Origin(std::uint32_t node) const { return nodes_[node].origin; }
   // A node's label; HasLabel says whether it was given one (an empty one counts).

@@ -1,0 +1,129 @@
+#include "converter/ListConversion.h"
+
+#include <pathtree/ListTree.h>
+#include <pathtree/SegmentText.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pathtree::converter {
+
+namespace {
+
+// A code's origin holds its file's number above its line's.
+constexpr int kFileShift = 40;
+
+class ListRun {
+public:
+  ListRun(const Options& options, ByteSink& out) : options_(options), out_(out), list_(options.list) {}
+
+  void Read(const ReadProgress& progress) {
+    InputFiles input(options_.files);
+    input.ForEachRecord(
+        options_.nullRecords,
+        [&](std::string_view record, const std::string& file, std::size_t number) {
+          if (files_.empty() || files_.back() != file) files_.push_back(file);
+          const std::uint64_t origin = (std::uint64_t{files_.size() - 1} << kFileShift) | number;
+          std::optional<std::string_view> label;
+          if (options_.labels) {
+            if (const std::size_t at = record.find(*options_.labels); at != std::string_view::npos) {
+              label = record.substr(at + options_.labels->size());
+              record = record.substr(0, at);
+            }
+          }
+          list_.Add(record, origin, label);
+        },
+        progress);
+  }
+
+  void Write(const TreeGlyphs& glyphs, const WriteProgress& progress) {
+    TTreeNodes tree;
+    switch (options_.form) {
+      case OutputForm::Outline:
+      case OutputForm::OutlineLf: {
+        // The outline carries a label after a tab, which --from-outline --labels reads back.
+        const std::vector<std::uint32_t> sources = list_.Fill(tree, Labelled("\t"));
+        CheckOutlineLines(tree, sources);
+        return WriteOutline(tree, options_.form == OutputForm::Outline ? "\r\n" : "\n", out_, progress);
+      }
+      case OutputForm::Tree:
+        list_.Fill(tree, Labelled("  "));
+        return WriteDrawing(tree, glyphs, out_, progress);
+      case OutputForm::Codes:
+        return WriteCodes(tree, list_.Fill(tree), progress);
+    }
+  }
+
+private:
+  std::optional<std::string_view> Labelled(std::string_view between) const {
+    return options_.labels ? std::optional<std::string_view>(between) : std::nullopt;
+  }
+
+  std::string PlaceOf(std::uint32_t node) const {
+    const std::uint64_t origin = list_.Origin(node);
+    const auto file = static_cast<std::size_t>(origin >> kFileShift);
+    return files_[file] + ":" + std::to_string(origin & ((std::uint64_t{1} << kFileShift) - 1));
+  }
+
+  [[noreturn]] void Refuse(std::uint32_t node, std::string_view what, std::string_view text, std::string_view where) const {
+    throw ListRefusal(PlaceOf(node) + ": " + std::string(what) + " \"" + Printable(text, codePage_) +
+                      "\" cannot stand in " + std::string(where));
+  }
+
+  // Refuses, before anything is written, the first node whose segment or label would load as
+  // another level or as more than one line.
+  void CheckOutlineLines(const TTreeNodes& tree, const std::vector<std::uint32_t>& sources) const {
+    for (std::uint32_t id = 0; id < tree.Count(); ++id) {
+      const std::uint32_t node = sources[id];
+      if (!FitsOutlineLine(list_.Segment(node))) Refuse(node, "segment", list_.Segment(node), "an outline line");
+      if (list_.Label(node).find_first_of("\r\n") != std::string_view::npos)
+        Refuse(node, "label", list_.Label(node), "an outline line");
+    }
+  }
+
+  // Every node's own code, its path's segments joined as the list separates them, with its label
+  // after the label separator where it has one; each record ended as the input's were.
+  void WriteCodes(const TTreeNodes& tree, const std::vector<std::uint32_t>& sources, const WriteProgress& progress) {
+    const char end = options_.nullRecords ? '\0' : '\n';
+    const std::string& separator = options_.list.separator;
+    std::string code;
+    std::vector<std::size_t> ends;  // where the code ends after the node at each level of the path
+    std::string record;
+    for (std::uint32_t id = 0; id < tree.Count(); ++id) {
+      if (progress && id % (1u << 16) == 0) progress(id, tree.Count());
+      const TTreeNode node = tree.Node(id);
+      const std::uint32_t source = sources[id];
+      const auto level = static_cast<std::size_t>(node.Level());
+      code.resize(level == 0 ? 0 : ends[level - 1]);
+      if (level > 0) code.append(separator.empty() ? "-" : separator);
+      if (!SpellSegmentBetween(list_.Segment(source), separator, node.Count() == 0, codePage_, code))
+        Refuse(source, "segment", list_.Segment(source), "a path code");
+      ends.resize(level);
+      ends.push_back(code.size());
+      record.assign(code);
+      if (options_.labels && list_.HasLabel(source)) record.append(*options_.labels).append(list_.Label(source));
+      record.push_back(end);
+      out_.Write(record);
+    }
+  }
+
+  const Options& options_;
+  ByteSink& out_;
+  ListTree list_;
+  const CodePage codePage_ = CodePage::Current();
+  std::vector<std::string> files_;  // the names of the files read, by their number in origins
+};
+
+}  // namespace
+
+void ConvertList(const Options& options, const TreeGlyphs& glyphs, ByteSink& out, const ReadProgress& reading,
+                 const WriteProgress& writing) {
+  ListRun run(options, out);
+  run.Read(reading);
+  run.Write(glyphs, writing);
+}
+
+}  // namespace pathtree::converter
