@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,60 @@ TEST(ParseOptions, RefusesUnknownOptionsAndTwoForms) {
     }
   }
   EXPECT_EQ(ParseOptions({"--lf", "--lf"}).form, OutputForm::OutlineLf) << "the same form twice is one form";
+}
+
+TEST(ParseOptions, ReadsTheOptionsOfReadingAList) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string separator;
+    bool merge, caseSensitive, reverse, nullRecords;
+    SiblingOrder order;
+    std::optional<std::string> labels;
+  };
+  const Case cases[] = {
+      {{"-d", "/"}, "/", false, false, false, false, SiblingOrder::Input, std::nullopt},
+      {{"-d::", "-m", "-s"}, "::", true, true, false, false, SiblingOrder::Input, std::nullopt},
+      {{"--separator= > ", "--merge", "--case-sensitive", "--null"}, " > ", true, true, false, true, SiblingOrder::Input,
+       std::nullopt},
+      {{"--separator", "-", "--sort=version", "-r", "-z"}, "-", false, false, true, true, SiblingOrder::Version,
+       std::nullopt},
+      {{"--sort", "name", "--reverse", "--labels"}, "", false, false, true, false, SiblingOrder::Name, "\t"},
+      {{"--labels=,"}, "", false, false, false, false, SiblingOrder::Input, ","},
+  };
+  for (const Case& c : cases) {
+    const Options options = ParseOptions(c.arguments);
+    EXPECT_EQ(options.list.separator, c.separator) << c.arguments[0];
+    EXPECT_EQ(options.list.merge, c.merge) << c.arguments[0];
+    EXPECT_EQ(options.list.caseSensitive, c.caseSensitive) << c.arguments[0];
+    EXPECT_EQ(options.list.reverse, c.reverse) << c.arguments[0];
+    EXPECT_EQ(options.nullRecords, c.nullRecords) << c.arguments[0];
+    EXPECT_EQ(options.list.order, c.order) << c.arguments[0];
+    EXPECT_EQ(options.labels, c.labels) << c.arguments[0];
+    EXPECT_TRUE(options.files.empty()) << c.arguments[0];
+    EXPECT_TRUE(options.ReadsAList()) << c.arguments[0];
+  }
+  EXPECT_FALSE(ParseOptions({"--tree", "x"}).ReadsAList()) << "the window's reading stays the default";
+}
+
+TEST(ParseOptions, RefusesListOptionsWithoutTheirValueOrInConflict) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-d", ""}, "the separator of --separator may not be empty"},
+      {{"--separator="}, "the separator of --separator may not be empty"},
+      {{"-d"}, "option '-d' needs a value"},
+      {{"--sort"}, "option '--sort' needs a value"},
+      {{"--sort=size"}, "--sort takes name or version, not 'size'"},
+      {{"--labels="}, "the separator of --labels may not be empty"},
+      {{"-r"}, "--reverse needs --sort=name or --sort=version"},
+      {{"-z", "--from-outline"}, "--null and --from-outline conflict"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    try {
+      ParseOptions(arguments);
+      ADD_FAILURE() << message;
+    } catch (const UsageError& error) {
+      EXPECT_EQ(error.what(), message);
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ Usage: cli_test.py PROGRAM MAN_PAGE SANITIZED NO_THREADS [unittest arguments, e.
 NO_THREADS is a library that, preloaded, makes every new thread fail to start."""
 import os
 import pty
+import random
 import resource
 import select
 import shutil
@@ -446,6 +447,127 @@ class LargeFiles(Scratch):
         data = b"".join(line.encode() + b"\n" for line in lines)
         path = self.file("codes", data)
         self.assertEqual(run(path, env={"LD_PRELOAD": NO_THREADS}), run(stdin=data))
+
+def prefix_outline(paths, separator, fold=lambda s: s):
+    """The outline, LF ends, of the distinct segment prefixes of paths, each node's children in
+    the order of their first path: read plainly, with segments compared by fold."""
+    children = {(): []}
+    spelled = {}
+    for path in paths:
+        key = ()
+        for segment in [s for s in path.split(separator) if s]:
+            child = key + (fold(segment),)
+            if child not in children:
+                children[child] = []
+                children[key].append(child)
+                spelled[child] = segment
+            key = child
+    lines = []
+    stack = list(reversed(children[()]))
+    while stack:
+        key = stack.pop()
+        lines.append(b"\t" * (len(key) - 1) + spelled[key] + b"\n")
+        stack.extend(reversed(children[key]))
+    return b"".join(lines)
+
+
+class Lists(Scratch):
+    """Lists read as their options say: -d, --merge, --case-sensitive, --sort, -r, -z, --labels."""
+
+    def make_folder(self):
+        """A folder of names that the window's reading would split: hyphens, blanks, commas,
+        quotes, letter case, dots; gives its root."""
+        root = os.path.join(self.dir, "tree")
+        for name in ["cmake-3.25/bin/cmake", "cmake-3.25/doc/a b,c.txt", "Pod/x", "pod/x", "pod/X",
+                     'quote"d/"x"-y', "deep/1/2/3/4/5/6", "deep/1/2/three", "é-ü/日本"]:
+            path = os.path.join(root, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w"):
+                pass
+        return root
+
+    def test_a_shuffled_find_list_merged_with_case_kept_gives_its_prefixes_in_order(self):
+        found = subprocess.run(["find", self.make_folder(), "/usr/share/doc", "-type", "f"],
+                               capture_output=True, timeout=120).stdout.split(b"\n")
+        # Names that an outline line cannot carry are refused by the outline form: left out here.
+        paths = [p for p in found[:40000] if p and b"\r" not in p and b"/ " not in p and b"/\t" not in p]
+        random.Random(18).shuffle(paths)
+        path = self.file("paths", b"\n".join(paths) + b"\n")
+        expected = prefix_outline(paths, b"/")
+        self.assertGreater(expected.count(b"\n"), 100)
+        self.assertIn(b"\tpod\n", expected)
+        self.assertIn(b"\tPod\n", expected)
+        self.assertEqual(run("-d", "/", "--merge", "--case-sensitive", "--lf", path), (0, expected, ""))
+        # Without letter case kept, Pod and pod are one node, spelled as the first path spelled it.
+        code, out, err = run("-d", "/", "-m", "--lf", path, env={"LC_ALL": "C"})
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(out, prefix_outline(paths, b"/", bytes.lower))
+
+    def test_separator_merge_and_letter_case_table(self):
+        cases = [
+            (["-d", "/", "--tree"], b"/a/cmake-3.25/x y\n/a/cmake-3.25/z\n",
+             "a\n└── cmake-3.25\n    ├── x y\n    └── z\n"),
+            (["-d", ".", "--lf"], b"1.2.3\n1.2.4\n1..5.\n", "1\n\t2\n\t\t3\n\t\t4\n\t5\n"),
+            (["-d", " > ", "--lf"], b"Food > Fruit-and-nut > Apple\n", "Food\n\tFruit-and-nut\n\t\tApple\n"),
+            (["--lf"], b"1-1\n1-2\n1-1-5\n", "1\n\t1\n\t2\n\t1\n\t\t5\n"),
+            (["--merge", "--lf"], b"1-1\n1-2\n1-1-5\n", "1\n\t1\n\t\t5\n\t2\n"),
+            (["-d", "/", "-m", "--lf"], b"a/Pod\na/pod/x\n", "a\n\tPod\n\t\tx\n"),
+            (["-d", "/", "-m", "-s", "--lf"], b"a/Pod\na/pod/x\n", "a\n\tPod\n\tpod\n\t\tx\n"),
+            (["--sort=version", "--lf"], b"1-10\n1-2\n1-1\n", "1\n\t1\n\t2\n\t10\n"),
+            (["--sort=version", "-r", "--lf"], b"1-10\n1-2\n1-1\n", "1\n\t10\n\t2\n\t1\n"),
+            (["--sort=name", "-s", "--lf"], b"b\nB\na-y\na-x\n", "B\na\n\tx\n\ty\nb\n"),
+            (["-d", "/", "--codes"], b"/a/b c\n/a/d\n", "a\na/b c\na/d\n"),
+            # The drawing shows a name as it is, its LF included.
+            (["-z", "-d", "/", "--tree"], b"a/x\ny\0a/z\0", "a\n├── x\ny\n└── z\n"),
+            (["-z", "-d", "/", "--codes"], b"a/b\0a/c", "a\0a/b\0a/c\0"),
+        ]
+        for args, stdin, expected in cases:
+            with self.subTest(args=args, stdin=stdin):
+                self.assertEqual(run(*args, stdin=stdin, env={"LC_ALL": "C.UTF-8"}), (0, expected.encode(), ""))
+
+    def test_names_an_outline_cannot_carry_are_shown_by_the_other_forms(self):
+        paths = b"/a/ lead\n/a/b\n"
+        self.assertEqual(run("-d", "/", "--tree", stdin=paths), (0, "a\n├──  lead\n└── b\n".encode(), ""))
+        self.assertEqual(run("-d", "/", "--codes", stdin=paths), (0, b"a\na/ lead\na/b\n", ""))
+        path = self.file("paths", paths)
+        self.assertFails(run("-d", "/", path), 1, f'{path}:1: segment " lead" cannot stand in an outline line\n')
+        self.assertFails(run("-z", "-d", "/", "--lf", stdin=b"a/b\0a/c\rd\0"), 1,
+                         '<stdin>:2: segment "c\\rd" cannot stand in an outline line\n')
+
+    def test_a_find_print0_list_keeps_every_record(self):
+        root = self.make_folder()
+        with open(os.path.join(root, "new\nline"), "w"):
+            pass
+        found = subprocess.run(["find", root, "-print0"], capture_output=True, timeout=60).stdout
+        code, out, err = run("-z", "-d", "/", "-m", "-s", "--codes", stdin=found)
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(set(out.split(b"\0")[:-1]), {b"/".join(p.strip(b"/").split(b"/")[:n])
+                                                      for p in found.split(b"\0")[:-1]
+                                                      for n in range(1, p.strip(b"/").count(b"/") + 2)})
+
+    def test_labels_stand_with_their_node_and_come_back_from_codes(self):
+        codes = b"1.1\tCurrent assets\n1\tAssets\n1.1.01\tCash\n1.1\tOther\n2\n"
+        self.assertEqual(run("-d", ".", "-m", "--labels", "--lf", stdin=codes),
+                         (0, b"1\tAssets\n\t1\tCurrent assets\n\t\t01\tCash\n2\n", ""))
+        self.assertEqual(run("-d", ".", "-m", "--labels", "--tree", stdin=codes, env={"LC_ALL": "C"}),
+                         (0, b"1  Assets\n`-- 1  Current assets\n    `-- 01  Cash\n2\n", ""))
+        code, out, err = run("-d", ".", "-m", "--labels", "--codes", stdin=codes)
+        self.assertEqual((code, out, err), (0, b"1\tAssets\n1.1\tCurrent assets\n1.1.01\tCash\n2\n", ""))
+        self.assertEqual(run("-d", ".", "-m", "--labels", "--codes", stdin=out), (0, out, ""))
+        self.assertEqual(run("-d", ".", "--labels=,", "--lf", stdin=b"1.1,Cash, and more\n"),
+                         (0, b"1\n\t1\tCash, and more\n", ""))
+
+    def test_bad_or_conflicting_list_options_are_usage_errors(self):
+        usage = "Usage: pathtree-outline [OPTION]... [FILE]...\nTry 'pathtree-outline --help' for more information.\n"
+        cases = [
+            (["-d", ""], "the separator of --separator may not be empty"),
+            (["--sort=size"], "--sort takes name or version, not 'size'"),
+            (["-r"], "--reverse needs --sort=name or --sort=version"),
+            (["-z", "--from-outline"], "--null and --from-outline conflict"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                self.assertFails(run(*args), 2, f"pathtree-outline: {message}\n{usage}")
 
 
 class ManualPage(unittest.TestCase):
