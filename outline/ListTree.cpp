@@ -84,19 +84,43 @@ void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, st
   SetLabel(node, label);
 }
 
-std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, std::uint64_t origin) {
-  key_.assign(reinterpret_cast<const char*>(&parent), sizeof parent);
-  if (options_.caseSensitive) {
-    key_.append(segment);
-  } else {
-    thread_local std::string folded;
-    folder_.Fold(segment, folded);
-    key_.append(folded);
+std::size_t ListTree::HashOf(std::uint32_t parent, std::string_view segment) {
+  std::string_view key = segment;
+  if (!options_.caseSensitive) {
+    folder_.Fold(segment, folded_);
+    key = folded_;
   }
-  if (const auto found = lookup_.find(std::string_view(key_)); found != lookup_.end()) return found->second;
+  return std::hash<std::string_view>{}(key) ^ (std::size_t{parent} * 0x9e3779b97f4a7c15u);
+}
+
+std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, std::uint64_t origin) {
+  if (looked_ * 2 >= lookup_.size()) GrowLookup();
+  const std::size_t hash = HashOf(parent, segment);
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  const std::size_t mask = lookup_.size() - 1;
+  std::size_t at = hash & mask;
+  for (; lookup_[at].node != kNone; at = (at + 1) & mask) {
+    const Slot slot = lookup_[at];
+    if (slot.hash == tag && nodes_[slot.node].parent == parent && Same(Text(slot.node), segment)) return slot.node;
+  }
   const std::uint32_t node = Make(parent, segment, origin);
-  lookup_.emplace(key_, node);
+  lookup_[at] = Slot{node, tag};
+  ++looked_;
   return node;
+}
+
+// Doubles the table and places every node again by its hash.
+void ListTree::GrowLookup() {
+  std::vector<Slot> old(std::max<std::size_t>(64, lookup_.size() * 2), Slot{kNone, 0});
+  old.swap(lookup_);
+  const std::size_t mask = lookup_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.node == kNone) continue;
+    const std::size_t hash = HashOf(nodes_[slot.node].parent, Text(slot.node));
+    std::size_t at = hash & mask;
+    while (lookup_[at].node != kNone) at = (at + 1) & mask;
+    lookup_[at] = slot;
+  }
 }
 
 std::uint32_t ListTree::Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin) {
@@ -130,7 +154,6 @@ std::string_view ListTree::Label(std::uint32_t node) const {
 std::vector<std::uint32_t> ListTree::Ordered(std::uint32_t first) const {
   std::vector<std::uint32_t> children;
   for (std::uint32_t child = first; child != kNone; child = nodes_[child].next) children.push_back(child);
-  if (options_.order == SiblingOrder::Input) return children;
   std::stable_sort(children.begin(), children.end(), [this](std::uint32_t a, std::uint32_t b) {
     return SortsBefore(Text(a), Text(b), options_.order);
   });
@@ -139,42 +162,46 @@ std::vector<std::uint32_t> ListTree::Ordered(std::uint32_t first) const {
 }
 
 std::vector<std::uint32_t> ListTree::Fill(TTreeNodes& tree, std::optional<std::string_view> labelAfter) const {
-  std::string labelled;
   tree.Clear();
+  std::string labelled;
   std::vector<std::uint32_t> sources;
   sources.reserve(nodes_.size());
-  // Each level of the path being filled: its nodes in order, the next one to add, and the
-  // tree node they are children of.
+  // Each level of the path being filled: the tree node its nodes are children of, and the next
+  // of them to add: in input order the sibling chain, else the sorted list.
   struct Level {
-    std::vector<std::uint32_t> nodes;
-    std::size_t next;
     TTreeNode parent;
+    std::uint32_t next;
+    std::vector<std::uint32_t> sorted;
+    std::size_t at = 0;
+  };
+  const bool sorted = options_.order != SiblingOrder::Input;
+  const auto levelOf = [&](TTreeNode parent, std::uint32_t first) {
+    if (!sorted) return Level{parent, first, {}};
+    Level level{parent, kNone, Ordered(first)};
+    if (!level.sorted.empty()) level.next = level.sorted[0];
+    return level;
   };
   std::vector<Level> stack;
-  stack.push_back({Ordered(firstRoot_), 0, TTreeNode()});
-  tree.BeginUpdate();
-  try {
-    while (!stack.empty()) {
-      Level& level = stack.back();
-      if (level.next == level.nodes.size()) {
-        stack.pop_back();
-        continue;
-      }
-      const std::uint32_t node = level.nodes[level.next++];
-      std::string_view text = Text(node);
-      if (labelAfter && HasLabel(node)) {
-        labelled.assign(text).append(*labelAfter).append(Label(node));
-        text = labelled;
-      }
-      const TTreeNode added = tree.AddChild(level.parent, text);
-      sources.push_back(node);
-      if (nodes_[node].firstChild != kNone) stack.push_back({Ordered(nodes_[node].firstChild), 0, added});
+  stack.push_back(levelOf(TTreeNode(), firstRoot_));
+  DrawingSuspension suspension(tree);
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    const std::uint32_t node = level.next;
+    if (node == kNone) {
+      stack.pop_back();
+      continue;
     }
-  } catch (...) {
-    tree.EndUpdate();
-    throw;
+    if (sorted) level.next = ++level.at < level.sorted.size() ? level.sorted[level.at] : kNone;
+    else level.next = nodes_[node].next;
+    std::string_view text = Text(node);
+    if (labelAfter && HasLabel(node)) {
+      labelled.assign(text).append(*labelAfter).append(Label(node));
+      text = labelled;
+    }
+    const TTreeNode added = tree.AddChild(level.parent, text);
+    sources.push_back(node);
+    if (nodes_[node].firstChild != kNone) stack.push_back(levelOf(added, nodes_[node].firstChild));
   }
-  tree.EndUpdate();
   return sources;
 }
 

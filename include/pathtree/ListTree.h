@@ -86,19 +86,11 @@ private:
     std::uint32_t lastChild = kNone;
     std::uint32_t next = kNone;  // its next sibling
   };
-  // Hashing and comparing the lookup's keys as views, so that a look-up makes no string.
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
-  };
-  struct KeyEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
-  };
-
   std::string_view Text(std::uint32_t node) const { return {texts_.data() + nodes_[node].text, nodes_[node].textLength}; }
   // The child of parent (kNone: a root) whose segment equals segment, made when there is none.
   std::uint32_t ChildOf(std::uint32_t parent, std::string_view segment, std::uint64_t origin);
+  std::size_t HashOf(std::uint32_t parent, std::string_view segment);
+  void GrowLookup();
   std::uint32_t Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin);
   bool Same(std::string_view a, std::string_view b) const;
   void SetLabel(std::uint32_t node, std::optional<std::string_view> label);
@@ -112,9 +104,16 @@ private:
   std::string texts_;
   std::uint32_t firstRoot_ = kNone;
   std::uint32_t lastRoot_ = kNone;
-  // Parent and key of a segment to its node: the roots always, every node where the list merges.
-  std::unordered_map<std::string, std::uint32_t, KeyHash, KeyEqual> lookup_;
-  std::string key_;
+  // The nodes by their parent and segment (letter case folded where it is ignored), open
+  // addressing: each slot a node and its hash, kNone where empty; the roots always, every node
+  // where the list merges.
+  struct Slot {
+    std::uint32_t node;
+    std::uint32_t hash;
+  };
+  std::vector<Slot> lookup_;
+  std::size_t looked_ = 0;  // nodes in lookup_
+  std::string folded_;
   // Without merging: each root's open path, the nodes its codes last wrote at each depth.
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> openPaths_;
   SegmentList segments_;
