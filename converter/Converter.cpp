@@ -243,11 +243,13 @@ private:
       TStringStream stream(std::move(text));
       // Every line before the failing one became exactly one node.
       try {
-        LoadOutline(tree, stream);
+        LoadOutline(tree, stream.ReadToEnd(), options_.indent);
       } catch (const ETreeViewError& error) {
         throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": Invalid level (" + std::to_string(error.Level()) +
                                     ") for item \"" + Printable(error.Item(), codePage_) + "\"",
                                 kExitBadInput);
+      } catch (const EIndentationError& error) {
+        throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": " + error.Message(), kExitBadInput);
       } catch (const EOutOfResources&) {
         throw std::bad_alloc();
       }

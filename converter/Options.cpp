@@ -35,6 +35,7 @@ const char* const kHelpText =
     "  -r, --reverse           the sorted order reversed\n"
     "  -z, --null              input records end at NUL (find -print0), not at line ends\n"
     "      --labels[=SEP]      each line is a code, SEP (a tab by default) and a label\n"
+    "      --indent=N          with --from-outline: N blanks make one level (a tab is one)\n"
     "\n"
     "Exit status: 0 on success, 1 when the input cannot become an outline (a bad level, a\n"
     "segment that no outline line can carry), 2 for a bad command line, a file that cannot be\n"
@@ -85,6 +86,12 @@ bool ApplyListOption(const std::vector<std::string>& arguments, std::size_t& at,
     if (*order == "name") options.list.order = SiblingOrder::Name;
     else if (*order == "version") options.list.order = SiblingOrder::Version;
     else throw UsageError("--sort takes name or version, not '" + *order + "'");
+  } else if (const auto blanks = value("--indent", "")) {
+    if (blanks->empty() || blanks->size() > 4 || blanks->find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(*blanks) == 0)
+      throw UsageError("--indent takes a number of blanks from 1 to 9999, not '" + *blanks + "'");
+    options.indent = std::stoul(*blanks);
+    options.indentGiven = true;
   } else {
     return false;
   }
@@ -98,6 +105,7 @@ bool ApplyListOption(const std::vector<std::string>& arguments, std::size_t& at,
 // Options that make no sense together, each named in the message.
 void CheckConflicts(const Options& options) {
   if (options.fromOutline && options.nullRecords) throw UsageError("--null and --from-outline conflict");
+  if (options.indentGiven && !options.fromOutline) throw UsageError("--indent needs --from-outline");
   if (options.list.reverse && options.list.order == SiblingOrder::Input)
     throw UsageError("--reverse needs --sort=name or --sort=version");
 }

@@ -33,6 +33,8 @@ struct Options {
   BuildOptions list;                  // -d, -m, -s, --sort, -r
   bool nullRecords = false;           // -z: records end at NUL
   std::optional<std::string> labels;  // --labels[=SEP]: a code, SEP, a label on each line
+  std::size_t indent = 1;             // --indent=N: blanks that make one level of an outline
+  bool indentGiven = false;
   bool ReadsAList() const noexcept {
     return !list.separator.empty() || list.Merges() || list.caseSensitive || nullRecords || labels.has_value();
   }

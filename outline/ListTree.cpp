@@ -67,10 +67,18 @@ void ListTree::Add(std::string_view code, std::uint64_t origin, std::optional<st
 
 void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, std::optional<std::string_view> label) {
   if (segments.Empty()) return;
-  std::uint32_t node = ChildOf(kNone, segments[0], origin);
   if (options_.Merges()) {
-    for (std::size_t depth = 1; depth < segments.Count(); ++depth) node = ChildOf(node, segments[depth], origin);
-  } else {
+    // Segments that spell, byte for byte, those of the code before stand for the same nodes,
+    // which a sorted list finds without a look-up.
+    std::size_t depth = 0;
+    while (depth < segments.Count() && depth < lastPath_.size() && Text(lastPath_[depth]) == segments[depth]) ++depth;
+    lastPath_.resize(depth);
+    for (; depth < segments.Count(); ++depth)
+      lastPath_.push_back(ChildOf(depth == 0 ? kNone : lastPath_.back(), segments[depth], origin));
+    return SetLabel(lastPath_.back(), label);
+  }
+  std::uint32_t node = ChildOf(kNone, segments[0], origin);
+  {
     // A segment is shared when all above it were and the root's codes last wrote the same text
     // at its depth; else it, and every segment after it, is written anew.
     std::vector<std::uint32_t>& path = openPaths_[node];
@@ -84,40 +92,60 @@ void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, st
   SetLabel(node, label);
 }
 
-std::size_t ListTree::HashOf(std::uint32_t parent, std::string_view segment) {
+namespace {
+
+// A quick hash of a short text: eight bytes at a time, each word mixed in by a multiplication.
+std::uint64_t HashBytes(std::string_view text, std::uint64_t seed) {
+  constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15u;
+  std::uint64_t hash = seed ^ (text.size() * kMultiplier);
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, text.data() + at, text.size() - at);
+  hash = (hash ^ tail) * kMultiplier;
+  return hash ^ (hash >> 32);
+}
+
+}  // namespace
+
+std::uint32_t ListTree::HashOf(std::uint32_t parent, std::string_view segment) {
   std::string_view key = segment;
   if (!options_.caseSensitive) {
     folder_.Fold(segment, folded_);
     key = folded_;
   }
-  return std::hash<std::string_view>{}(key) ^ (std::size_t{parent} * 0x9e3779b97f4a7c15u);
+  return static_cast<std::uint32_t>(HashBytes(key, parent));
 }
 
 std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, std::uint64_t origin) {
   if (looked_ * 2 >= lookup_.size()) GrowLookup();
-  const std::size_t hash = HashOf(parent, segment);
-  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  const std::uint32_t hash = HashOf(parent, segment);
   const std::size_t mask = lookup_.size() - 1;
   std::size_t at = hash & mask;
   for (; lookup_[at].node != kNone; at = (at + 1) & mask) {
     const Slot slot = lookup_[at];
-    if (slot.hash == tag && nodes_[slot.node].parent == parent && Same(Text(slot.node), segment)) return slot.node;
+    if (slot.hash == hash && nodes_[slot.node].parent == parent && Same(Text(slot.node), segment)) return slot.node;
   }
   const std::uint32_t node = Make(parent, segment, origin);
-  lookup_[at] = Slot{node, tag};
+  lookup_[at] = Slot{node, hash};
   ++looked_;
   return node;
 }
 
-// Doubles the table and places every node again by its hash.
+// Doubles the table and places every node again by its hash, which the slot keeps: a table
+// holds fewer than 2^32 slots, so the hash's 32 bits place it in any size.
 void ListTree::GrowLookup() {
   std::vector<Slot> old(std::max<std::size_t>(64, lookup_.size() * 2), Slot{kNone, 0});
   old.swap(lookup_);
   const std::size_t mask = lookup_.size() - 1;
   for (const Slot& slot : old) {
     if (slot.node == kNone) continue;
-    const std::size_t hash = HashOf(nodes_[slot.node].parent, Text(slot.node));
-    std::size_t at = hash & mask;
+    std::size_t at = slot.hash & mask;
     while (lookup_[at].node != kNone) at = (at + 1) & mask;
     lookup_[at] = slot;
   }

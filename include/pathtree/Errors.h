@@ -36,6 +36,17 @@ private:
   std::string item_;
 };
 
+// Raised by a load where a number of blanks makes one level, for a line whose leading blanks
+// are not a whole number of levels: "Indentation of B blanks is not a multiple of N".
+class EIndentationError : public Exception {
+public:
+  EIndentationError(std::size_t blanks, std::size_t blanksPerLevel);
+  std::size_t Blanks() const noexcept { return blanks_; }
+
+private:
+  std::size_t blanks_;
+};
+
 // Raised when the tree refuses a further node.
 class EOutOfResources : public Exception {
 public:

@@ -89,7 +89,7 @@ private:
   std::string_view Text(std::uint32_t node) const { return {texts_.data() + nodes_[node].text, nodes_[node].textLength}; }
   // The child of parent (kNone: a root) whose segment equals segment, made when there is none.
   std::uint32_t ChildOf(std::uint32_t parent, std::string_view segment, std::uint64_t origin);
-  std::size_t HashOf(std::uint32_t parent, std::string_view segment);
+  std::uint32_t HashOf(std::uint32_t parent, std::string_view segment);
   void GrowLookup();
   std::uint32_t Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin);
   bool Same(std::string_view a, std::string_view b) const;
@@ -114,6 +114,8 @@ private:
   std::vector<Slot> lookup_;
   std::size_t looked_ = 0;  // nodes in lookup_
   std::string folded_;
+  // Merging: the nodes of the code before, from its root down.
+  std::vector<std::uint32_t> lastPath_;
   // Without merging: each root's open path, the nodes its codes last wrote at each depth.
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> openPaths_;
   SegmentList segments_;

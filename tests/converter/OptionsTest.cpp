@@ -74,6 +74,8 @@ TEST(ParseOptions, ReadsTheOptionsOfReadingAList) {
     EXPECT_TRUE(options.ReadsAList()) << c.arguments[0];
   }
   EXPECT_FALSE(ParseOptions({"--tree", "x"}).ReadsAList()) << "the window's reading stays the default";
+  EXPECT_EQ(ParseOptions({"--from-outline", "--indent", "4"}).indent, 4u);
+  EXPECT_EQ(ParseOptions({"--from-outline"}).indent, 1u);
 }
 
 TEST(ParseOptions, RefusesListOptionsWithoutTheirValueOrInConflict) {
@@ -86,6 +88,8 @@ TEST(ParseOptions, RefusesListOptionsWithoutTheirValueOrInConflict) {
       {{"--labels="}, "the separator of --labels may not be empty"},
       {{"-r"}, "--reverse needs --sort=name or --sort=version"},
       {{"-z", "--from-outline"}, "--null and --from-outline conflict"},
+      {{"--indent=4"}, "--indent needs --from-outline"},
+      {{"--from-outline", "--indent=x"}, "--indent takes a number of blanks from 1 to 9999, not 'x'"},
   };
   for (const auto& [arguments, message] : cases) {
     try {

@@ -557,6 +557,15 @@ class Lists(Scratch):
         self.assertEqual(run("-d", ".", "--labels=,", "--lf", stdin=b"1.1,Cash, and more\n"),
                          (0, b"1\n\t1\tCash, and more\n", ""))
 
+    def test_an_outline_indented_with_spaces_loads_with_indent(self):
+        outline = self.file("plan.outline", b"A\n  B\n    C\n  D\n")
+        self.assertEqual(run("--from-outline", "--indent=2", "--lf", outline), (0, b"A\n\tB\n\t\tC\n\tD\n", ""))
+        self.assertFails(run("--from-outline", "--lf", outline), 1,
+                         f'{outline}:2: Invalid level (2) for item "B"\n')
+        odd = self.file("odd.outline", b"A\n  B\n   C\n")
+        self.assertFails(run("--from-outline", "--indent", "2", odd), 1,
+                         f"{odd}:3: Indentation of 3 blanks is not a multiple of 2\n")
+
     def test_bad_or_conflicting_list_options_are_usage_errors(self):
         usage = "Usage: pathtree-outline [OPTION]... [FILE]...\nTry 'pathtree-outline --help' for more information.\n"
         cases = [
@@ -564,6 +573,8 @@ class Lists(Scratch):
             (["--sort=size"], "--sort takes name or version, not 'size'"),
             (["-r"], "--reverse needs --sort=name or --sort=version"),
             (["-z", "--from-outline"], "--null and --from-outline conflict"),
+            (["--indent=2"], "--indent needs --from-outline"),
+            (["--from-outline", "--indent=0"], "--indent takes a number of blanks from 1 to 9999, not '0'"),
         ]
         for args, message in cases:
             with self.subTest(args=args):
