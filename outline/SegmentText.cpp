@@ -2,14 +2,13 @@
 #include <pathtree/SegmentText.h>
 
 #include <pathtree/Errors.h>
+#include "outline/CodeBytes.h"
 
 #include <cstdio>
 
 namespace pathtree {
 
 namespace {
-
-bool IsBlank(unsigned char byte) { return byte >= 1 && byte <= 32; }
 
 // What a text holds, read one character at a time as the splitter reads it.
 struct TextTraits {
@@ -26,8 +25,9 @@ TextTraits Traits(std::string_view text, const CodePage& codePage) {
     const auto byte = static_cast<unsigned char>(text[at]);
     // A byte of a longer character is never a separator.
     if (length == 1) {
-      if (byte == '-' || byte == 0) traits.unspellable = true;
-      if (byte == ',' || byte == '"' || IsBlank(byte)) traits.needsQuotes = true;
+      const CharClass kind = ClassOfByte(text[at]);
+      if (text[at] == kHyphen || kind == CharClass::End) traits.unspellable = true;
+      if (kind == CharClass::Comma || kind == CharClass::Quote || kind == CharClass::Blank) traits.needsQuotes = true;
       // In a double-byte code page a lead byte takes whatever byte follows it in the code.
       if (at + 1 == text.size() && codePage.CharacterRule() == CodePage::Rule::LeadPairs && codePage.Lead()[byte])
         traits.endsInLoneLead = true;
@@ -66,14 +66,14 @@ bool SpellSegment(std::string_view text, bool last, const CodePage& codePage, st
     code.append(text);
     return true;
   }
-  code.push_back('"');
+  code.push_back(kQuote);
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t length = codePage.LengthAt(text, at);
     code.append(text.substr(at, length));
-    if (length == 1 && text[at] == '"') code.push_back('"');
+    if (length == 1 && text[at] == kQuote) code.push_back(kQuote);
     at += length;
   }
-  if (!traits.endsInLoneLead) code.push_back('"');
+  if (!traits.endsInLoneLead) code.push_back(kQuote);
   return true;
 }
 
