@@ -77,19 +77,17 @@ void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, st
       lastPath_.push_back(ChildOf(depth == 0 ? kNone : lastPath_.back(), segments[depth], origin));
     return SetLabel(lastPath_.back(), label);
   }
-  std::uint32_t node = ChildOf(kNone, segments[0], origin);
-  {
-    // A segment is shared when all above it were and the root's codes last wrote the same text
-    // at its depth; else it, and every segment after it, is written anew.
-    std::vector<std::uint32_t>& path = openPaths_[node];
-    if (path.empty()) path.push_back(node);
-    std::size_t depth = 1;
-    while (depth < segments.Count() && depth < path.size() && Same(Text(path[depth]), segments[depth])) ++depth;
-    if (depth < segments.Count()) path.resize(depth);
-    for (; depth < segments.Count(); ++depth) path.push_back(Make(path.back(), segments[depth], origin));
-    node = path[segments.Count() - 1];
-  }
-  SetLabel(node, label);
+  // Unmerged, the roots merge, and below them a segment is shared when all above it were and
+  // the root's codes last wrote the same text at its depth; else it, and every segment after
+  // it, is written anew.
+  const std::uint32_t root = ChildOf(kNone, segments[0], origin);
+  std::vector<std::uint32_t>& path = openPaths_[root];
+  if (path.empty()) path.push_back(root);
+  std::size_t depth = 1;
+  while (depth < segments.Count() && depth < path.size() && Same(Text(path[depth]), segments[depth])) ++depth;
+  if (depth < segments.Count()) path.resize(depth);
+  for (; depth < segments.Count(); ++depth) path.push_back(Make(path.back(), segments[depth], origin));
+  SetLabel(path[segments.Count() - 1], label);
 }
 
 namespace {
@@ -106,7 +104,7 @@ std::uint64_t HashBytes(std::string_view text, std::uint64_t seed) {
     hash ^= hash >> 29;
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, text.data() + at, text.size() - at);
+  if (at < text.size()) std::memcpy(&tail, text.data() + at, text.size() - at);
   hash = (hash ^ tail) * kMultiplier;
   return hash ^ (hash >> 32);
 }
@@ -182,8 +180,10 @@ std::string_view ListTree::Label(std::uint32_t node) const {
 std::vector<std::uint32_t> ListTree::Ordered(std::uint32_t first) const {
   std::vector<std::uint32_t> children;
   for (std::uint32_t child = first; child != kNone; child = nodes_[child].next) children.push_back(child);
-  std::stable_sort(children.begin(), children.end(), [this](std::uint32_t a, std::uint32_t b) {
-    return SortsBefore(Text(a), Text(b), options_.order);
+  // Siblings of equal bytes stand in the order of their first code, which their numbers keep.
+  std::sort(children.begin(), children.end(), [this](std::uint32_t a, std::uint32_t b) {
+    if (SortsBefore(Text(a), Text(b), options_.order)) return true;
+    return !SortsBefore(Text(b), Text(a), options_.order) && a < b;
   });
   if (options_.reverse) std::reverse(children.begin(), children.end());
   return children;

@@ -7,20 +7,9 @@
 # Usage: bench/converter/run.sh [SIZES...]   (default: 10000 100000 1000000 10000000)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-. scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" python3
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000 1000000 10000000)
-build=build/bench-converter
-data=$build/data
-mkdir -p "$data"
-
-cmake -S . -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPATHTREE_UI=OFF -DPATHTREE_TESTS=OFF >/dev/null
-cmake --build "$build/release" --target pathtree-outline >/dev/null
-cmake -S bench/converter -B "$build/generator" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build/generator" >/dev/null
-program=$(realpath "$build/release/converter/pathtree-outline")
-export LC_ALL=C.UTF-8
+. bench/converter/setup.sh
 
 # Fewer runs where tree takes seconds each.
 runs_for() { case $1 in 10000000) echo 3 ;; 1000000) echo 20 ;; *) echo 30 ;; esac; }

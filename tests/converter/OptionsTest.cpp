@@ -26,12 +26,10 @@ TEST(ParseOptions, DefaultsToTheOutlineFromStandardInput) {
   EXPECT_TRUE(options.files.empty());
 }
 
-TEST(ParseOptions, RefusesUnknownOptionsAndTwoForms) {
-  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"--bogus"}, "unknown option '--bogus'"},
-      {{"-x"}, "unknown option '-x'"},
-      {{"--tree", "--codes"}, "only one output form at a time"},
-  };
+using UsageCases = std::vector<std::pair<std::vector<std::string>, std::string>>;
+
+// Each command line is refused with its message.
+void ExpectUsageErrors(const UsageCases& cases) {
   for (const auto& [arguments, message] : cases) {
     try {
       ParseOptions(arguments);
@@ -40,6 +38,14 @@ TEST(ParseOptions, RefusesUnknownOptionsAndTwoForms) {
       EXPECT_EQ(error.what(), message);
     }
   }
+}
+
+TEST(ParseOptions, RefusesUnknownOptionsAndTwoForms) {
+  ExpectUsageErrors({
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--tree", "--codes"}, "only one output form at a time"},
+  });
   EXPECT_EQ(ParseOptions({"--lf", "--lf"}).form, OutputForm::OutlineLf) << "the same form twice is one form";
 }
 
@@ -79,7 +85,7 @@ TEST(ParseOptions, ReadsTheOptionsOfReadingAList) {
 }
 
 TEST(ParseOptions, RefusesListOptionsWithoutTheirValueOrInConflict) {
-  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+  ExpectUsageErrors({
       {{"-d", ""}, "the separator of --separator may not be empty"},
       {{"--separator="}, "the separator of --separator may not be empty"},
       {{"-d"}, "option '-d' needs a value"},
@@ -90,15 +96,7 @@ TEST(ParseOptions, RefusesListOptionsWithoutTheirValueOrInConflict) {
       {{"-z", "--from-outline"}, "--null and --from-outline conflict"},
       {{"--indent=4"}, "--indent needs --from-outline"},
       {{"--from-outline", "--indent=x"}, "--indent takes a number of blanks from 1 to 9999, not 'x'"},
-  };
-  for (const auto& [arguments, message] : cases) {
-    try {
-      ParseOptions(arguments);
-      ADD_FAILURE() << message;
-    } catch (const UsageError& error) {
-      EXPECT_EQ(error.what(), message);
-    }
-  }
+  });
 }
 
 }  // namespace

@@ -357,8 +357,11 @@ std::vector<TreeLine> List(const std::vector<std::string>& codes, const ListRead
   const std::function<void(int, int)> write = [&](int node, int level) {
     std::vector<int> children = nodes[node].children;
     if (reading.order != 'i') {
-      std::stable_sort(children.begin(), children.end(),
-                       [&](int a, int b) { return Before(nodes[a].text, nodes[b].text, reading.order); });
+      // Equal texts keep their order, which their numbers give.
+      std::sort(children.begin(), children.end(), [&](int a, int b) {
+        if (Before(nodes[a].text, nodes[b].text, reading.order)) return true;
+        return !Before(nodes[b].text, nodes[a].text, reading.order) && a < b;
+      });
       if (reading.reverse) std::reverse(children.begin(), children.end());
     }
     for (const int child : children) {
