@@ -1,12 +1,16 @@
 #include "converter/ListConversion.h"
 
+#include <pathtree/Errors.h>
 #include <pathtree/ListTree.h>
 #include <pathtree/SegmentText.h>
+#include <pathtree/TextCompare.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace pathtree::converter {
@@ -18,7 +22,8 @@ constexpr int kFileShift = 40;
 
 class ListRun {
 public:
-  ListRun(const Options& options, ByteSink& out) : options_(options), out_(out), list_(options.list) {}
+  ListRun(const Options& options, ByteSink& out, const TreeGlyphs& glyphs, const WriteProgress& writing)
+      : options_(options), out_(out), glyphs_(glyphs), writing_(writing), list_(std::make_unique<ListTree>(options.list)) {}
 
   void Read(const ReadProgress& progress) {
     InputFiles input(options_.files);
@@ -34,9 +39,37 @@ public:
               record = record.substr(0, at);
             }
           }
-          list_.Add(record, origin, label);
+          if (!options_.sorted) return list_->Add(record, origin, label);
+          list_->Split(record, segments_);
+          if (segments_.Empty()) return;
+          if (!group_ || !list_->Same(*group_, segments_[0])) StartGroup(segments_[0], origin);
+          try {
+            list_->AddSegments(segments_, origin, label);
+          } catch (const EBranchComesBack& back) {
+            throw ListRefusal(PlaceOf(back.Origin()) + ": branch \"" + Printable(back.Segment(), codePage_) +
+                              "\" comes back after another; --sorted needs each branch's codes together");
+          }
         },
         progress);
+  }
+
+  // The tree of what was read, or with --sorted of the last group, in the chosen form.
+  void Write() { Write(glyphs_, writing_); }
+
+private:
+  // With --sorted each root's group is written once the next root begins, and only its root's
+  // key is kept, to refuse a root that comes back.
+  void StartGroup(std::string_view root, std::uint64_t origin) {
+    if (group_) {
+      Write(glyphs_, writing_);
+      list_ = std::make_unique<ListTree>(options_.list);
+    }
+    std::string key(root);
+    if (!options_.list.caseSensitive) folder_.Fold(root, key);
+    if (!roots_.insert(key).second)
+      throw ListRefusal(PlaceOf(origin) + ": root \"" + Printable(root, codePage_) +
+                        "\" comes back after another; --sorted needs each root's codes together");
+    group_ = std::string(root);
   }
 
   void Write(const TreeGlyphs& glyphs, const WriteProgress& progress) {
@@ -45,31 +78,29 @@ public:
       case OutputForm::Outline:
       case OutputForm::OutlineLf: {
         // The outline carries a label after a tab, which --from-outline --labels reads back.
-        const std::vector<std::uint32_t> sources = list_.Fill(tree, Labelled("\t"));
+        const std::vector<std::uint32_t> sources = list_->Fill(tree, Labelled("\t"));
         CheckOutlineLines(tree, sources);
         return WriteOutline(tree, options_.form == OutputForm::Outline ? "\r\n" : "\n", out_, progress);
       }
       case OutputForm::Tree:
-        list_.Fill(tree, Labelled("  "));
+        list_->Fill(tree, Labelled("  "));
         return WriteDrawing(tree, glyphs, out_, progress);
       case OutputForm::Codes:
-        return WriteCodes(tree, list_.Fill(tree), progress);
+        return WriteCodes(tree, list_->Fill(tree), progress);
     }
   }
 
-private:
   std::optional<std::string_view> Labelled(std::string_view between) const {
     return options_.labels ? std::optional<std::string_view>(between) : std::nullopt;
   }
 
-  std::string PlaceOf(std::uint32_t node) const {
-    const std::uint64_t origin = list_.Origin(node);
+  std::string PlaceOf(std::uint64_t origin) const {
     const auto file = static_cast<std::size_t>(origin >> kFileShift);
     return files_[file] + ":" + std::to_string(origin & ((std::uint64_t{1} << kFileShift) - 1));
   }
 
   [[noreturn]] void Refuse(std::uint32_t node, std::string_view what, std::string_view text, std::string_view where) const {
-    throw ListRefusal(PlaceOf(node) + ": " + std::string(what) + " \"" + Printable(text, codePage_) +
+    throw ListRefusal(PlaceOf(list_->Origin(node)) + ": " + std::string(what) + " \"" + Printable(text, codePage_) +
                       "\" cannot stand in " + std::string(where));
   }
 
@@ -78,9 +109,9 @@ private:
   void CheckOutlineLines(const TTreeNodes& tree, const std::vector<std::uint32_t>& sources) const {
     for (std::uint32_t id = 0; id < tree.Count(); ++id) {
       const std::uint32_t node = sources[id];
-      if (!FitsOutlineLine(list_.Segment(node))) Refuse(node, "segment", list_.Segment(node), "an outline line");
-      if (list_.Label(node).find_first_of("\r\n") != std::string_view::npos)
-        Refuse(node, "label", list_.Label(node), "an outline line");
+      if (!FitsOutlineLine(list_->Segment(node))) Refuse(node, "segment", list_->Segment(node), "an outline line");
+      if (list_->Label(node).find_first_of("\r\n") != std::string_view::npos)
+        Refuse(node, "label", list_->Label(node), "an outline line");
     }
   }
 
@@ -99,12 +130,12 @@ private:
       const auto level = static_cast<std::size_t>(node.Level());
       code.resize(level == 0 ? 0 : ends[level - 1]);
       if (level > 0) code.append(separator.empty() ? "-" : separator);
-      if (!SpellSegmentBetween(list_.Segment(source), separator, node.Count() == 0, codePage_, code))
-        Refuse(source, "segment", list_.Segment(source), "a path code");
+      if (!SpellSegmentBetween(list_->Segment(source), separator, node.Count() == 0, codePage_, code))
+        Refuse(source, "segment", list_->Segment(source), "a path code");
       ends.resize(level);
       ends.push_back(code.size());
       record.assign(code);
-      if (options_.labels && list_.HasLabel(source)) record.append(*options_.labels).append(list_.Label(source));
+      if (options_.labels && list_->HasLabel(source)) record.append(*options_.labels).append(list_->Label(source));
       record.push_back(end);
       out_.Write(record);
     }
@@ -112,18 +143,25 @@ private:
 
   const Options& options_;
   ByteSink& out_;
-  ListTree list_;
+  const TreeGlyphs& glyphs_;
+  const WriteProgress& writing_;
+  std::unique_ptr<ListTree> list_;
   const CodePage codePage_ = CodePage::Current();
+  const CaseFolder folder_;
   std::vector<std::string> files_;  // the names of the files read, by their number in origins
+  // With --sorted: the group being read (its root as first spelled), and every root's key.
+  std::optional<std::string> group_;
+  std::unordered_set<std::string> roots_;
+  SegmentList segments_;
 };
 
 }  // namespace
 
 void ConvertList(const Options& options, const TreeGlyphs& glyphs, ByteSink& out, const ReadProgress& reading,
                  const WriteProgress& writing) {
-  ListRun run(options, out);
+  ListRun run(options, out, glyphs, writing);
   run.Read(reading);
-  run.Write(glyphs, writing);
+  run.Write();
 }
 
 }  // namespace pathtree::converter

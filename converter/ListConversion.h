@@ -1,7 +1,8 @@
 #pragma once
 // Converting a list read as the options of reading a list say (a separator, merged branches,
 // letter case kept, sorting, NUL records, labels): the list is built as a tree, then written in
-// the chosen form. Names that outline text cannot carry are refused only by the outline forms.
+// the chosen form; with --sorted one root's group at a time, each written as the next begins.
+// Names that outline text cannot carry are refused only by the outline forms.
 
 #include "converter/Input.h"
 #include "converter/Options.h"

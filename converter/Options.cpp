@@ -36,6 +36,8 @@ const char* const kHelpText =
     "  -z, --null              input records end at NUL (find -print0), not at line ends\n"
     "      --labels[=SEP]      each line is a code, SEP (a tab by default) and a label\n"
     "      --indent=N          with --from-outline: N blanks make one level (a tab is one)\n"
+    "      --sorted            each root's codes stand together (with --merge, each branch's):\n"
+    "                          written as read, in bounded memory\n"
     "\n"
     "Exit status: 0 on success, 1 when the input cannot become an outline (a bad level, a\n"
     "segment that no outline line can carry), 2 for a bad command line, a file that cannot be\n"
@@ -79,6 +81,7 @@ bool ApplyListOption(const std::vector<std::string>& arguments, std::size_t& at,
   else if (option == "-s" || option == "--case-sensitive") options.list.caseSensitive = true;
   else if (option == "-r" || option == "--reverse") options.list.reverse = true;
   else if (option == "-z" || option == "--null") options.nullRecords = true;
+  else if (option == "--sorted") options.sorted = options.list.branchesTogether = true;
   else if (option == "--labels") options.labels.emplace(1, '\t');
   else if (const auto separator = value("--labels", "")) options.labels = *separator;
   else if (const auto separator = value("--separator", "-d")) options.list.separator = *separator;
@@ -106,6 +109,9 @@ bool ApplyListOption(const std::vector<std::string>& arguments, std::size_t& at,
 void CheckConflicts(const Options& options) {
   if (options.fromOutline && options.nullRecords) throw UsageError("--null and --from-outline conflict");
   if (options.indentGiven && !options.fromOutline) throw UsageError("--indent needs --from-outline");
+  if (options.sorted && options.list.order != SiblingOrder::Input) throw UsageError("--sorted and --sort conflict");
+  if (options.sorted && options.fromOutline) throw UsageError("--sorted and --from-outline conflict");
+  if (options.sorted && options.labels) throw UsageError("--sorted and --labels conflict");
   if (options.list.reverse && options.list.order == SiblingOrder::Input)
     throw UsageError("--reverse needs --sort=name or --sort=version");
 }

@@ -32,11 +32,13 @@ struct Options {
   // How a list is read, where it is not read as the window reads it.
   BuildOptions list;                  // -d, -m, -s, --sort, -r
   bool nullRecords = false;           // -z: records end at NUL
+  bool sorted = false;                // --sorted: each root's (merged, each branch's) codes together
   std::optional<std::string> labels;  // --labels[=SEP]: a code, SEP, a label on each line
   std::size_t indent = 1;             // --indent=N: blanks that make one level of an outline
   bool indentGiven = false;
   bool ReadsAList() const noexcept {
-    return !list.separator.empty() || list.Merges() || list.caseSensitive || nullRecords || labels.has_value();
+    return !list.separator.empty() || list.Merges() || list.caseSensitive || nullRecords || labels.has_value() ||
+           sorted;
   }
 };
 

@@ -2,6 +2,8 @@
 // its segment's key, and the window's rule where branches are not merged.
 #include <pathtree/ListTree.h>
 
+#include <pathtree/Errors.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -59,9 +61,13 @@ bool SortsBefore(std::string_view a, std::string_view b, SiblingOrder order) {
 
 ListTree::ListTree(BuildOptions options) : options_(std::move(options)) {}
 
+void ListTree::Split(std::string_view code, SegmentList& segments) const {
+  if (options_.separator.empty()) SplitPathCode(code, segments, codePage_);
+  else SplitAtSeparator(code, options_.separator, segments, codePage_);
+}
+
 void ListTree::Add(std::string_view code, std::uint64_t origin, std::optional<std::string_view> label) {
-  if (options_.separator.empty()) SplitPathCode(code, segments_, codePage_);
-  else SplitAtSeparator(code, options_.separator, segments_, codePage_);
+  Split(code, segments_);
   AddSegments(segments_, origin, label);
 }
 
@@ -70,12 +76,19 @@ void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, st
   if (options_.Merges()) {
     // Segments that spell, byte for byte, those of the code before stand for the same nodes,
     // which a sorted list finds without a look-up.
+    // The path stays open below a shorter code, so that the same branch goes on after it.
     std::size_t depth = 0;
     while (depth < segments.Count() && depth < lastPath_.size() && Text(lastPath_[depth]) == segments[depth]) ++depth;
-    lastPath_.resize(depth);
-    for (; depth < segments.Count(); ++depth)
-      lastPath_.push_back(ChildOf(depth == 0 ? kNone : lastPath_.back(), segments[depth], origin));
-    return SetLabel(lastPath_.back(), label);
+    for (; depth < segments.Count(); ++depth) {
+      const std::size_t before = nodes_.size();
+      const std::uint32_t node = ChildOf(depth == 0 ? kNone : lastPath_[depth - 1], segments[depth], origin);
+      const bool open = depth < lastPath_.size() && lastPath_[depth] == node;
+      if (open) continue;
+      if (options_.branchesTogether && nodes_.size() == before) throw EBranchComesBack(segments[depth], origin);
+      lastPath_.resize(depth);
+      lastPath_.push_back(node);
+    }
+    return SetLabel(lastPath_[segments.Count() - 1], label);
   }
   // Unmerged, the roots merge, and below them a segment is shared when all above it were and
   // the root's codes last wrote the same text at its depth; else it, and every segment after

@@ -3,6 +3,7 @@
 // Exception, which carries the text that the error box shows.
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,6 +46,20 @@ public:
 
 private:
   std::size_t blanks_;
+};
+
+// Raised by a ListTree whose branches are to stand together for a code that goes back into a
+// branch after another: "Branch "segment" comes back after another", with the segment where it
+// goes back and the number given with the code.
+class EBranchComesBack : public Exception {
+public:
+  EBranchComesBack(std::string_view segment, std::uint64_t origin);
+  const std::string& Segment() const noexcept { return segment_; }
+  std::uint64_t Origin() const noexcept { return origin_; }
+
+private:
+  std::string segment_;
+  std::uint64_t origin_;
 };
 
 // Raised when the tree refuses a further node.

@@ -37,6 +37,9 @@ struct BuildOptions {
   bool caseSensitive = false;
   SiblingOrder order = SiblingOrder::Input;
   bool reverse = false;  // the sorted order turned round
+  // Merging, the codes of each branch stand together, as in a sorted list: a code whose branch
+  // comes back after another raises EBranchComesBack.
+  bool branchesTogether = false;
 
   bool Merges() const noexcept { return merge || order != SiblingOrder::Input; }
 };
@@ -58,6 +61,11 @@ public:
                    std::optional<std::string_view> label = std::nullopt);
 
   std::size_t Count() const noexcept { return nodes_.size(); }  // Nodes so far.
+
+  // Splits a code into segments as Add does.
+  void Split(std::string_view code, SegmentList& segments) const;
+  // Whether two segments stand for the same node (byte for byte, or with letter case ignored).
+  bool Same(std::string_view a, std::string_view b) const;
 
   // Fills tree (emptied first) with the nodes in tree order, siblings as the options order them,
   // and gives, for each node of tree by its id, the node of this list: the index that Segment,
@@ -92,7 +100,6 @@ private:
   std::uint32_t HashOf(std::uint32_t parent, std::string_view segment);
   void GrowLookup();
   std::uint32_t Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin);
-  bool Same(std::string_view a, std::string_view b) const;
   void SetLabel(std::uint32_t node, std::optional<std::string_view> label);
   // The children of a node (kNone: the roots) in the order the options give.
   std::vector<std::uint32_t> Ordered(std::uint32_t first) const;

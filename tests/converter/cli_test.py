@@ -557,6 +557,27 @@ class Lists(Scratch):
         self.assertEqual(run("-d", ".", "--labels=,", "--lf", stdin=b"1.1,Cash, and more\n"),
                          (0, b"1\n\t1\tCash, and more\n", ""))
 
+    def test_sorted_writes_a_sorted_list_group_by_group_and_refuses_what_comes_back(self):
+        found = subprocess.run(["find", self.make_folder(), "/usr/share/doc", "-type", "f"],
+                               capture_output=True, timeout=120).stdout.split(b"\n")
+        paths = [p for p in found[:20000] if p and b"\r" not in p and b"/ " not in p and b"/\t" not in p]
+        # Sorted by sort(1) in the C locale: by bytes, or with -f folded where letter case is ignored.
+        for args, fold in ((["-d", "/", "-m", "-s"], []), (["-d", "/"], ["-f"]), (["-d", "/", "-m"], ["-f"])):
+            with self.subTest(args=args):
+                listed = subprocess.run(["sort", *fold], input=b"\n".join(paths) + b"\n", capture_output=True,
+                                        env=dict(os.environ, LC_ALL="C"), timeout=60, check=True).stdout
+                path = self.file("paths", listed)
+                whole = run(*args, "--lf", path)
+                self.assertEqual(whole[0], 0)
+                self.assertEqual(run(*args, "--sorted", "--lf", path), whole)
+        self.assertFails(run("-d", "/", "--sorted", stdin=b"a/x\nb/y\nA/z\n"), 1,
+                         '<stdin>:3: root "A" comes back after another; --sorted needs each root\'s codes together\n')
+        self.assertFails(run("-d", "/", "-m", "--sorted", stdin=b"a/x/1\na/y\na/x/2\n"), 1,
+                         '<stdin>:3: branch "x" comes back after another; --sorted needs each branch\'s codes together\n')
+        # Unmerged, a branch that comes back is written again, as without --sorted.
+        self.assertEqual(run("-d", "/", "--sorted", "--lf", stdin=b"a/x/1\na/y\na/x/2\nb\n"),
+                         (0, b"a\n\tx\n\t\t1\n\ty\n\tx\n\t\t2\nb\n", ""))
+
     def test_an_outline_indented_with_spaces_loads_with_indent(self):
         outline = self.file("plan.outline", b"A\n  B\n    C\n  D\n")
         self.assertEqual(run("--from-outline", "--indent=2", "--lf", outline), (0, b"A\n\tB\n\t\tC\n\tD\n", ""))
@@ -574,6 +595,7 @@ class Lists(Scratch):
             (["-r"], "--reverse needs --sort=name or --sort=version"),
             (["-z", "--from-outline"], "--null and --from-outline conflict"),
             (["--indent=2"], "--indent needs --from-outline"),
+            (["--sorted", "--sort=name"], "--sorted and --sort conflict"),
             (["--from-outline", "--indent=0"], "--indent takes a number of blanks from 1 to 9999, not '0'"),
         ]
         for args, message in cases:

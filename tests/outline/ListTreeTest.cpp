@@ -122,6 +122,27 @@ TEST(ListTree, KeepsTheFirstLabelOfANodeAndTheOriginOfItsFirstCode) {
   EXPECT_EQ(list.Origin(sources[2]), 4u);
 }
 
+TEST(ListTree, WithBranchesTogetherRefusesABranchThatComesBack) {
+  const LocaleScope locale("C");
+  BuildOptions options;
+  options.separator = "/";
+  options.merge = options.branchesTogether = true;
+  ListTree list(options);
+  list.Add("a/x/1", 1);
+  list.Add("A/X/2", 2);  // the same branch, in another letter case
+  list.Add("a/x", 3);    // a shorter code leaves the branch open
+  list.Add("a/x/3", 4);
+  list.Add("a/y", 5);
+  try {
+    list.Add("a/X/4", 6);
+    FAIL() << "no error";
+  } catch (const EBranchComesBack& error) {
+    EXPECT_EQ(error.Segment(), "X");
+    EXPECT_EQ(error.Origin(), 6u);
+    EXPECT_EQ(error.Message(), "Branch \"X\" comes back after another");
+  }
+}
+
 std::vector<reference::TreeLine> LinesOf(const TTreeNodes& tree) {
   std::vector<reference::TreeLine> lines;
   for (std::uint32_t id = 0; id < tree.Count(); ++id) lines.push_back({tree.Node(id).Level(), std::string(tree.Node(id).Text())});
