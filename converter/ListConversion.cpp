@@ -62,7 +62,7 @@ private:
   void StartGroup(std::string_view root, std::uint64_t origin) {
     if (group_) {
       Write(glyphs_, writing_);
-      list_ = std::make_unique<ListTree>(options_.list);
+      list_->Clear();
     }
     std::string key(root);
     if (!options_.list.caseSensitive) folder_.Fold(root, key);

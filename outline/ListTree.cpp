@@ -61,6 +61,16 @@ bool SortsBefore(std::string_view a, std::string_view b, SiblingOrder order) {
 
 ListTree::ListTree(BuildOptions options) : options_(std::move(options)) {}
 
+void ListTree::Clear() noexcept {
+  nodes_.clear();
+  texts_.clear();
+  std::fill(lookup_.begin(), lookup_.end(), Slot{kNone, 0});
+  looked_ = 0;
+  firstRoot_ = lastRoot_ = kNone;
+  lastPath_.clear();
+  openPaths_.clear();
+}
+
 void ListTree::Split(std::string_view code, SegmentList& segments) const {
   if (options_.separator.empty()) SplitPathCode(code, segments, codePage_);
   else SplitAtSeparator(code, options_.separator, segments, codePage_);

@@ -61,6 +61,8 @@ public:
                    std::optional<std::string_view> label = std::nullopt);
 
   std::size_t Count() const noexcept { return nodes_.size(); }  // Nodes so far.
+  // Removes every node and label, keeping the memory taken, for a list that starts again.
+  void Clear() noexcept;
 
   // Splits a code into segments as Add does.
   void Split(std::string_view code, SegmentList& segments) const;

@@ -120,6 +120,14 @@ TEST(ListTree, KeepsTheFirstLabelOfANodeAndTheOriginOfItsFirstCode) {
   EXPECT_EQ(labelOf(2), "(none)");
   EXPECT_EQ(list.Origin(sources[0]), 1u);
   EXPECT_EQ(list.Origin(sources[2]), 4u);
+  // Cleared, the list starts again: no node, label or open path is left.
+  list.Clear();
+  list.Add("1.1", 5);
+  list.Add("2", 6, "Liabilities");
+  const std::vector<std::uint32_t> again = list.Fill(tree);
+  EXPECT_EQ(TreeNotation(tree), "1(1) 2");
+  EXPECT_FALSE(list.HasLabel(again[0]));
+  EXPECT_EQ(list.Label(again[2]), "Liabilities");
 }
 
 TEST(ListTree, WithBranchesTogetherRefusesABranchThatComesBack) {
