@@ -1,6 +1,7 @@
-// Memory under inputs shaped to hurt: many millions of distinct roots for the builder, a text of
-// nothing but line feeds for the loader, and one node's text edited back and forth. Each runs
-// once: the figures are memory, and one run of each takes seconds.
+// Inputs shaped to hurt. Memory under many millions of distinct roots for the builder, a text of
+// nothing but line feeds for the loader, and one node's text edited back and forth: each runs
+// once, as the figures are memory and one run of each takes seconds. Time under codes that
+// switch between a deep group and another a million times, against the same lines sorted.
 
 #include "bench/HeapCounter.h"
 #include <pathtree/OutlineBuilder.h>
@@ -10,9 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pathtree {
@@ -80,10 +83,41 @@ void BM_TextEdits(benchmark::State& state) {
   state.counters["model_B_after"] = static_cast<double>(after);
 }
 
+// A code 3000 levels deep under A, then B and A in turn a million times; sorted, the same
+// lines with every code of a group together.
+std::string SwitchingLines(bool sorted) {
+  std::string deep = "A";
+  for (int depth = 0; depth < 3000; ++depth) deep += "-1";
+  std::vector<std::string> lines = {deep};
+  for (int turn = 0; turn < 1000000; ++turn) {
+    lines.emplace_back("B");
+    lines.emplace_back("A");
+  }
+  if (sorted) std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines) text.append(line).push_back('\n');
+  return text;
+}
+
+void BM_GroupSwitches(benchmark::State& state) {
+  const bool sorted = state.range(0) == 1;
+  static const std::string kSwitching = SwitchingLines(false);
+  static const std::string kSorted = SwitchingLines(true);
+  const std::string_view text = sorted ? kSorted : kSwitching;
+  for (auto _ : state) {
+    OutlineWriter writer;
+    writer.AddLines(text);
+    benchmark::DoNotOptimize(writer.Finish()->Size());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.counters["s_per_text"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(BM_BuildDistinctRoots)->Arg(25000000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_LoadBareLineFeeds)->Arg(100000000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TextEdits)->Arg(100000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupSwitches)->ArgName("sorted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace pathtree

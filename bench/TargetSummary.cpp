@@ -82,6 +82,7 @@ void TargetSummary::PrintSummary(std::ostream& out) const {
   Line(out, "Bare byte loop at 1e6 codes, input rate", Scaled(Counter("BM_ByteLoop" + e6, "bytes_per_second"), 1e-6), "MB/s", "(reference)");
   Line(out, "BuildOutline peak heap against outline text, 1e6 codes", Scaled(Counter("BM_BuildOutline" + e6, "peak_per_text"), 1), "x", "<= 3");
   Line(out, "BuildOutline peak heap against outline text, 2.5e7 roots", Scaled(Counter("BM_BuildDistinctRoots/25000000/iterations:1/repeats:1", "peak_per_text"), 1), "x", "<= 3");
+  Line(out, "A million switches to a group 3000 deep, against sorted", Ratio(Counter("BM_GroupSwitches/sorted:0", "s_per_text"), Counter("BM_GroupSwitches/sorted:1", "s_per_text")), "x", "<= 3");
   Line(out, "LoadOutline of 1e8 line feeds, peak heap", Scaled(Counter("BM_LoadBareLineFeeds/100000000/iterations:1/repeats:1", "peak_MiB"), 1), "MiB", "");
   Line(out, "  of it beyond the node model's own size", Scaled(Counter("BM_LoadBareLineFeeds/100000000/iterations:1/repeats:1", "peak_over_model_MiB"), 1), "MiB", "small");
   Line(out, "  nodes made (refused past the memory budget)", Scaled(Counter("BM_LoadBareLineFeeds/100000000/iterations:1/repeats:1", "nodes"), 1e-6), "M", "");

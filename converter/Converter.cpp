@@ -139,7 +139,7 @@ private:
     InputFiles input(options_.files);
     if (CrMayStandInASegment()) input.HandOnLinesWithCrAlone();
     // The reading's own buffers are set aside from the conversion's budget.
-    OutlineWriter writer(kConversionMemoryBudget - kReadingBudget);
+    OutlineWriter writer(kConversionMemoryBudget - kReadingBudget, LineEndOf());
     AddCodes(input, writer, [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); });
     WriteText({&writer});
   }
@@ -159,8 +159,8 @@ private:
     const std::optional<std::size_t> split = FindSplitBetweenRoots(path, size);
     if (!split) return false;
 
-    OutlineWriter first(kConversionMemoryBudget / 2 - kReadingBudget);
-    OutlineWriter second(kConversionMemoryBudget / 2 - kReadingBudget);
+    OutlineWriter first(kConversionMemoryBudget / 2 - kReadingBudget, LineEndOf());
+    OutlineWriter second(kConversionMemoryBudget / 2 - kReadingBudget, LineEndOf());
     // Both parts count what they read; the first shows it.
     std::atomic<std::size_t> read{0};
     std::exception_ptr secondError;
@@ -328,13 +328,14 @@ private:
     return nullptr;
   }
 
+  // The builders write CR LF only where it is asked for; every other form reads LF lines.
+  LineEnd LineEndOf() const noexcept { return options_.form == OutputForm::OutlineCrLf ? LineEnd::CrLf : LineEnd::Lf; }
+
   // Writes the builders' texts one after another as they give them, in slices, so that progress
-  // can follow: the outline text as it is, with LF for every CR LF where asked (segments hold no
-  // CR or LF, so every CR of the text ends a line), and every other form node by node.
+  // can follow: the outline text as it is, and every other form node by node.
   void WriteText(std::initializer_list<OutlineWriter*> writers) {
     const bool text = (options_.form == OutputForm::Outline || options_.form == OutputForm::OutlineCrLf) &&
                       options_.maxDepth == Options().maxDepth;
-    const bool lf = options_.form == OutputForm::Outline;
     std::unique_ptr<NodeForm> form;
     std::optional<NodeFeed> feed;
     if (!text) {
@@ -344,24 +345,13 @@ private:
     std::size_t total = 0;
     for (const OutlineWriter* writer : writers) total += writer->Size();
     std::size_t done = 0;
-    std::string converted;
     const auto write = [&](std::string_view piece) {
       for (std::size_t at = 0; at < piece.size(); at += kSliceBytes) {
         progress_.Update("writing", done, total);
         const std::string_view slice = piece.substr(at, kSliceBytes);
         done += slice.size();
-        if (feed) {
-          feed->AddOutlineText(slice);
-          continue;
-        }
-        if (!lf) {
-          out_.Write(slice);
-          continue;
-        }
-        converted.clear();
-        for (const char c : slice)
-          if (c != '\r') converted.push_back(c);
-        out_.Write(converted);
+        if (feed) feed->AddOutlineText(slice);
+        else out_.Write(slice);
       }
     };
     try {

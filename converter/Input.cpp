@@ -1,5 +1,7 @@
 #include "converter/Input.h"
 
+#include "outline/OutlineLines.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -41,16 +43,6 @@ private:
   int fd_;
   bool owned_ = false;
 };
-
-// Counts lines as the outline reader cuts them: CR LF, LF and CR each end one, and a last line
-// without an end is one.
-std::size_t OutlineLines(std::string_view text) {
-  std::size_t lines = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))) ++lines;
-  }
-  return lines;
-}
 
 }  // namespace
 
@@ -124,7 +116,7 @@ std::vector<InputFiles::Part> InputFiles::ReadAll(std::string& text, const ReadP
       if (text.size() + bytes <= text.capacity()) return;
       const std::size_t room = maxBytes - std::min(maxBytes, text.capacity());
       if (text.size() + bytes > room)
-        throw InputOverBudget(DisplayName(path), OutlineLines(std::string_view(text).substr(start)) + 1, "out of memory");
+        throw InputOverBudget(DisplayName(path), CountOutlineLineEnds(std::string_view(text).substr(start)) + 1, "out of memory");
       text.reserve(std::min(room, std::max(text.size() + bytes, text.capacity() + text.capacity() / 2)));
     };
     ReadFile(path, done, total, progress, [&](std::string_view chunk) {
@@ -137,7 +129,7 @@ std::vector<InputFiles::Part> InputFiles::ReadAll(std::string& text, const ReadP
       makeRoom(1);
       text.push_back('\n');
     }
-    parts.push_back({DisplayName(path), OutlineLines(std::string_view(text).substr(start))});
+    parts.push_back({DisplayName(path), CountOutlineLineEnds(std::string_view(text).substr(start))});
   }
   return parts;
 }

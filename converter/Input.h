@@ -2,6 +2,8 @@
 // Reading the input files in turn, as one list of lines or as one text, without holding more
 // than a buffer of path codes at a time.
 
+#include "outline/CodeLines.h"
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -51,45 +53,6 @@ std::string DisplayName(const std::string& path);
 // How far the reading has got, in bytes of all inputs; total is 0 when it is not known.
 using ReadProgress = std::function<void(std::size_t done, std::size_t total)>;
 
-// Cuts a stream of bytes into lines at LF and CR LF; a line may span any number of chunks.
-class LineCutter {
-public:
-  // Calls line for each line that the chunk completes.
-  template <class Fn>
-  void Feed(std::string_view chunk, Fn&& line) {
-    while (!chunk.empty()) {
-      const std::size_t end = chunk.find('\n');
-      if (end == std::string_view::npos) {
-        pending_.append(chunk);
-        return;
-      }
-      if (pending_.empty()) {
-        line(WithoutCr(chunk.substr(0, end)));
-      } else {
-        pending_.append(chunk.substr(0, end));
-        line(WithoutCr(pending_));
-        pending_.clear();
-      }
-      chunk.remove_prefix(end + 1);
-    }
-  }
-  bool Pending() const noexcept { return !pending_.empty(); }  // Whether a line is cut short.
-  std::size_t PendingBytes() const noexcept { return pending_.size(); }  // Of that line so far.
-  // Calls line for a last line that has no line end, if there is one.
-  template <class Fn>
-  void Finish(Fn&& line) {
-    if (!pending_.empty()) line(std::string_view(pending_));
-    pending_.clear();
-  }
-
-private:
-  static std::string_view WithoutCr(std::string_view line) {
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return line;
-  }
-  std::string pending_;
-};
-
 // A part of one file: its bytes from begin up to end.
 struct ByteRange {
   std::size_t begin;
@@ -128,17 +91,15 @@ public:
         if (text.size() > kMaxLineBytes) throw tooLong();
         line(text, name, ++number);
       };
-      LineCutter cutter;
+      CodeLineCutter cutter;
       ReadFile(path, done, total, progress, [&](std::string_view chunk) {
         // A line begun in an earlier chunk is finished first.
         if (cutter.Pending()) {
-          const std::size_t lf = chunk.find('\n');
-          const std::size_t rest = lf == std::string_view::npos ? chunk.size() : lf + 1;
+          const std::size_t rest = FirstCodeLine(chunk).next;
           cutter.Feed(chunk.substr(0, rest), emit);
           chunk.remove_prefix(rest);
         }
-        const std::size_t lastLf = chunk.rfind('\n');
-        const std::string_view whole = chunk.substr(0, lastLf == std::string_view::npos ? 0 : lastLf + 1);
+        const std::string_view whole = WholeCodeLines(chunk);
         if (!whole.empty() && !NeedsLinesAlone(whole)) {
           number += run(whole, name, number + 1);
           chunk.remove_prefix(whole.size());

@@ -36,4 +36,18 @@ private:
   std::size_t at_ = 0;
 };
 
+// The number of line ends of a text as the loader cuts it into lines (CR LF, LF and a lone CR
+// each end one), up to its first NUL: its number of lines where its last line has an end, and
+// the number before the line it stops in where it is cut short.
+inline std::size_t CountOutlineLineEnds(std::string_view text) noexcept {
+  OutlineLines lines(text);
+  std::string_view line;
+  std::size_t ends = 0;
+  while (lines.Next(line)) {
+    const std::size_t after = static_cast<std::size_t>(line.data() - text.data()) + line.size();
+    if (after < text.size() && (text[after] == '\r' || text[after] == '\n')) ++ends;
+  }
+  return ends;
+}
+
 }  // namespace pathtree

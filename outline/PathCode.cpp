@@ -1,4 +1,8 @@
+// Splitting path codes into segments, and finding the segment ends of a plain code in place.
 #include <pathtree/PathCode.h>
+
+#include "outline/CodeLines.h"
+#include "outline/PlainCodeReader.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -200,12 +204,11 @@ void SplitPathCode(std::string_view code, SegmentList& segments) {
   SplitPathCode(code, segments, CodePage::Current());
 }
 
-
 namespace {
 
 template <CodePage::Rule kRule>
-std::size_t FindPlainEnds(std::string_view text, std::size_t from, std::size_t* ends, std::size_t first,
-                          const LeadBytes& lead, std::size_t& stop) {
+PlainEnds FindPlainEnds(std::string_view text, std::size_t from, std::span<std::size_t> ends, std::size_t first,
+                        const LeadBytes& lead) {
   std::size_t count = first;
   std::size_t at = from;
   for (; at < text.size(); ++at) {
@@ -216,21 +219,20 @@ std::size_t FindPlainEnds(std::string_view text, std::size_t from, std::size_t* 
       continue;
     }
     if (charClass == CharClass::Ordinary && (kRule == CodePage::Rule::SingleBytes || !lead[byte])) continue;
-    if (byte == '\n' || (byte == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) break;
-    return 0;
+    if (CodeLineEndAt(text, at) > 0) break;
+    return {0, at};
   }
-  stop = at;
   ends[count++] = at;
-  return count;
+  return {count, at};
 }
 
 }  // namespace
 
-std::size_t FindPlainSegmentEnds(std::string_view text, std::size_t from, std::size_t* ends, std::size_t first,
-                                 const CodePage& codePage, std::size_t& stop) {
+PlainEnds FindPlainSegmentEnds(std::string_view text, std::size_t from, std::span<std::size_t> ends, std::size_t first,
+                               const CodePage& codePage) {
   if (codePage.CharacterRule() == CodePage::Rule::SingleBytes)
-    return FindPlainEnds<CodePage::Rule::SingleBytes>(text, from, ends, first, codePage.Lead(), stop);
-  return FindPlainEnds<CodePage::Rule::LeadPairs>(text, from, ends, first, codePage.Lead(), stop);
+    return FindPlainEnds<CodePage::Rule::SingleBytes>(text, from, ends, first, codePage.Lead());
+  return FindPlainEnds<CodePage::Rule::LeadPairs>(text, from, ends, first, codePage.Lead());
 }
 
 }  // namespace pathtree

@@ -1,8 +1,8 @@
 #pragma once
 // Turning path codes into outline text: one line per tree node, the node's depth in leading tab
-// characters, CR LF after every line. Codes are grouped by their first segment (the root); groups
-// stand in the order in which their roots first occur, and lines within a group in the order in
-// which they were written.
+// characters, CR LF (or LF, where asked) after every line. Codes are grouped by their first
+// segment (the root); groups stand in the order in which their roots first occur, and lines
+// within a group in the order in which they were written.
 
 #include <pathtree/MemoryBudget.h>
 #include <pathtree/StringStream.h>
@@ -15,6 +15,9 @@
 
 namespace pathtree {
 
+// How each line of the outline text ends: CR LF, as the window's tree reads it, or LF.
+enum class LineEnd { CrLf, Lf };
+
 // Builds the outline text of codes and gives it in a new stream positioned at its start, also
 // when the text is empty. Raises nothing of its own; std::bad_alloc passes through, and is raised
 // before anything more is written when the build's working memory and its outline together would
@@ -23,17 +26,19 @@ namespace pathtree {
 //
 // Memory: the lines are written once, in blocks that never move, and copied out into the
 // outline at the end. Besides the lines, each group costs 12 bytes and one or two 4-byte slots
-// of a lookup table, and a group that writes again after another group costs 8 bytes per
-// stretch and a copy of its open path. Sorted lists, lists of millions of distinct roots of a
-// few characters and groups that take turns stay within 3 times the outline; lists made of
-// groups of a single two- or three-byte root, or that come back to nearly every group, take up
-// to about 5 times. The budget bounds every list.
+// of a lookup table; a group with lines below its root keeps its open path, 8 bytes a depth,
+// once another group's code has been read after it; and a group that writes again after
+// another group costs 8 bytes per stretch. Going back to a group costs what its codes change,
+// not its depth. Sorted lists, lists of millions of distinct roots of a few characters and
+// groups that take turns stay within 3 times the outline; lists made of groups of a single two-
+// or three-byte root, or that come back to nearly every group, take up to about 5 times. The
+// budget bounds every list.
 //
 // A segment at depth d is written unless all segments above it were already written and the
 // line the group last wrote at depth d has the same text (letter case ignored, current locale).
 // So codes of one branch that stand together share their prefix, and a branch that comes back
 // after another is written again, so that no node ever gets a wrong parent.
-std::unique_ptr<TStringStream> BuildOutline(std::span<const std::string> pathCodes);
+std::unique_ptr<TStringStream> BuildOutline(std::span<const std::string> pathCodes, LineEnd lineEnd = LineEnd::CrLf);
 
 // Builds outline text one code at a time, for lists too long to hold: the codes given to Add in
 // turn give the text that BuildOutline gives for them as one list, with the same errors (past
@@ -41,8 +46,9 @@ std::unique_ptr<TStringStream> BuildOutline(std::span<const std::string> pathCod
 class OutlineWriter {
 public:
   // A writer whose working memory and outline together may take memoryBudget bytes at the most
-  // (kConversionMemoryBudget at the most), so that several can share one budget.
-  explicit OutlineWriter(std::size_t memoryBudget = kConversionMemoryBudget);
+  // (kConversionMemoryBudget at the most), so that several can share one budget, and whose
+  // lines end with lineEnd.
+  explicit OutlineWriter(std::size_t memoryBudget = kConversionMemoryBudget, LineEnd lineEnd = LineEnd::CrLf);
   ~OutlineWriter();
   OutlineWriter(const OutlineWriter&) = delete;
   OutlineWriter& operator=(const OutlineWriter&) = delete;

@@ -92,15 +92,4 @@ void SplitPathCode(std::string_view code, SegmentList& segments, const LeadBytes
 // The same in the code page of the current locale.
 void SplitPathCode(std::string_view code, SegmentList& segments);
 
-// A code that holds nothing but separators and ordinary characters of one byte, as most codes
-// do, has its segments end at its separators and at its end, and nowhere else. Reads text from
-// `from` on, to its end or to its first line end (LF, or CR LF), whichever comes first, and where
-// all it reads is of such a code, writes where each segment ends that ends after `from` (a
-// separator's place, then where the reading stopped) to ends, from index `first` on, sets stop
-// to where the reading stopped, and gives the number of segments in all, first included. Gives
-// 0 when a byte on the way is anything else (a blank, a quote, a NUL or a lead byte), for which
-// SplitPathCode is needed. ends has room for one more than the bytes read.
-std::size_t FindPlainSegmentEnds(std::string_view text, std::size_t from, std::size_t* ends, std::size_t first,
-                                 const CodePage& codePage, std::size_t& stop);
-
 }  // namespace pathtree

@@ -17,35 +17,6 @@ namespace {
 
 using namespace std::string_literals;
 
-std::vector<std::string> CutInChunks(const std::string& bytes, std::size_t chunk) {
-  std::vector<std::string> lines;
-  LineCutter cutter;
-  auto take = [&](std::string_view line) { lines.emplace_back(line); };
-  for (std::size_t at = 0; at < bytes.size(); at += chunk) cutter.Feed(std::string_view(bytes).substr(at, chunk), take);
-  cutter.Finish(take);
-  return lines;
-}
-
-TEST(LineCutter, EndsLinesAtLfAndCrLfWhereverTheChunksEnd) {
-  struct Case {
-    std::string bytes;
-    std::vector<std::string> lines;
-  };
-  const std::vector<Case> cases = {
-      {"", {}},
-      {"1-1\n2\n", {"1-1", "2"}},
-      {"1-1\r\n2\r\n", {"1-1", "2"}},
-      {"1-1\n2", {"1-1", "2"}},          // a last line without an end
-      {"\n\n", {"", ""}},
-      {"a\rb\n", {"a\rb"}},              // a lone CR ends no line of codes
-      {"a\r\r\n", {"a\r"}},
-      {"x\0y\n"s, {"x\0y"s}},
-  };
-  for (const Case& c : cases)
-    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{1000}})
-      EXPECT_EQ(CutInChunks(c.bytes, chunk), c.lines) << "chunk " << chunk;
-}
-
 class InputFilesTest : public ::testing::Test {
 protected:
   std::string File(const std::string& name, const std::string& bytes) {
@@ -81,7 +52,7 @@ SeenLines Read(const std::vector<std::string>& files, bool crAlone = false) {
   input.ForEachLine(
       [&](std::string_view run, const std::string& file, std::size_t number) {
         std::size_t count = 0;
-        LineCutter cutter;
+        CodeLineCutter cutter;
         auto take = [&](std::string_view line) { seen.Add(file, number + count++, line, "run"); };
         cutter.Feed(run, take);
         EXPECT_FALSE(cutter.Pending()) << "a run of whole lines";
@@ -172,7 +143,7 @@ TEST_F(InputFilesTest, ReadsAPartOfAFileAsIfItWereTheFile) {
     const std::size_t count = InputFiles(a, range).ForEachLine(
         [&](std::string_view run, const std::string&, std::size_t) {
           std::size_t n = 0;
-          LineCutter cutter;
+          CodeLineCutter cutter;
           cutter.Feed(run, [&](std::string_view line) { lines.emplace_back(line), ++n; });
           return n;
         },

@@ -177,6 +177,69 @@ TEST(BuildOutline, AgreesWithAPlainReadingOfTheRulesWhereNeighbouringCodesBeginA
   }
 }
 
+// Lists in which groups take turns while their branches go deep, come back, and grow past
+// the room their open paths had when another group last wrote.
+std::vector<std::string> DeepTurnsList(std::mt19937& random) {
+  static const std::vector<std::string> kRoots = {"A", "B", "a", "C", "\"B\""};
+  auto pick = [&](std::size_t below) { return std::uniform_int_distribution<std::size_t>(0, below - 1)(random); };
+  std::vector<std::vector<std::string>> paths(kRoots.size());
+  std::vector<std::string> codes;
+  for (std::size_t n = 1 + pick(40); n > 0; --n) {
+    const std::size_t root = pick(kRoots.size());
+    std::vector<std::string>& path = paths[root];
+    path.resize(pick(path.size() + 1));
+    for (std::size_t more = pick(3) == 0 ? pick(70) : pick(3); more > 0; --more) path.push_back(std::to_string(pick(3)));
+    std::string code = kRoots[root];
+    for (const std::string& segment : path) code += "-" + segment;
+    codes.push_back(code);
+  }
+  return codes;
+}
+
+TEST(BuildOutline, KeepsEachGroupsOpenPathWhileOtherGroupsWrite) {
+  const std::string deep = [] {
+    std::string code = "A";
+    for (int depth = 0; depth < 300; ++depth) code += "-1";
+    return code;
+  }();
+  const std::vector<std::vector<std::string>> lists = {
+      {"A-1-2-3", "B-1", "A-1-2-4", "b-1-2", "A-1-5", "B-1-2-3", "a-1-5-6"},
+      {deep, "B", "A", "B", "A", deep + "-2", "B-1", deep.substr(0, 201) + "-3", "A-1"},
+      {"A-1", "B-1-1-1-1-1-1-1-1", "A-1-1-1-1-1-1-1-1-1-1-1-1-1-1-1-1-1-1", "B-1-1-1-1-1-1-1-1-2", "A-1-1-2"},
+  };
+  for (const auto& codes : lists) EXPECT_EQ(Build(codes), reference::Build(codes)) << codes.front().substr(0, 20);
+  std::mt19937 random(5);
+  for (int list = 0; list < 2000; ++list) {
+    const std::vector<std::string> codes = DeepTurnsList(random);
+    const std::string expected = reference::Build(codes);
+    ASSERT_EQ(Build(codes), expected) << "list " << list;
+    // The same as lines of one text, read in place.
+    std::string text;
+    for (const std::string& code : codes) text += code + "\n";
+    OutlineWriter writer;
+    writer.AddLines(text);
+    ASSERT_EQ(writer.Finish()->DataString(), expected) << "list " << list;
+  }
+}
+
+TEST(BuildOutline, EndsEveryLineWithTheLineEndAskedFor) {
+  const std::vector<std::vector<std::string>> lists = {
+      {},
+      kWindowCodes,
+      {"-1", "1-2", "2-1", "1-3"},                                  // an empty root; a group that comes back
+      {"1-\"a\r\nb\"", "1-\"c\rd\"-\"e\nf\"", "\"\r\"-x"},  // segments that hold line end bytes
+  };
+  for (const auto& codes : lists) {
+    EXPECT_EQ(BuildOutline(codes, LineEnd::Lf)->DataString(), reference::Build(codes, "\n")) << codes.size();
+    EXPECT_EQ(BuildOutline(codes, LineEnd::CrLf)->DataString(), reference::Build(codes, "\r\n")) << codes.size();
+  }
+  std::mt19937 random(3);
+  for (int list = 0; list < 500; ++list) {
+    const std::vector<std::string> codes = SharedStartList(random);
+    ASSERT_EQ(BuildOutline(codes, LineEnd::Lf)->DataString(), reference::Build(codes, "\n")) << "list " << list;
+  }
+}
+
 // Codes made by walking a random tree depth first, so that every branch's codes stand together,
 // with each segment spelled in a random mix of letter case each time it is written.
 class RandomTree {

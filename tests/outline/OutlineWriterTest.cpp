@@ -111,6 +111,27 @@ TEST(OutlineWriter, TellsWhetherTwoListsShareARootAndWhenTheirTextsJoin) {
   }
 }
 
+TEST(OutlineWriter, WritesTheLineEndAskedForWholeAndInPieces) {
+  const std::vector<std::vector<std::string>> lists = {
+      {"1-1", "1-2-1", "1-2-2-1", "1-2-2-2", "1-2-2-3", "1-3-1", "1-3-2-1", "1-3-2-2", "2", "3-1", "3-2"},
+      {"1-2", "2-1", "1-3", "\"a\rb\"-c"},  // a group that comes back; a segment that holds a CR
+  };
+  for (const auto& codes : lists) {
+    const std::string expected = reference::Build(codes, "\n");
+    std::string text;
+    for (const std::string& code : codes) text += code + "\n";
+    OutlineWriter whole(kConversionMemoryBudget, LineEnd::Lf);
+    whole.AddLines(text);
+    EXPECT_EQ(whole.Size(), expected.size());
+    EXPECT_EQ(whole.Finish()->DataString(), expected);
+    OutlineWriter inPieces(kConversionMemoryBudget, LineEnd::Lf);
+    for (const std::string& code : codes) inPieces.Add(code);
+    std::string pieces;
+    inPieces.FinishInPieces([&](std::string_view piece) { pieces += piece; });
+    EXPECT_EQ(pieces, expected);
+  }
+}
+
 TEST(OutlineWriter, FailsPastABudgetOfItsOwn) {
   // About 1.5 MB of outline: within the library's limit, past this writer's.
   OutlineWriter writer(std::size_t{1} << 20);

@@ -1,6 +1,7 @@
 // Splitting path codes into segments. Segments are shown as the code's examples write them:
 // each between square brackets, [] for an empty one, separated by spaces.
 #include <pathtree/PathCode.h>
+#include "outline/PlainCodeReader.h"
 
 #include "tests/support/GeneratedLocales.h"
 
@@ -225,21 +226,19 @@ TEST(FindPlainSegmentEnds, ReadsCodesOfSeparatorsAndOneByteCharactersInPlace) {
   for (const PlainCase& c : kPlainCases) {
     std::vector<std::size_t> ends(c.text.size() + 1, 99);
     std::copy(c.kept.begin(), c.kept.end(), ends.begin());
-    std::size_t stop = 99;
-    const std::size_t count = FindPlainSegmentEnds(c.text, c.from, ends.data(), c.kept.size(), CodePage(LeadBytes()), stop);
-    ASSERT_EQ(count, c.ends.size()) << c.text;
-    if (count == 0) continue;
-    EXPECT_EQ(std::vector<std::size_t>(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(count)), c.ends) << c.text;
-    EXPECT_EQ(stop, c.stop) << c.text;
+    const PlainEnds read = FindPlainSegmentEnds(c.text, c.from, ends, c.kept.size(), CodePage(LeadBytes()));
+    ASSERT_EQ(read.segments, c.ends.size()) << c.text;
+    if (read.segments == 0) continue;
+    EXPECT_EQ(std::vector<std::size_t>(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(read.segments)), c.ends) << c.text;
+    EXPECT_EQ(read.stop, c.stop) << c.text;
   }
   // A lead byte of a double-byte code page needs the whole scan too: the byte after it may be a
   // hyphen that separates nothing.
   LeadBytes lead;
   lead.set(0x81);
   std::vector<std::size_t> ends(8);
-  std::size_t stop = 0;
-  EXPECT_EQ(FindPlainSegmentEnds("1-\x81-", 0, ends.data(), 0, CodePage(lead), stop), 0u);
-  EXPECT_EQ(FindPlainSegmentEnds("1-\x82-", 0, ends.data(), 0, CodePage(lead), stop), 3u);
+  EXPECT_EQ(FindPlainSegmentEnds("1-\x81-", 0, ends, 0, CodePage(lead)).segments, 0u);
+  EXPECT_EQ(FindPlainSegmentEnds("1-\x82-", 0, ends, 0, CodePage(lead)).segments, 3u);
 }
 
 }  // namespace

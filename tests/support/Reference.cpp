@@ -154,7 +154,7 @@ std::vector<std::string> LinesOf(std::string_view text) {
   return lines;
 }
 
-std::string Build(const std::vector<std::string>& codes) {
+std::string Build(const std::vector<std::string>& codes, std::string_view lineEnd) {
   struct Group {
     std::vector<std::string> lines;
     std::vector<std::string> openPath;  // segment text at each depth, from the root down
@@ -184,7 +184,7 @@ std::string Build(const std::vector<std::string>& codes) {
   }
   std::string text;
   for (const Group& group : groups)
-    for (const std::string& line : group.lines) text += line + "\r\n";
+    for (const std::string& line : group.lines) text.append(line).append(lineEnd);
   return text;
 }
 

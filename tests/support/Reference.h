@@ -44,8 +44,8 @@ std::vector<std::string> Split(std::string_view code);
 // decoded by mbrtowc and lowered by towlower, or, where it does not decode, its bytes as they are.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
-// The outline text of codes under the current locale.
-std::string Build(const std::vector<std::string>& codes);
+// The outline text of codes under the current locale, each line ended with lineEnd.
+std::string Build(const std::vector<std::string>& codes, std::string_view lineEnd = "\r\n");
 
 // The number, from 1, of the first of these codes with a segment that no outline line can carry
 // (one that begins with a tab or a blank, or holds CR or LF), under the current locale; 0 where

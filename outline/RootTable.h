@@ -1,0 +1,62 @@
+#pragma once
+// The root table: each group's root, and which group a root selects, letter case ignored.
+//
+// The groups' roots in the order in which they first occur, and the lookup of a root with
+// letter case ignored: open addressing on the folded root, the roots' bytes read where the
+// outline text holds them.
+
+#include <pathtree/TextCompare.h>
+#include <pathtree/detail/BlockArray.h>
+#include "outline/OutlineText.h"
+#include "outline/WorkingMemory.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pathtree {
+
+class RootTable : public MemoryHolder {
+public:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;  // no group
+
+  // Roots compared by folder and read from text, charged against memory.
+  RootTable(const CaseFolder& folder, OutlineText& text, WorkingMemory& memory);
+
+  // A group, and whether the lookup made it.
+  struct Found {
+    std::uint32_t group;
+    bool made;
+  };
+  // The group whose root equals root with letter case ignored; where there is none, a new one,
+  // last in order, whose root line is to be written at the end of the text next.
+  Found FindOrMake(std::string_view root);
+  // The group whose root equals root with letter case ignored, or kNone. root must not be a
+  // text that the outline text gave from its copy of a place.
+  std::uint32_t Find(std::string_view root);
+
+  std::uint32_t Count() const noexcept { return static_cast<std::uint32_t>(roots_.Size()); }  // Groups made.
+  TextPlace RootOf(std::uint32_t group) const noexcept { return roots_[group]; }          // Where its root stands.
+
+  void ReleaseLookup() noexcept;  // Gives the lookup's memory back; only RootOf is left.
+  void Clear() noexcept;          // Gives every group back.
+  std::size_t MemoryUsage() const noexcept override {
+    return roots_.MemoryUsage() + slots_.capacity() * sizeof(std::uint32_t) + key_.capacity() + lastRoot_.capacity();
+  }
+
+private:
+  std::size_t SlotOf(std::string_view root);
+  void GrowSlots();
+
+  const CaseFolder& folder_;
+  OutlineText& text_;
+  WorkingMemory& memory_;
+  detail::BlockArray<TextPlace> roots_;       // in the order in which they first occur
+  std::vector<std::uint32_t> slots_;  // group + 1, or 0 where free
+  std::string key_;                   // a folded root, while it is looked up
+  std::string lastRoot_;              // the root last looked up, whose group is lastGroup_
+  std::uint32_t lastGroup_ = kNone;
+};
+
+}  // namespace pathtree
