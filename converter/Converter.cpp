@@ -247,7 +247,7 @@ private:
       std::string_view line = lines.substr(0, end);
       if (line.ends_with('\r')) line.remove_suffix(1);
       if (!utf8.Decodes(line))
-        throw InputContentError(file + ":" + std::to_string(number) + ": code \"" + Printable(line, codePage_) + "\" is " +
+        throw InputContentError(file + ":" + std::to_string(number) + ": code \"" + EscapedBytes(line) + "\" is " +
                                     UndecodableText(0, utf8.Encoding()).what(),
                                 kExitBadInput);
       lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
@@ -292,7 +292,7 @@ private:
       throw InputContentError(PlaceOf(parts, error.Node() + 1) + ": " + error.what(), kExitBadInput);
     } catch (const UndecodableText& error) {
       throw InputContentError(PlaceOf(parts, error.Node() + 1) + ": node \"" +
-                                  Printable(tree.Node(static_cast<std::uint32_t>(error.Node())).Text(), codePage_) +
+                                  EscapedBytes(tree.Node(static_cast<std::uint32_t>(error.Node())).Text()) +
                                   "\" is " + error.what(),
                               kExitBadInput);
     }
