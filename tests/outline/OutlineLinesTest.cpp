@@ -1,0 +1,1 @@
+// placeholder, not committed: main lacks this file
