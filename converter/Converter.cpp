@@ -1,6 +1,6 @@
 #include "converter/Converter.h"
 
-#include "converter/CodeSpelling.h"
+#include <pathtree/SegmentText.h>
 #include "converter/HtmlForm.h"
 #include "converter/Input.h"
 #include "converter/JsonForm.h"

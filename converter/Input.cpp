@@ -1,5 +1,6 @@
 #include "converter/Input.h"
 
+#include "outline/CodeBytes.h"
 #include "outline/OutlineLines.h"
 
 #include <algorithm>
@@ -139,9 +140,7 @@ namespace {
 // The bytes of a line up to its first separator, blank or quote.
 std::string_view RootOf(std::string_view line) {
   std::size_t end = 0;
-  while (end < line.size() && static_cast<unsigned char>(line[end]) > 32 && line[end] != '-' && line[end] != ',' &&
-         line[end] != '"')
-    ++end;
+  while (end < line.size() && ClassOfByte(line[end]) == CharClass::Ordinary) ++end;
   return line.substr(0, end);
 }
 

@@ -1,6 +1,6 @@
 #include "converter/TreeForms.h"
 
-#include "converter/CodeSpelling.h"
+#include <pathtree/SegmentText.h>
 
 namespace pathtree::converter {
 

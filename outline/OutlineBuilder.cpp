@@ -2,6 +2,7 @@
 #include <pathtree/OutlineBuilder.h>
 
 #include <pathtree/PathCode.h>
+#include <pathtree/SegmentText.h>
 #include <pathtree/TextCompare.h>
 #include "outline/CodeLines.h"
 #include "outline/OpenPaths.h"
@@ -69,13 +70,14 @@ public:
 
   std::size_t Size() const noexcept { return text_.Size(); }
 
-  std::unique_ptr<TStringStream> Finish() {
+  std::string FinishText() {
     ReleaseLookup();
     memory_.Charge(text_.Size());  // the lines written and the outline are both held while it is copied
     if (!text_.HasRuns()) roots_.Clear();
-    std::string outline = text_.TakeOutline(roots_.Count(), [this](std::uint32_t group) { return roots_.RootOf(group).offset; });
-    return std::make_unique<TStringStream>(std::move(outline));
+    return text_.TakeOutline(roots_.Count(), [this](std::uint32_t group) { return roots_.RootOf(group).offset; });
   }
+
+  std::unique_ptr<TStringStream> Finish() { return std::make_unique<TStringStream>(FinishText()); }
 
   void FinishInPieces(const std::function<void(std::string_view)>& take) {
     if (text_.HasRuns()) {
@@ -163,9 +165,18 @@ private:
 }  // namespace
 
 std::unique_ptr<TStringStream> BuildOutline(std::span<const std::string> pathCodes, LineEnd lineEnd) {
+  return std::make_unique<TStringStream>(BuildOutlineText(pathCodes, lineEnd));
+}
+
+std::string BuildOutlineText(std::span<const std::string> pathCodes, LineEnd lineEnd) {
   OutlineBuilder builder(kConversionMemoryBudget, lineEnd);
   for (const std::string& code : pathCodes) builder.Add(code);
-  return builder.Finish();
+  return builder.FinishText();
+}
+
+std::string BuildCheckedOutlineText(std::span<const std::string> pathCodes, LineEnd lineEnd) {
+  CheckSegmentsFitOutlineLines(pathCodes);
+  return BuildOutlineText(pathCodes, lineEnd);
 }
 
 struct OutlineWriter::State {

@@ -46,17 +46,19 @@ void AddNodes(TTreeNodes& tree, std::string_view text) {
 
 // Suspends drawing, empties the tree and fills it; the suspension ends with this call,
 // whichever way it ends.
-void LoadSuspended(TTreeNodes& tree, TStringStream& source) {
+void LoadSuspended(TTreeNodes& tree, std::string_view text) {
   DrawingSuspension suspension(tree);
   tree.Clear();
-  AddNodes(tree, source.ReadToEnd());
+  AddNodes(tree, text);
 }
 
 }  // namespace
 
-void LoadOutline(TTreeNodes& tree, TStringStream& source) {
+void LoadOutline(TTreeNodes& tree, TStringStream& source) { LoadOutline(tree, source.ReadToEnd()); }
+
+void LoadOutline(TTreeNodes& tree, std::string_view text) {
   try {
-    LoadSuspended(tree, source);
+    LoadSuspended(tree, text);
   } catch (...) {
     // Drawing has resumed by now; the view repaints what the failed load left.
     tree.MarkForRepaint();

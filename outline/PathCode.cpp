@@ -1,6 +1,7 @@
 // Splitting path codes into segments, and finding the segment ends of a plain code in place.
 #include <pathtree/PathCode.h>
 
+#include "outline/CodeBytes.h"
 #include "outline/CodeLines.h"
 #include "outline/PlainCodeReader.h"
 
@@ -66,24 +67,6 @@ CodePage CodePage::Current() {
 }
 
 namespace {
-
-// What a character is to the scan. A hyphen counts as a comma: converting every hyphen first
-// and then scanning gives the same segments as treating both alike in one pass. NUL ends the
-// text, whatever follows it.
-enum class CharClass : unsigned char { Ordinary, Blank, Comma, Quote, End };
-
-// The class of each byte that stands as a character by itself.
-struct ByteClasses {
-  CharClass of[256];
-  constexpr ByteClasses() : of{} {
-    of[0] = CharClass::End;
-    for (int byte = 1; byte <= 32; ++byte) of[byte] = CharClass::Blank;
-    of[static_cast<unsigned char>('-')] = CharClass::Comma;
-    of[static_cast<unsigned char>(',')] = CharClass::Comma;
-    of[static_cast<unsigned char>('"')] = CharClass::Quote;
-  }
-};
-constexpr ByteClasses kByteClasses;
 
 // The length of the character that starts with a lead byte at p, as the C library reads it; one
 // byte where it reads none. end is where the text ends.

@@ -40,10 +40,10 @@ for n in "${sizes[@]}"; do
   [ -s "$codes" ] && [ -s "$paths" ] || "$build/generator/make_codes" "$n" "$codes" "$paths"
   # name and command of each, in the order of the table
   commands=(
-    "outline" "$ours $codes"
-    "--tree" "$ours --tree $codes"
-    "--json" "$ours --json $codes"
-    "--html" "$ours --html $codes"
+    "ours: outline" "$ours $codes"
+    "ours: --tree" "$ours --tree $codes"
+    "ours: --json" "$ours --json $codes"
+    "ours: --html" "$ours --html $codes"
     "cat" "cat $codes"
     "tree --fromfile" "tree --fromfile $paths"
     "before: outline" "$before $codes"
@@ -85,7 +85,7 @@ for n in sizes:
         rss = int(open(f"{data}/rss-{n}-{i}").read().split()[-1]) * 1024 / 1e6
         out = os.path.getsize(f"{data}/out-{n}-{i}") / 1e6
         table[r["command"]] = dict(median=r["median"], first=r["times"][0], rss=rss, out=out)
-    base = table["outline"]
+    base = table["ours: outline"]
     for name, t in table.items():
         print(f"  {name:<17} {t['median'] * 1e3:>10.1f} {t['first'] * 1e3:>9.1f} {t['rss']:>8.1f} {t['out']:>7.1f}"
               f" {t['median'] / base['median']:>12.2f} {t['rss'] / base['rss']:>11.2f}")
@@ -95,13 +95,13 @@ print("\nTargets:")
 def target(name, value, goal, ok):
     print(f"  {name:<52} {value:>8.2f}  target {goal:<7} {'met' if ok else 'MISSED'}")
 for n, t in rows.items():
-    outline = t["outline"]
+    outline = t["ours: outline"]
     for form in ("--tree", "--json", "--html"):
-        time_ratio = t[form]["median"] / outline["median"]
-        rss_ratio = t[form]["rss"] / outline["rss"]
+        time_ratio = t["ours: " + form]["median"] / outline["median"]
+        rss_ratio = t["ours: " + form]["rss"] / outline["rss"]
         target(f"{n} codes: {form} time / outline time", time_ratio, "<= 1.5", time_ratio <= 1.5)
         target(f"{n} codes: {form} peak RSS / outline peak RSS", rss_ratio, "<= 2", rss_ratio <= 2)
-    speedup = t["tree --fromfile"]["median"] / t["--tree"]["median"]
+    speedup = t["tree --fromfile"]["median"] / t["ours: --tree"]["median"]
     target(f"{n} codes: tree --fromfile / --tree", speedup, ">= 20", speedup >= 20)
     against_cat = outline["median"] / t["cat"]["median"]
     target(f"{n} codes: outline / cat", against_cat, "<= 2", against_cat <= 2)

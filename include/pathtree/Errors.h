@@ -42,4 +42,20 @@ public:
   using Exception::Exception;
 };
 
+// Raised by the checked build for a segment that an outline line cannot carry: "Path code C,
+// segment S: "shown" cannot stand in an outline line", with the code and the segment counted
+// from 1 and the segment kept as it is.
+class EUncarriedSegment : public Exception {
+public:
+  EUncarriedSegment(std::size_t code, std::size_t segment, std::string_view text, std::string_view shown);
+  std::size_t Code() const noexcept { return code_; }        // From 1, in the order given.
+  std::size_t Segment() const noexcept { return segment_; }  // From 1: 1 is the root.
+  const std::string& Text() const noexcept { return text_; }
+
+private:
+  std::size_t code_;
+  std::size_t segment_;
+  std::string text_;
+};
+
 }  // namespace pathtree

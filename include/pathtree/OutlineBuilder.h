@@ -39,6 +39,14 @@ enum class LineEnd { CrLf, Lf };
 // So codes of one branch that stand together share their prefix, and a branch that comes back
 // after another is written again, so that no node ever gets a wrong parent.
 std::unique_ptr<TStringStream> BuildOutline(std::span<const std::string> pathCodes, LineEnd lineEnd = LineEnd::CrLf);
+// The same text as a string.
+std::string BuildOutlineText(std::span<const std::string> pathCodes, LineEnd lineEnd = LineEnd::CrLf);
+
+// The same text, for callers who need the tree that LoadOutline reads from it to be the tree of
+// the codes: raises EUncarriedSegment, before building anything, for the first segment that an
+// outline line cannot carry (FitsOutlineLine), which would load as another level or as more
+// than one line. Only a code that holds a quote, a CR or an LF can give such a segment.
+std::string BuildCheckedOutlineText(std::span<const std::string> pathCodes, LineEnd lineEnd = LineEnd::CrLf);
 
 // Builds outline text one code at a time, for lists too long to hold: the codes given to Add in
 // turn give the text that BuildOutline gives for them as one list, with the same errors (past

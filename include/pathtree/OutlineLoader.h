@@ -6,6 +6,8 @@
 #include <pathtree/StringStream.h>
 #include <pathtree/TreeNodes.h>
 
+#include <string_view>
+
 namespace pathtree {
 
 // Replaces the content of tree with the tree that the text from the stream's position to its end
@@ -18,5 +20,7 @@ namespace pathtree {
 // insert an item"; std::bad_alloc passes on as it is. In every case the nodes of the earlier
 // lines stay, the whole view is marked for repaint and the error passes on.
 void LoadOutline(TTreeNodes& tree, TStringStream& source);
+// The same from a text held by the caller, read whole.
+void LoadOutline(TTreeNodes& tree, std::string_view text);
 
 }  // namespace pathtree

@@ -12,6 +12,7 @@
 #include <pathtree/OutlineBuilder.h>
 #include <pathtree/OutlineLoader.h>
 #include <pathtree/PathCode.h>
+#include <pathtree/SegmentText.h>
 #include <pathtree/StringStream.h>
 #include <pathtree/TextCompare.h>
 #include <pathtree/TreeNodes.h>

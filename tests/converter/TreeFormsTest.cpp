@@ -198,7 +198,7 @@ TEST_P(CodesRoundTrip, BuildingFromTheCodesGivesTheTreeBack) {
     } catch (const UnspellableNode& error) {
       const std::string what = error.what();
       // A text with no spelling (a lone lead byte with a hyphen to follow) is checked against the
-      // splitter in CodeSpellingTest; it is refused first where the same node would merge too.
+      // splitter in SegmentTextTest; it is refused first where the same node would merge too.
       const std::optional<std::uint32_t> merged = FirstMerged(rows);
       if (what.ends_with("would merge with an equal node before it in path codes"))
         ASSERT_EQ(merged, error.Node()) << what;

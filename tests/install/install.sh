@@ -44,7 +44,7 @@ converter_files=(bin/pathtree-outline share/man/man1/pathtree-outline.1.gz
   share/doc/pathtree-outline/copyright share/doc/pathtree-outline/changelog.gz)
 window_files=(bin/pathtree share/applications/pathtree.desktop share/icons/hicolor/scalable/apps/pathtree.svg
   share/man/man1/pathtree.1.gz share/doc/pathtree/copyright share/doc/pathtree/changelog.gz)
-dev_files=(include/pathtree/{pathtree,Errors,MemoryBudget,OutlineBuilder,OutlineLoader,PathCode}.h
+dev_files=(include/pathtree/{pathtree,Errors,MemoryBudget,OutlineBuilder,OutlineLoader,PathCode,SegmentText}.h
   include/pathtree/{StringStream,TextCompare,TreeNodes}.h include/pathtree/detail/{BlockArray,TextStore}.h
   "$libdir/libpathtree-outline.a" "$libdir"/cmake/PathTree/PathTree{Config,ConfigVersion,Targets}.cmake
   "$libdir/pkgconfig/pathtree-outline.pc" share/doc/libpathtree-dev/copyright share/doc/libpathtree-dev/changelog.gz)
@@ -74,7 +74,7 @@ fi
 
 # A program of a user's own against an installed library: with CMake, then with pkg-config.
 # Usage: check_consumer NAME [CMAKE_PREFIX_PATH]
-expected=$'1\n  1\n  2\n    1\n    2\n2\n'
+expected=$'1\n  1\n  2\n    1\n    2\n2\nPath code 1, segment 2: " x" cannot stand in an outline line\n'
 check_consumer() {
   local name=$1 prefix_path=${2:-}
   cmake -S "$here/consumer" -B "$scratch/$name" -G Ninja ${prefix_path:+-DCMAKE_PREFIX_PATH="$prefix_path"} \

@@ -1,5 +1,6 @@
 // Turning path codes into outline text. Expected outlines are written as the code's examples
 // write them: a dot · for each tab, " / " between lines; CR LF ends every line of the real text.
+#include <pathtree/Errors.h>
 #include <pathtree/OutlineBuilder.h>
 
 #include "tests/support/Fixture.h"
@@ -290,6 +291,53 @@ std::string Folded(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
+}
+
+// The checked build refuses exactly the segments that would load as another level or line, and
+// gives the plain build's text for every other list.
+TEST(BuildCheckedOutlineText, RefusesTheFirstSegmentThatAnOutlineLineCannotCarry) {
+  struct CheckedCase {
+    const char* locale;
+    std::vector<std::string> codes;
+    std::string message;  // empty where the list is built
+    std::size_t code;
+    std::size_t segment;
+  };
+  using namespace std::string_literals;
+  const CheckedCase cases[] = {
+      {"C", {"1-2", "1-\" x\""}, "Path code 2, segment 2: \" x\" cannot stand in an outline line", 2, 2},
+      {"C", {"a-\"line\rbreak\""}, "Path code 1, segment 2: \"line\\rbreak\" cannot stand in an outline line", 1, 2},
+      {"C", {"1-\" x\"-\" y\""}, "Path code 1, segment 2: \" x\" cannot stand in an outline line", 1, 2},
+      {"C", {"\"\tx\"-1"}, "Path code 1, segment 1: \"\\tx\" cannot stand in an outline line", 1, 1},
+      {"C", {"1-\"a\nb\""}, "Path code 1, segment 2: \"a\\nb\" cannot stand in an outline line", 1, 2},
+      {generated_locale::kGbk, {"1-\x81\r2"}, "Path code 1, segment 2: \"\\x81\\r2\" cannot stand in an outline line", 1, 2},
+      // Carried: a blank or tab inside a quoted segment, a quote within one, a CR that separates.
+      {"C", {"1-\"a b\"", "1-\"x\ty\"", "a\"b-c"}, "", 0, 0},
+      {"C", {"1\r-2", kWindowCodes[0]}, "", 0, 0},
+      {"C", kWindowCodes, "", 0, 0},
+  };
+  for (const CheckedCase& c : cases) {
+    LocaleScope locale(c.locale);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    SCOPED_TRACE(::testing::PrintToString(c.codes));
+    if (c.message.empty()) {
+      EXPECT_EQ(BuildCheckedOutlineText(c.codes), BuildOutline(c.codes)->DataString());
+      continue;
+    }
+    try {
+      BuildCheckedOutlineText(c.codes);
+      ADD_FAILURE() << "built";
+    } catch (const EUncarriedSegment& refused) {
+      EXPECT_EQ(refused.Message(), c.message);
+      EXPECT_EQ(refused.Code(), c.code);
+      EXPECT_EQ(refused.Segment(), c.segment);
+    }
+  }
+}
+
+TEST(BuildOutlineText, GivesTheStreamsTextInEitherLineEnd) {
+  EXPECT_EQ(BuildOutlineText(kWindowCodes), kWindowOutline);
+  EXPECT_EQ(BuildOutlineText(kWindowCodes, LineEnd::Lf), BuildOutline(kWindowCodes, LineEnd::Lf)->DataString());
 }
 
 TEST(BuildOutline, WritesOneLinePerDistinctPrefixOfCodesThatStandTogether) {

@@ -230,6 +230,10 @@ TEST(LoadOutline, TurnsPathCodesIntoTheTreeTheyDescribeOnEveryPress) {
   TTreeNodes window;
   LoadOutline(window, *BuildOutline(kCodesCases[0].codes));
   EXPECT_EQ(window.Count(), 17u);
+  // A text the caller holds loads as the same text in a stream does.
+  TTreeNodes fromText;
+  LoadOutline(fromText, BuildOutlineText(kCodesCases[0].codes));
+  EXPECT_EQ(TreeNotation(fromText), TreeNotation(window));
 }
 
 struct RandomOutline {

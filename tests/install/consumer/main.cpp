@@ -1,6 +1,7 @@
 // A program of a user's own on the installed library: codes into their outline, the outline into
-// a tree, and the tree walked and printed, one node a line, indented two blanks a level. It has
-// a class Exception of its own, as many programs do, beside the library's.
+// a tree, and the tree walked and printed, one node a line, indented two blanks a level; then a
+// code that outline text cannot carry, refused by the checked build. It has a class Exception of
+// its own, as many programs do, beside the library's.
 #include <pathtree/pathtree.h>
 
 #include <iostream>
@@ -31,5 +32,10 @@ int main() {
     return 1;
   }
   for (int i = 0; i < tree.TopCount(); ++i) Print(tree.TopItem(i));
+  try {
+    pathtree::BuildCheckedOutlineText(std::vector<std::string>{"1-\" x\""});
+  } catch (const pathtree::EUncarriedSegment& refused) {
+    std::cout << refused.Message() << '\n';
+  }
   return Exception().what() != nullptr ? 0 : 1;
 }

@@ -1,8 +1,7 @@
 // Spelling node texts as path code segments, and which segments an outline line can carry.
 // Every spelling is checked against the real splitter, not against an expected string alone.
-#include "converter/CodeSpelling.h"
-
 #include <pathtree/PathCode.h>
+#include <pathtree/SegmentText.h>
 
 #include "tests/support/GeneratedLocales.h"
 
@@ -12,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace pathtree::converter {
+namespace pathtree {
 
 namespace {
 
@@ -177,4 +176,4 @@ TEST(Printable, EscapesLeadBytesThatMakeNoCharacterInDoubleByteLocales) {
 
 }  // namespace
 
-}  // namespace pathtree::converter
+}  // namespace pathtree

@@ -1,12 +1,14 @@
-#include "converter/CodeSpelling.h"
+// Which segments outline text carries, spelling a text as a segment, and showing it in a message.
+#include <pathtree/SegmentText.h>
+
+#include <pathtree/Errors.h>
+#include "outline/CodeBytes.h"
 
 #include <cstdio>
 
-namespace pathtree::converter {
+namespace pathtree {
 
 namespace {
-
-bool IsBlank(unsigned char byte) { return byte >= 1 && byte <= 32; }
 
 // What a text holds, read one character at a time as the splitter reads it.
 struct TextTraits {
@@ -23,8 +25,9 @@ TextTraits Traits(std::string_view text, const CodePage& codePage) {
     const auto byte = static_cast<unsigned char>(text[at]);
     // A byte of a longer character is never a separator.
     if (length == 1) {
-      if (byte == '-' || byte == 0) traits.unspellable = true;
-      if (byte == ',' || byte == '"' || IsBlank(byte)) traits.needsQuotes = true;
+      const CharClass kind = ClassOfByte(text[at]);
+      if (text[at] == kHyphen || kind == CharClass::End) traits.unspellable = true;
+      if (kind == CharClass::Comma || kind == CharClass::Quote || kind == CharClass::Blank) traits.needsQuotes = true;
       // In a double-byte code page a lead byte takes whatever byte follows it in the code.
       if (at + 1 == text.size() && codePage.CharacterRule() == CodePage::Rule::LeadPairs && codePage.Lead()[byte])
         traits.endsInLoneLead = true;
@@ -41,6 +44,20 @@ bool FitsOutlineLine(std::string_view segment) {
   return segment.find_first_of("\r\n") == std::string_view::npos;
 }
 
+void CheckSegmentsFitOutlineLines(std::span<const std::string> pathCodes) {
+  const CodePage codePage = CodePage::Current();
+  SegmentList segments;
+  for (std::size_t code = 0; code < pathCodes.size(); ++code) {
+    // Unquoted, a blank ends a segment, so only a quote, or a CR or LF that a longer character
+    // takes as its second byte, can put one where an outline line cannot carry it.
+    if (pathCodes[code].find_first_of("\"\r\n") == std::string::npos) continue;
+    SplitPathCode(pathCodes[code], segments, codePage);
+    for (std::size_t segment = 0; segment < segments.Count(); ++segment)
+      if (!FitsOutlineLine(segments[segment]))
+        throw EUncarriedSegment(code + 1, segment + 1, segments[segment], Printable(segments[segment], codePage));
+  }
+}
+
 bool SpellSegment(std::string_view text, bool last, const CodePage& codePage, std::string& code) {
   const TextTraits traits = Traits(text, codePage);
   if (traits.unspellable) return false;
@@ -49,14 +66,14 @@ bool SpellSegment(std::string_view text, bool last, const CodePage& codePage, st
     code.append(text);
     return true;
   }
-  code.push_back('"');
+  code.push_back(kQuote);
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t length = codePage.LengthAt(text, at);
     code.append(text.substr(at, length));
-    if (length == 1 && text[at] == '"') code.push_back('"');
+    if (length == 1 && text[at] == kQuote) code.push_back(kQuote);
     at += length;
   }
-  if (!traits.endsInLoneLead) code.push_back('"');
+  if (!traits.endsInLoneLead) code.push_back(kQuote);
   return true;
 }
 
@@ -107,4 +124,4 @@ std::string Printable(std::string_view text, const CodePage& codePage) {
   return shown;
 }
 
-}  // namespace pathtree::converter
+}  // namespace pathtree

@@ -1,17 +1,22 @@
 #pragma once
-// Where segments and node texts fit: which segments an outline line can carry, and how a node's
-// text is spelled as a segment of a path code so that splitting gives it back unchanged.
+// Segments as texts: which segments an outline line can carry, how a text is spelled as a
+// segment of a path code so that splitting gives it back unchanged (the inverse of
+// SplitPathCode), and how a segment is shown in a message.
 
 #include <pathtree/PathCode.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
-namespace pathtree::converter {
+namespace pathtree {
 
 // Whether an outline line can carry a segment: one that begins with a tab or a blank, or holds
 // CR or LF, would be read back as another level or as more than one line.
 bool FitsOutlineLine(std::string_view segment);
+
+// Raises EUncarriedSegment for the first segment of the codes that an outline line cannot carry.
+void CheckSegmentsFitOutlineLines(std::span<const std::string> pathCodes);
 
 // Appends text to code as one segment, quoted where it is empty or holds a comma, a blank (codes
 // 1 to 32) or a quote, with each quote doubled inside. A two-byte character counts as one.
@@ -28,4 +33,4 @@ bool SpellSegment(std::string_view text, bool last, const CodePage& codePage, st
 std::string Printable(std::string_view text, const CodePage& codePage);
 inline constexpr std::size_t kShownCharacters = 60;
 
-}  // namespace pathtree::converter
+}  // namespace pathtree
