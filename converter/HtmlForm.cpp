@@ -16,14 +16,22 @@ constexpr std::string_view kStyle =
 }  // namespace
 
 void AppendHtmlEscaped(std::string_view text, std::string& out) {
-  for (const char c : text) {
+  // Runs of bytes that stand as they are go in whole.
+  const auto plain = [](char c) { return c != '&' && c != '<' && c != '>' && c != '"' && c != '\''; };
+  while (!text.empty()) {
+    std::size_t run = 0;
+    while (run < text.size() && plain(text[run])) ++run;
+    out.append(text.data(), run);
+    text.remove_prefix(run);
+    if (text.empty()) break;
+    const char c = text.front();
+    text.remove_prefix(1);
     switch (c) {
       case '&': out.append("&amp;"); break;
       case '<': out.append("&lt;"); break;
       case '>': out.append("&gt;"); break;
       case '"': out.append("&quot;"); break;
       case '\'': out.append("&#39;"); break;
-      default: out.push_back(c);
     }
   }
 }

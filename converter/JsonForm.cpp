@@ -5,7 +5,16 @@ namespace pathtree::converter {
 void AppendJsonString(std::string_view text, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
-  for (const char c : text) {
+  // Runs of bytes that stand as they are go in whole.
+  const auto plain = [](char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20; };
+  while (!text.empty()) {
+    std::size_t run = 0;
+    while (run < text.size() && plain(text[run])) ++run;
+    out.append(text.data(), run);
+    text.remove_prefix(run);
+    if (text.empty()) break;
+    const char c = text.front();
+    text.remove_prefix(1);
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out.push_back('\\');
@@ -20,8 +29,6 @@ void AppendJsonString(std::string_view text, std::string& out) {
           out.push_back(kHex[byte >> 4]);
           out.push_back(kHex[byte & 15]);
       }
-    } else {
-      out.push_back(c);
     }
   }
   out.push_back('"');

@@ -10,6 +10,12 @@ std::string TreeSummary::Text() const {
 }
 
 void NodeFeed::Add(std::size_t depth, std::string_view text) {
+  // What the caller gives lasts only for the call.
+  AddLasting(depth, text);
+  KeepHeldText();
+}
+
+void NodeFeed::AddLasting(std::size_t depth, std::string_view text) {
   const std::uint64_t number = number_++;
   if (held_ && depth > heldDepth_) heldBranch_ = true;
   if (depth >= maxDepth_) return;
@@ -17,8 +23,15 @@ void NodeFeed::Add(std::size_t depth, std::string_view text) {
   held_ = true;
   heldBranch_ = false;
   heldDepth_ = depth;
-  heldText_.assign(text);
+  heldText_ = text;
   heldNumber_ = number;
+}
+
+// The held text outlives the piece or line it was read from only as a copy.
+void NodeFeed::KeepHeldText() {
+  if (!held_ || heldText_.data() == heldCopy_.data()) return;
+  heldCopy_.assign(heldText_);
+  heldText_ = heldCopy_;
 }
 
 void NodeFeed::AddOutlineText(std::string_view piece) {
@@ -26,7 +39,7 @@ void NodeFeed::AddOutlineText(std::string_view piece) {
     const void* found = std::memchr(piece.data(), '\n', piece.size());
     if (!found) {
       partLine_.append(piece);
-      return;
+      break;
     }
     const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - piece.data());
     if (partLine_.empty()) {
@@ -34,10 +47,12 @@ void NodeFeed::AddOutlineText(std::string_view piece) {
     } else {
       partLine_.append(piece.substr(0, end));
       AddOutlineLine(partLine_);
+      KeepHeldText();
       partLine_.clear();
     }
     piece.remove_prefix(end + 1);
   }
+  KeepHeldText();
 }
 
 // No segment of an outline line holds a CR or begins with a tab, so a CR before the LF is the
@@ -46,7 +61,7 @@ void NodeFeed::AddOutlineLine(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
   std::size_t depth = 0;
   while (depth < line.size() && line[depth] == '\t') ++depth;
-  Add(depth, line.substr(depth));
+  AddLasting(depth, line.substr(depth));
 }
 
 void NodeFeed::End() {

@@ -56,6 +56,8 @@ public:
 
 private:
   void AddOutlineLine(std::string_view line);
+  void AddLasting(std::size_t depth, std::string_view text);  // text lasts until KeepHeldText
+  void KeepHeldText();
 
   NodeForm& form_;
   std::size_t maxDepth_;
@@ -63,7 +65,9 @@ private:
   bool held_ = false;         // whether a node is held back
   std::size_t heldDepth_ = 0;
   bool heldBranch_ = false;   // whether a node left out below the held one is its child
-  std::string heldText_;
+  // The held node's text: in the piece being read while it lasts, else in heldCopy_.
+  std::string_view heldText_;
+  std::string heldCopy_;
   std::uint64_t heldNumber_ = 0;
   std::string partLine_;      // a line of outline text begun in an earlier piece
 };

@@ -9,6 +9,9 @@ namespace {
 // Nodes between two progress reports: often enough for a person, rare enough to cost nothing.
 constexpr std::uint32_t kProgressEvery = 1u << 16;
 
+// Lines drawn are written in pieces of about this many bytes.
+constexpr std::size_t kDrawnBytes = std::size_t{1} << 16;
+
 constexpr std::string_view kBranchColor = "\x1b[1;34m";
 constexpr std::string_view kColorEnd = "\x1b[0m";
 
@@ -53,26 +56,37 @@ void DrawingForm::Node(const NodeLine& node) {
 
 void DrawingForm::End() {
   DrawHeld();
-  if (style_.report) out_.Write("\n" + summary_.Text() + "\n");
+  if (style_.report) drawn_.append("\n" + summary_.Text() + "\n");
+  out_.Write(drawn_);
+  drawn_.clear();
 }
 
 void DrawingForm::DrawHeld() {
   std::size_t textBegin = 0;
   for (const Held& node : held_) {
-    laterAbove_.resize(node.depth);
-    laterAbove_.push_back(node.laterSibling);
-    line_.clear();
-    for (std::size_t above = 1; above < node.depth; ++above) line_.append(laterAbove_[above] ? glyphs_.through : glyphs_.blank);
-    if (node.depth > 0) line_.append(node.laterSibling ? glyphs_.branch : glyphs_.last);
+    if (node.depth > 0) {
+      // The lines below the ancestors down to the parent, then this node's own glyph.
+      drawn_.append(prefix_, 0, prefixEnds_[node.depth - 1]);
+      drawn_.append(node.laterSibling ? glyphs_.branch : glyphs_.last);
+    }
+    prefixEnds_.resize(node.depth + 1);
+    if (node.depth > 0) {
+      prefix_.resize(prefixEnds_[node.depth - 1]);
+      prefix_.append(node.laterSibling ? glyphs_.through : glyphs_.blank);
+    }
+    prefixEnds_[node.depth] = node.depth > 0 ? prefix_.size() : 0;
     const std::string_view text(heldTexts_.data() + textBegin, node.textEnd - textBegin);
     textBegin = node.textEnd;
     if (style_.color && node.branch) {
-      line_.append(kBranchColor).append(text).append(kColorEnd);
+      drawn_.append(kBranchColor).append(text).append(kColorEnd);
     } else {
-      line_.append(text);
+      drawn_.append(text);
     }
-    line_.push_back('\n');
-    out_.Write(line_);
+    drawn_.push_back('\n');
+    if (drawn_.size() >= kDrawnBytes) {
+      out_.Write(drawn_);
+      drawn_.clear();
+    }
   }
   held_.clear();
   heldTexts_.clear();

@@ -83,8 +83,11 @@ private:
   std::vector<Held> held_;
   std::string heldTexts_;
   std::vector<std::size_t> path_;  // for each level of the open path from 1, its node in held_
-  std::vector<bool> laterAbove_;   // while drawing: for each level, whether its node has a later sibling
-  std::string line_;
+  // While drawing: what stands before the glyph of a node at each depth from 1, as the end of
+  // that depth's part of prefix_ (the lines below the ancestors).
+  std::string prefix_;
+  std::vector<std::size_t> prefixEnds_{0};
+  std::string drawn_;  // lines drawn and not yet written
   TreeSummary summary_;
 };
 

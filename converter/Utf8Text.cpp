@@ -1,6 +1,7 @@
 #include "converter/Utf8Text.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <langinfo.h>
 #include <new>
@@ -11,10 +12,17 @@ bool ValidUtf8(std::string_view text) noexcept {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* const end = p + text.size();
   while (p < end) {
+    // Eight ASCII bytes at a time, as most texts are.
+    std::uint64_t word = 0;
+    if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0)) {
+      p += 8;
+      continue;
+    }
     if (*p < 0x80) {
       ++p;
       continue;
     }
+    // Past the ASCII bytes, the first byte of a longer character.
     std::size_t length = 0;
     char32_t code = 0;
     if (*p >= 0xc2 && *p <= 0xdf) length = 2, code = *p & 0x1f;
