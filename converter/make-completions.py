@@ -48,9 +48,9 @@ class Option:
         return self.argument in FILE_ARGUMENTS
 
 
-def parse_forms(spec, line):
+def parse_forms(forms, line):
     option = Option()
-    for form in (part.strip() for part in spec.split(",")):
+    for form in (part.strip() for part in forms.split(",")):
         if match := LONG_FORM.match(form):
             option.long = match[1]
             if match[2]:
@@ -198,7 +198,7 @@ def zsh_action(option):
     return f":{option.argument}: "
 
 
-def zsh_spec(option):
+def zsh_argument(option):
     description = zsh_description(option)
     if option.optional:
         # Only as --long=ARG, and it may be left out.
@@ -216,12 +216,12 @@ def zsh_spec(option):
 
 
 def write_zsh(options):
-    specs = "".join(f"  {zsh_spec(option)} \\\n" for option in options)
+    arguments = "".join(f"  {zsh_argument(option)} \\\n" for option in options)
     return f"""#compdef {NAME}
 # zsh completion for {NAME}, made from its --help when it was built.
 
 _arguments -s -S : \\
-{specs}  '*:file:_files'
+{arguments}  '*:file:_files'
 """
 
 

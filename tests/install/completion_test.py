@@ -28,7 +28,7 @@ BASH_DRIVER = r"""
 shift
 compopt() { given+=("$*"); }
 given=()
-spec=$(complete -p pathtree-outline) function=${spec#*-F } function=${function%% *}
+registered=$(complete -p pathtree-outline) function=${registered#*-F } function=${function%% *}
 COMP_WORDS=(pathtree-outline "$@") COMP_CWORD=$#
 COMP_LINE="${COMP_WORDS[*]}" COMP_POINT=${#COMP_LINE}
 "$function" pathtree-outline "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
