@@ -1,5 +1,7 @@
 #include "converter/HtmlForm.h"
 
+#include "converter/Escaping.h"
+
 namespace pathtree::converter {
 
 namespace {
@@ -15,26 +17,28 @@ constexpr std::string_view kStyle =
 
 }  // namespace
 
-void AppendHtmlEscaped(std::string_view text, std::string& out) {
-  // Runs of bytes that stand as they are go in whole.
-  const auto plain = [](char c) { return c != '&' && c != '<' && c != '>' && c != '"' && c != '\''; };
-  while (!text.empty()) {
-    std::size_t run = 0;
-    while (run < text.size() && plain(text[run])) ++run;
-    out.append(text.data(), run);
-    text.remove_prefix(run);
-    if (text.empty()) break;
-    const char c = text.front();
-    text.remove_prefix(1);
-    switch (c) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      case '"': out.append("&quot;"); break;
-      case '\'': out.append("&#39;"); break;
-    }
+namespace {
+
+constexpr PlainBytes kHtmlPlain = [] {
+  PlainBytes plain{};
+  for (int byte = 0; byte < 256; ++byte)
+    plain[byte] = byte != '&' && byte != '<' && byte != '>' && byte != '"' && byte != '\'';
+  return plain;
+}();
+
+void EscapeHtml(char c, std::string& out) {
+  switch (c) {
+    case '&': out.append("&amp;"); break;
+    case '<': out.append("&lt;"); break;
+    case '>': out.append("&gt;"); break;
+    case '"': out.append("&quot;"); break;
+    default: out.append("&#39;");
   }
 }
+
+}  // namespace
+
+void AppendHtmlEscaped(std::string_view text, std::string& out) { AppendEscaped(text, out, kHtmlPlain, EscapeHtml); }
 
 HtmlForm::HtmlForm(ByteSink& out, std::string_view title, bool report) : out_(out), report_(report) {
   // A name that does not decode is shown with each byte that does not as U+FFFD.

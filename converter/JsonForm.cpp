@@ -1,36 +1,39 @@
 #include "converter/JsonForm.h"
 
+#include "converter/Escaping.h"
+
 namespace pathtree::converter {
 
-void AppendJsonString(std::string_view text, std::string& out) {
+namespace {
+
+// Every byte but the quote, the backslash and the control characters.
+constexpr PlainBytes kJsonPlain = [] {
+  PlainBytes plain{};
+  for (int byte = 0x20; byte < 256; ++byte) plain[byte] = byte != '"' && byte != '\\';
+  return plain;
+}();
+
+void EscapeJson(char c, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  // Runs of bytes that stand as they are go in whole.
-  const auto plain = [](char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20; };
-  while (!text.empty()) {
-    std::size_t run = 0;
-    while (run < text.size() && plain(text[run])) ++run;
-    out.append(text.data(), run);
-    text.remove_prefix(run);
-    if (text.empty()) break;
-    const char c = text.front();
-    text.remove_prefix(1);
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (byte < 0x20) {
-      switch (c) {
-        case '\t': out.append("\\t"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        default:
-          out.append("\\u00");
-          out.push_back(kHex[byte >> 4]);
-          out.push_back(kHex[byte & 15]);
-      }
-    }
+  const auto byte = static_cast<unsigned char>(c);
+  switch (c) {
+    case '"': out.append("\\\""); break;
+    case '\\': out.append("\\\\"); break;
+    case '\t': out.append("\\t"); break;
+    case '\n': out.append("\\n"); break;
+    case '\r': out.append("\\r"); break;
+    default:
+      out.append("\\u00");
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 15]);
   }
+}
+
+}  // namespace
+
+void AppendJsonString(std::string_view text, std::string& out) {
+  out.push_back('"');
+  AppendEscaped(text, out, kJsonPlain, EscapeJson);
   out.push_back('"');
 }
 

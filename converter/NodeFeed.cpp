@@ -67,6 +67,7 @@ void NodeFeed::AddOutlineLine(std::string_view line) {
 void NodeFeed::End() {
   if (!partLine_.empty()) {
     AddOutlineLine(partLine_);
+    KeepHeldText();
     partLine_.clear();
   }
   if (held_) form_.Node({heldDepth_, heldText_, false, heldBranch_, heldNumber_});

@@ -29,10 +29,11 @@ public:
   bool ended = false;
 };
 
-const std::string kOutline = "1\n\t1\n\t2\n\t\t1\n\t\t\t9\r\n2\n\t1";
+// The last line has no line end, and is held back while the next piece may go on with it.
+const std::string kOutline = "1\n\t1\n\t2\n\t\t1\n\t\t\t9\r\n2\n\t1\nlast";
 
 TEST(NodeFeed, CutsOutlineTextGivenInPiecesOfAnySize) {
-  const std::vector<std::string> expected = {"0:1+*#0", "1:1#1", "1:2+*#2", "2:1+*#3", "3:9#4", "0:2+*#5", "1:1#6"};
+  const std::vector<std::string> expected = {"0:1+*#0", "1:1#1", "1:2+*#2", "2:1+*#3", "3:9#4", "0:2+*#5", "1:1#6", "0:last#7"};
   for (std::size_t piece = 1; piece <= kOutline.size(); ++piece) {
     Recorder recorder;
     NodeFeed feed(recorder);
@@ -48,7 +49,7 @@ TEST(NodeFeed, LeavesOutNodesFromTheDepthLimitAndTellsBranchesCutShort) {
   NodeFeed feed(recorder, 2);
   feed.AddOutlineText(kOutline);
   feed.End();
-  EXPECT_EQ(recorder.nodes, (std::vector<std::string>{"0:1+*#0", "1:1#1", "1:2*#2", "0:2+*#5", "1:1#6"}));
+  EXPECT_EQ(recorder.nodes, (std::vector<std::string>{"0:1+*#0", "1:1#1", "1:2*#2", "0:2+*#5", "1:1#6", "0:last#7"}));
   Recorder none;
   NodeFeed empty(none);
   empty.End();

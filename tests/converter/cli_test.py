@@ -568,19 +568,11 @@ class Color(Scratch):
         """Runs the program with its output on a pseudo-terminal; gives what it wrote there."""
         pid, master = pty.fork()
         if pid == 0:
+            os.environ.pop("NO_COLOR", None)
             os.environ.update(dict(LC_ALL="C.UTF-8", **(env or {})))
-            os.environ.pop("NO_COLOR", None) if "NO_COLOR" not in (env or {}) else None
             path = os.path.join(self.dir, "codes")
             os.execv(PROGRAM, [PROGRAM, "--tree", "--noreport", *args, path])
-        seen = b""
-        while True:
-            try:
-                piece = os.read(master, 1 << 16)
-            except OSError:
-                break
-            if not piece:
-                break
-            seen += piece
+        seen = read_to_end(master)
         os.waitpid(pid, 0)
         os.close(master)
         return seen.replace(b"\r\n", b"\n")
@@ -591,11 +583,13 @@ class Color(Scratch):
         self.assertEqual(self.on_terminal("--color=never"), self.PLAIN)
         self.assertEqual(self.on_terminal(env={"NO_COLOR": "1"}), self.PLAIN)
         self.assertEqual(self.on_terminal(env={"NO_COLOR": ""}), self.COLOURED, "an empty NO_COLOR is no setting")
-        no_terminal = env = {"NO_COLOR": ""}
-        self.assertEqual(run("--tree", "--noreport", stdin=self.CODES, env=no_terminal)[1], self.PLAIN)
+        # Not on a terminal: plain unless asked for.
+        self.assertEqual(run("--tree", "--noreport", stdin=self.CODES, env={"NO_COLOR": ""})[1], self.PLAIN)
         self.assertEqual(run("--tree", "--noreport", "--color=auto", stdin=self.CODES)[1], self.PLAIN)
         for asked in ("--color", "--color=always"):
             self.assertEqual(run("--tree", "--noreport", asked, stdin=self.CODES)[1], self.COLOURED)
+            self.assertEqual(run("--tree", "--noreport", asked, stdin=self.CODES, env={"NO_COLOR": "1"})[1],
+                             self.COLOURED, "asked for in the command line, over NO_COLOR")
         # A branch cut short by -L is still a branch.
         self.assertEqual(run("--tree", "--noreport", "--color", "-L1", stdin=self.CODES)[1],
                          b"\x1b[1;34m1\x1b[0m\n2\n")
@@ -608,6 +602,20 @@ class Locale(Scratch):
         self.assertEqual(run("--lf", stdin=codes, env={"LC_ALL": "C"}), (0, "é\n\t1\nÉ\n\t2\n".encode(), ""))
         # ASCII letters fold in every locale.
         self.assertEqual(run("--lf", stdin=b"Ab-c\naB-C\n", env={"LC_ALL": "C"}), (0, b"Ab\n\tc\n", ""))
+
+
+def read_to_end(master):
+    """What a pseudo-terminal's master gives until the other side is closed."""
+    seen = b""
+    while True:
+        try:
+            piece = os.read(master, 1 << 16)
+        except OSError:
+            break
+        if not piece:
+            return seen
+        seen += piece
+    return seen
 
 
 def slow_run_on_terminal(stderr_on_terminal):
@@ -655,15 +663,7 @@ class Progress(unittest.TestCase):
         if pid == 0:
             os.environ["LC_ALL"] = "C.UTF-8"
             os.execv(PROGRAM, [PROGRAM, "--tree", "--noreport", self.codes])
-        seen = b""
-        while True:
-            try:
-                piece = os.read(master, 1 << 16)
-            except OSError:
-                break
-            if not piece:
-                break
-            seen += piece
+        seen = read_to_end(master)
         _, status = os.waitpid(pid, 0)
         os.close(master)
         self.assertEqual(os.waitstatus_to_exitcode(status), 0)
