@@ -52,7 +52,7 @@ struct Reading {
 
 using Apply = void (*)(Reading& reading, const std::string& value);
 
-struct OptionSpec {
+struct KnownOption {
   char letter;       // the short option's letter; 0 for none
   std::string_view name;  // the long option's name, without its hyphens
   Argument argument;
@@ -80,7 +80,7 @@ ColorWhen ColorOf(const std::string& value) {
   throw UsageError("invalid argument '" + value + "' for '--color': auto, always or never is needed");
 }
 
-const OptionSpec kOptions[] = {
+const KnownOption kOptions[] = {
     {0, "lf", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Outline); }},
     {0, "crlf", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::OutlineCrLf); }},
     {'t', "tree", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Tree); }},
@@ -100,15 +100,15 @@ const OptionSpec kOptions[] = {
     {'V', "version", Argument::None, [](Reading& r, const std::string&) { r.options.version = true; }},
 };
 
-const OptionSpec* FindLong(std::string_view name) {
-  for (const OptionSpec& spec : kOptions)
-    if (spec.name == name) return &spec;
+const KnownOption* FindLong(std::string_view name) {
+  for (const KnownOption& option : kOptions)
+    if (option.name == name) return &option;
   return nullptr;
 }
 
-const OptionSpec* FindShort(char letter) {
-  for (const OptionSpec& spec : kOptions)
-    if (spec.letter != 0 && spec.letter == letter) return &spec;
+const KnownOption* FindShort(char letter) {
+  for (const KnownOption& option : kOptions)
+    if (option.letter != 0 && option.letter == letter) return &option;
   return nullptr;
 }
 
@@ -133,28 +133,28 @@ private:
   void ReadLong(const std::string& argument) {
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const OptionSpec* spec = FindLong(name);
-    if (!spec) throw UsageError("unknown option '" + argument.substr(0, equals) + "'");
+    const KnownOption* known = FindLong(name);
+    if (!known) throw UsageError("unknown option '" + argument.substr(0, equals) + "'");
     if (equals != std::string::npos) {
-      if (spec->argument == Argument::None) throw UsageError("option '--" + name + "' takes no argument");
-      return spec->apply(reading_, argument.substr(equals + 1));
+      if (known->argument == Argument::None) throw UsageError("option '--" + name + "' takes no argument");
+      return known->apply(reading_, argument.substr(equals + 1));
     }
-    if (spec->argument == Argument::Required) return spec->apply(reading_, TakeNext("--" + name));
-    spec->apply(reading_, "");
+    if (known->argument == Argument::Required) return known->apply(reading_, TakeNext("--" + name));
+    known->apply(reading_, "");
   }
 
   // A word of short options: each a letter, the first that takes an argument taking the rest
   // of the word, or the next word where the rest is empty.
   void ReadShorts(const std::string& argument) {
     for (std::size_t at = 1; at < argument.size(); ++at) {
-      const OptionSpec* spec = FindShort(argument[at]);
-      if (!spec) throw UsageError("unknown option '-" + std::string(1, argument[at]) + "'");
-      if (spec->argument != Argument::Required) {
-        spec->apply(reading_, "");
+      const KnownOption* known = FindShort(argument[at]);
+      if (!known) throw UsageError("unknown option '-" + std::string(1, argument[at]) + "'");
+      if (known->argument != Argument::Required) {
+        known->apply(reading_, "");
         continue;
       }
       const std::string rest = argument.substr(at + 1);
-      return spec->apply(reading_, rest.empty() ? TakeNext("-" + std::string(1, argument[at])) : rest);
+      return known->apply(reading_, rest.empty() ? TakeNext("-" + std::string(1, argument[at])) : rest);
     }
   }
 
