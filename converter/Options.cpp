@@ -1,6 +1,9 @@
 #include "converter/Options.h"
 
+#include <charconv>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace pathtree::converter {
 
@@ -11,60 +14,162 @@ const char* const kHelpText =
     "Turn path codes such as 1-2-2-1, one a line, into an indented outline or a tree.\n"
     "Reads the FILEs in turn as one list, or standard input when there is none or a FILE is -.\n"
     "\n"
-    "Output forms (one at a time; the default is the outline text with CR LF line ends):\n"
+    "Output forms (one at a time; the default is the outline text with LF line ends):\n"
     "      --lf            the outline text with LF line ends\n"
-    "      --tree          the tree drawn with the characters that tree(1) uses\n"
-    "      --codes         every node's own path code, one a line\n"
+    "      --crlf          the outline text with CR LF line ends, as the library writes it\n"
+    "  -t, --tree          the tree drawn with the characters that tree(1) uses\n"
+    "  -c, --codes         every node's own path code, one a line\n"
+    "  -J, --json          the tree as JSON: nested objects with \"name\" and \"children\"\n"
+    "  -H, --html          the tree as a page whose branches open and close\n"
+    "\n"
+    "What is written:\n"
+    "  -L, --max-depth=N   show N levels from the top, and leave out the nodes below them\n"
+    "      --noreport      no summary line of nodes, top-level nodes and depth\n"
+    "      --color[=WHEN]  colour the branches of --tree apart from its leaves: WHEN is auto\n"
+    "                        (the default: on a terminal, unless NO_COLOR is set), always or never\n"
+    "  -o, --output=FILE   write to FILE, replacing it only when the run succeeds\n"
     "\n"
     "Input and checking:\n"
     "      --from-outline  the input is outline text (leading tabs or blanks give the level)\n"
     "      --check         read and check the input, write nothing\n"
-    "      --help          show this help and exit\n"
-    "      --version       show the version and exit\n"
+    "  -h, --help          show this help and exit\n"
+    "  -V, --version       show the version and exit\n"
     "\n"
     "Exit status: 0 on success, 1 when the input cannot become an outline (a bad level, a\n"
-    "segment that no outline line can carry), 2 for a bad command line, a file that cannot be\n"
-    "read or written, or a lack of memory.\n";
+    "segment that no outline line can carry, a text that does not decode for --json or --html),\n"
+    "2 for a bad command line, a file that cannot be read or written, or a lack of memory.\n";
 
 namespace {
 
-std::optional<OutputForm> FormOf(const std::string& option) {
-  if (option == "--lf") return OutputForm::OutlineLf;
-  if (option == "--tree") return OutputForm::Tree;
-  if (option == "--codes") return OutputForm::Codes;
-  return std::nullopt;
+// What an option takes after it.
+enum class Argument { None, Required, Optional };
+
+// The options read so far, and whether an output form is among them.
+struct Reading {
+  Options options;
+  bool formGiven = false;
+};
+
+using Apply = void (*)(Reading& reading, const std::string& value);
+
+struct KnownOption {
+  char letter;       // the short option's letter; 0 for none
+  std::string_view name;  // the long option's name, without its hyphens
+  Argument argument;
+  Apply apply;
+};
+
+void SetForm(Reading& reading, OutputForm form) {
+  if (reading.formGiven && form != reading.options.form) throw UsageError("only one output form at a time");
+  reading.options.form = form;
+  reading.formGiven = true;
 }
 
-// Applies one option other than an output form; false when it is unknown.
-bool ApplyFlag(const std::string& option, Options& options) {
-  if (option == "--from-outline") options.fromOutline = true;
-  else if (option == "--check") options.check = true;
-  else if (option == "--help") options.help = true;
-  else if (option == "--version") options.version = true;
-  else return false;
-  return true;
+std::size_t DepthOf(const std::string& value) {
+  std::size_t depth = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), depth);
+  if (error != std::errc() || end != value.data() + value.size() || depth == 0)
+    throw UsageError("invalid depth '" + value + "': a whole number from 1 is needed");
+  return depth;
 }
+
+ColorWhen ColorOf(const std::string& value) {
+  if (value.empty() || value == "always") return ColorWhen::Always;
+  if (value == "never") return ColorWhen::Never;
+  if (value == "auto") return ColorWhen::Auto;
+  throw UsageError("invalid argument '" + value + "' for '--color': auto, always or never is needed");
+}
+
+const KnownOption kOptions[] = {
+    {0, "lf", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Outline); }},
+    {0, "crlf", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::OutlineCrLf); }},
+    {'t', "tree", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Tree); }},
+    {'c', "codes", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Codes); }},
+    {'J', "json", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Json); }},
+    {'H', "html", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Html); }},
+    {'L', "max-depth", Argument::Required, [](Reading& r, const std::string& v) { r.options.maxDepth = DepthOf(v); }},
+    {0, "noreport", Argument::None, [](Reading& r, const std::string&) { r.options.noReport = true; }},
+    {0, "color", Argument::Optional, [](Reading& r, const std::string& v) { r.options.color = ColorOf(v); }},
+    {'o', "output", Argument::Required, [](Reading& r, const std::string& v) {
+       if (v.empty()) throw UsageError("an empty name for '--output'");
+       r.options.output = v;
+     }},
+    {0, "from-outline", Argument::None, [](Reading& r, const std::string&) { r.options.fromOutline = true; }},
+    {0, "check", Argument::None, [](Reading& r, const std::string&) { r.options.check = true; }},
+    {'h', "help", Argument::None, [](Reading& r, const std::string&) { r.options.help = true; }},
+    {'V', "version", Argument::None, [](Reading& r, const std::string&) { r.options.version = true; }},
+};
+
+const KnownOption* FindLong(std::string_view name) {
+  for (const KnownOption& option : kOptions)
+    if (option.name == name) return &option;
+  return nullptr;
+}
+
+const KnownOption* FindShort(char letter) {
+  for (const KnownOption& option : kOptions)
+    if (option.letter != 0 && option.letter == letter) return &option;
+  return nullptr;
+}
+
+// Reads arguments one by one; an option that takes the next argument as its value takes it.
+class ArgumentReader {
+public:
+  explicit ArgumentReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+  Options Read() {
+    bool optionsEnded = false;
+    for (; next_ < arguments_.size();) {
+      const std::string& argument = arguments_[next_++];
+      if (optionsEnded || argument == "-" || !argument.starts_with('-')) reading_.options.files.push_back(argument);
+      else if (argument == "--") optionsEnded = true;
+      else if (argument.starts_with("--")) ReadLong(argument);
+      else ReadShorts(argument);
+    }
+    return std::move(reading_.options);
+  }
+
+private:
+  void ReadLong(const std::string& argument) {
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const KnownOption* known = FindLong(name);
+    if (!known) throw UsageError("unknown option '" + argument.substr(0, equals) + "'");
+    if (equals != std::string::npos) {
+      if (known->argument == Argument::None) throw UsageError("option '--" + name + "' takes no argument");
+      return known->apply(reading_, argument.substr(equals + 1));
+    }
+    if (known->argument == Argument::Required) return known->apply(reading_, TakeNext("--" + name));
+    known->apply(reading_, "");
+  }
+
+  // A word of short options: each a letter, the first that takes an argument taking the rest
+  // of the word, or the next word where the rest is empty.
+  void ReadShorts(const std::string& argument) {
+    for (std::size_t at = 1; at < argument.size(); ++at) {
+      const KnownOption* known = FindShort(argument[at]);
+      if (!known) throw UsageError("unknown option '-" + std::string(1, argument[at]) + "'");
+      if (known->argument != Argument::Required) {
+        known->apply(reading_, "");
+        continue;
+      }
+      const std::string rest = argument.substr(at + 1);
+      return known->apply(reading_, rest.empty() ? TakeNext("-" + std::string(1, argument[at])) : rest);
+    }
+  }
+
+  const std::string& TakeNext(const std::string& option) {
+    if (next_ == arguments_.size()) throw UsageError("option '" + option + "' needs an argument");
+    return arguments_[next_++];
+  }
+
+  const std::vector<std::string>& arguments_;
+  std::size_t next_ = 0;
+  Reading reading_;
+};
 
 }  // namespace
 
-Options ParseOptions(const std::vector<std::string>& arguments) {
-  Options options;
-  bool formGiven = false;
-  bool optionsEnded = false;
-  for (const std::string& argument : arguments) {
-    if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
-      options.files.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (const auto form = FormOf(argument)) {
-      if (formGiven && *form != options.form) throw UsageError("only one output form at a time");
-      options.form = *form;
-      formGiven = true;
-    } else if (!ApplyFlag(argument, options)) {
-      throw UsageError("unknown option '" + argument + "'");
-    }
-  }
-  return options;
-}
+Options ParseOptions(const std::vector<std::string>& arguments) { return ArgumentReader(arguments).Read(); }
 
 }  // namespace pathtree::converter
