@@ -1,12 +1,16 @@
 #include "converter/Converter.h"
 
 #include <pathtree/SegmentText.h>
+#include "converter/HtmlForm.h"
 #include "converter/Input.h"
+#include "converter/JsonForm.h"
 #include "converter/ListConversion.h"
 #include "converter/Options.h"
 #include "converter/Output.h"
+#include "converter/OutputFile.h"
 #include "converter/Progress.h"
 #include "converter/TreeForms.h"
+#include "converter/Utf8Text.h"
 #include <pathtree/Errors.h>
 #include <pathtree/OutlineBuilder.h>
 #include <pathtree/OutlineLoader.h>
@@ -14,6 +18,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <initializer_list>
@@ -77,14 +82,46 @@ std::string PlaceOf(const std::vector<InputFiles::Part>& parts, std::size_t line
     if (line <= part.lines) return part.file + ":" + std::to_string(line);
     line -= part.lines;
   }
-  return parts.empty() ? std::string("<stdin>") : parts.back().file;
+  return parts.empty() ? DisplayName("-") : parts.back().file;
 }
+
+// The input's name, as a page's title gives it.
+std::string InputName(const std::vector<std::string>& files) {
+  if (files.empty()) return DisplayName("-");
+  std::string name;
+  for (const std::string& file : files) name += (name.empty() ? "" : ", ") + DisplayName(file);
+  return name;
+}
+
+bool WantsColor(ColorWhen when, int out) {
+  if (when != ColorWhen::Auto) return when == ColorWhen::Always;
+  const char* noColor = std::getenv("NO_COLOR");
+  return ::isatty(out) == 1 && (noColor == nullptr || *noColor == '\0');
+}
+
+// Where the output goes: standard output, or a file that it replaces at the end of a run that
+// succeeds. A checking run writes nothing and replaces nothing.
+class OutputTarget {
+public:
+  OutputTarget(const Options& options, int out) {
+    if (!options.check && !options.output.empty() && options.output != "-") file_.emplace(options.output);
+    fd_ = file_ ? file_->Fd() : out;
+  }
+  int Fd() const noexcept { return fd_; }
+  void Commit() {
+    if (file_) file_->Commit();
+  }
+
+private:
+  std::optional<ReplacingFile> file_;
+  int fd_;
+};
 
 class Run {
 public:
   Run(const Options& options, int out, int err)
-      : options_(options), fdOut_(out), out_(options.check ? static_cast<ByteSink&>(discard_) : fdOut_),
-        progress_(err, out) {}
+      : options_(options), target_(options, out), fdOut_(target_.Fd()),
+        out_(options.check ? static_cast<ByteSink&>(discard_) : fdOut_), progress_(err, target_.Fd()) {}
 
   void Execute() {
     if (options_.ReadsAList() && !options_.fromOutline) ConvertListOfCodes();
@@ -92,38 +129,21 @@ public:
     else ConvertCodes();
     progress_.Clear();
     fdOut_.Flush();
+    target_.Commit();
   }
 
 private:
   // A check takes every step of the run that writes, into a sink that keeps nothing, so that it
   // refuses exactly what that run refuses.
+  // Every form is written from the outline text as the builder gives it, node by node.
   void ConvertCodes() {
-    const bool text = options_.form == OutputForm::Outline || options_.form == OutputForm::OutlineLf;
-    const LineEnd end = options_.form == OutputForm::OutlineLf ? LineEnd::Lf : LineEnd::CrLf;
-    if (text && ConvertInParts(end)) return;
+    if (ConvertInParts()) return;
     InputFiles input(options_.files);
     if (CrMayStandInASegment()) input.HandOnLinesWithCrAlone();
     // The reading's own buffers are set aside from the conversion's budget.
-    OutlineWriter writer(kConversionMemoryBudget - kReadingBudget, end);
+    OutlineWriter writer(kConversionMemoryBudget - kReadingBudget, LineEndOf());
     AddCodes(input, writer, [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); });
-    if (text) return WriteText({&writer});
-    auto stream = writer.Finish();
-    TTreeNodes tree;
-    tree.SetMaxMemory(kConversionMemoryBudget - stream->Size());
-    try {
-      LoadOutline(tree, *stream);
-    } catch (const ETreeViewError& error) {
-      // Segments that would load as another tree are refused above, so this is no input's fault.
-      throw InputContentError(error.Message(), kExitFailure);
-    } catch (const EOutOfResources&) {
-      throw std::bad_alloc();
-    }
-    stream.reset();
-    try {
-      WriteTree(tree);
-    } catch (const UnspellableNode& error) {
-      throw InputContentError(error.what(), kExitBadInput);
-    }
+    WriteText({&writer});
   }
 
   // A large file is converted in two parts on two threads, each part with half the memory
@@ -131,7 +151,7 @@ private:
   // other, the outline of the whole is the first part's followed by the second's. Gives false,
   // having written nothing, where the file is to be converted as one: it is small, or not a file,
   // or the parts share a root, or a part ran out of its budget (the whole may not).
-  bool ConvertInParts(LineEnd end) {
+  bool ConvertInParts() {
     if (options_.files.size() != 1 || options_.files[0] == "-") return false;
     const std::string& path = options_.files[0];
     struct stat status{};
@@ -141,8 +161,8 @@ private:
     const std::optional<std::size_t> split = FindSplitBetweenRoots(path, size);
     if (!split) return false;
 
-    OutlineWriter first(kConversionMemoryBudget / 2 - kReadingBudget, end);
-    OutlineWriter second(kConversionMemoryBudget / 2 - kReadingBudget, end);
+    OutlineWriter first(kConversionMemoryBudget / 2 - kReadingBudget, LineEndOf());
+    OutlineWriter second(kConversionMemoryBudget / 2 - kReadingBudget, LineEndOf());
     // Both parts count what they read; the first shows it.
     std::atomic<std::size_t> read{0};
     std::exception_ptr secondError;
@@ -198,7 +218,7 @@ private:
 
   void ConvertListOfCodes() {
     ConvertList(
-        options_, Utf8Locale() ? kUtf8Glyphs : kAsciiGlyphs, out_,
+        options_, out_, [this](ByteSink& out) { return MakeForm(out); },
         [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); },
         [this](std::size_t done, std::size_t total) { progress_.Update("writing", done, total); });
   }
@@ -206,18 +226,41 @@ private:
   // Adds the codes of the input to writer and gives the number of lines read.
   std::size_t AddCodes(InputFiles& input, OutlineWriter& writer, const ReadProgress& progress) {
     SegmentList segments;
+    // The forms in UTF-8 refuse a code that does not decode before they write anything.
+    std::optional<Utf8Text> utf8;
+    if (InUtf8()) utf8.emplace();
     return input.ForEachLine(
         // A segment can begin with a blank or hold an LF only where it is quoted, and hold a CR
         // only where it is quoted or a CR is the second byte of a character, so the lines with
         // neither go as they are (the input hands on alone those with a CR where it can be one).
-        [&](std::string_view lines, const std::string&, std::size_t) { return writer.AddLines(lines); },
+        [&](std::string_view lines, const std::string& file, std::size_t number) {
+          if (utf8 && !utf8->Decodes(lines)) CheckDecoding(lines, *utf8, file, number);
+          return writer.AddLines(lines);
+        },
         [&](std::string_view code, const std::string& file, std::size_t number) {
           if (code.find('"') != std::string_view::npos ||
               (CrMayStandInASegment() && code.find('\r') != std::string_view::npos))
             CheckSegments(code, segments, file, number);
+          if (utf8 && !utf8->Decodes(code)) CheckDecoding(code, *utf8, file, number);
           writer.Add(code);
         },
         progress);
+  }
+
+  bool InUtf8() const noexcept { return options_.form == OutputForm::Json || options_.form == OutputForm::Html; }
+
+  // Raises the refusal of the first line of lines, numbered from number, that does not decode.
+  void CheckDecoding(std::string_view lines, Utf8Text& utf8, const std::string& file, std::size_t number) {
+    for (; !lines.empty(); ++number) {
+      const std::size_t end = lines.find('\n');
+      std::string_view line = lines.substr(0, end);
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      if (!utf8.Decodes(line))
+        throw InputContentError(file + ":" + std::to_string(number) + ": code \"" + EscapedBytes(line) + "\" is " +
+                                    UndecodableText(0, utf8.Encoding()).what(),
+                                kExitBadInput);
+      lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    }
   }
 
   // In a code page of longer characters, a CR after a lead byte is that character's second byte.
@@ -258,24 +301,58 @@ private:
       WriteTree(tree);
     } catch (const UnspellableNode& error) {
       throw InputContentError(PlaceOf(parts, error.Node() + 1) + ": " + error.what(), kExitBadInput);
+    } catch (const UndecodableText& error) {
+      throw InputContentError(PlaceOf(parts, error.Node() + 1) + ": node \"" +
+                                  EscapedBytes(tree.Node(static_cast<std::uint32_t>(error.Node())).Text()) +
+                                  "\" is " + error.what(),
+                              kExitBadInput);
     }
   }
 
+  // A loaded tree is checked whole for what its form refuses, before anything is written.
   void WriteTree(const TTreeNodes& tree) {
     const WriteProgress progress = [this](std::size_t done, std::size_t total) {
       progress_.Update("writing", done, total);
     };
-    switch (options_.form) {
-      case OutputForm::Outline: return WriteOutline(tree, "\r\n", out_, progress);
-      case OutputForm::OutlineLf: return WriteOutline(tree, "\n", out_, progress);
-      case OutputForm::Tree: return WriteDrawing(tree, Utf8Locale() ? kUtf8Glyphs : kAsciiGlyphs, out_, progress);
-      case OutputForm::Codes: return WriteCodes(tree, codePage_, out_, progress);
+    if (options_.form == OutputForm::Codes || InUtf8()) {
+      DiscardingSink discard;
+      const std::unique_ptr<NodeForm> check = MakeForm(discard);
+      NodeFeed checking(*check, options_.maxDepth);
+      FeedTree(tree, checking, {});
     }
+    const std::unique_ptr<NodeForm> form = MakeForm(out_);
+    NodeFeed feed(*form, options_.maxDepth);
+    FeedTree(tree, feed, progress);
   }
 
+  std::unique_ptr<NodeForm> MakeForm(ByteSink& out) const {
+    switch (options_.form) {
+      case OutputForm::Outline: return std::make_unique<OutlineForm>(out, "\n");
+      case OutputForm::OutlineCrLf: return std::make_unique<OutlineForm>(out, "\r\n");
+      case OutputForm::Tree:
+        return std::make_unique<DrawingForm>(out, Utf8Locale() ? kUtf8Glyphs : kAsciiGlyphs,
+                                             DrawingStyle{WantsColor(options_.color, target_.Fd()), !options_.noReport});
+      case OutputForm::Codes: return std::make_unique<CodesForm>(out, codePage_);
+      case OutputForm::Json: return std::make_unique<JsonForm>(out);
+      case OutputForm::Html: return std::make_unique<HtmlForm>(out, InputName(options_.files), !options_.noReport);
+    }
+    return nullptr;
+  }
+
+  // The builders write CR LF only where it is asked for; every other form reads LF lines.
+  LineEnd LineEndOf() const noexcept { return options_.form == OutputForm::OutlineCrLf ? LineEnd::CrLf : LineEnd::Lf; }
+
   // Writes the builders' texts one after another as they give them, in slices, so that progress
-  // can follow.
+  // can follow: the outline text as it is, and every other form node by node.
   void WriteText(std::initializer_list<OutlineWriter*> writers) {
+    const bool text = (options_.form == OutputForm::Outline || options_.form == OutputForm::OutlineCrLf) &&
+                      options_.maxDepth == Options().maxDepth;
+    std::unique_ptr<NodeForm> form;
+    std::optional<NodeFeed> feed;
+    if (!text) {
+      form = MakeForm(out_);
+      feed.emplace(*form, options_.maxDepth);
+    }
     std::size_t total = 0;
     for (const OutlineWriter* writer : writers) total += writer->Size();
     std::size_t done = 0;
@@ -284,15 +361,24 @@ private:
         progress_.Update("writing", done, total);
         const std::string_view slice = piece.substr(at, kSliceBytes);
         done += slice.size();
-        out_.Write(slice);
+        if (feed) feed->AddOutlineText(slice);
+        else out_.Write(slice);
       }
     };
-    for (OutlineWriter* writer : writers) writer->FinishInPieces(write);
+    try {
+      for (OutlineWriter* writer : writers) writer->FinishInPieces(write);
+      if (feed) feed->End();
+    } catch (const UnspellableNode& error) {
+      throw InputContentError(error.what(), kExitBadInput);
+    } catch (const UndecodableText& error) {
+      throw InputContentError(std::string("a node is ") + error.what(), kExitBadInput);
+    }
   }
 
   static bool Utf8Locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
   const Options& options_;
+  OutputTarget target_;
   FdSink fdOut_;
   DiscardingSink discard_;
   ByteSink& out_;
@@ -311,10 +397,17 @@ void Say(int fd, std::string_view text) noexcept {
   }
 }
 
+constexpr std::string_view kVersionText =
+    "pathtree-outline (pathtree) " PATHTREE_VERSION "\n"
+    "Copyright (C) 2026 Path tree developers\n"
+    "License Expat (MIT): <https://opensource.org/license/mit>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 int RunOptions(const Options& options, int out, int err) {
   if (options.help || options.version) {
     FdSink sink(out);
-    sink.Write(options.help ? std::string(kHelpText) : std::string("pathtree-outline ") + PATHTREE_VERSION + "\n");
+    sink.Write(options.help ? std::string(kHelpText) : std::string(kVersionText));
     sink.Flush();
     return kExitSuccess;
   }
@@ -334,13 +427,13 @@ int ReportFailure(const std::exception_ptr& failure, int err) noexcept {
       Say(err, std::string(kPrefix) + error.what() + "\n" + kUsageLine +
                    "Try 'pathtree-outline --help' for more information.\n");
     } catch (const InputContentError& error) {
-      Say(err, error.what() + std::string("\n"));
+      Say(err, std::string(kPrefix) + error.what() + "\n");
       return error.Status();
     } catch (const RefusedSegment& refused) {
-      Say(err, refused.Message() + "\n");
+      Say(err, std::string(kPrefix) + refused.Message() + "\n");
       return kExitBadInput;
     } catch (const ListRefusal& refused) {
-      Say(err, refused.what() + std::string("\n"));
+      Say(err, std::string(kPrefix) + refused.what() + "\n");
       return kExitBadInput;
     } catch (const InputError& error) {
       Say(err, std::string(kPrefix) + error.File() + ": " + error.what() + "\n");
@@ -348,6 +441,8 @@ int ReportFailure(const std::exception_ptr& failure, int err) noexcept {
       Say(err, std::string(kPrefix) + error.File() + ":" + std::to_string(error.Line()) + ": " + error.what() + "\n");
     } catch (const WriteError& error) {
       Say(err, std::string(kPrefix) + "write error: " + error.what() + "\n");
+    } catch (const OutputFileError& error) {
+      Say(err, std::string(kPrefix) + error.File() + ": " + error.what() + "\n");
     }
     return kExitFailure;
   } catch (const std::bad_alloc&) {

@@ -49,7 +49,7 @@ private:
 
 InputError::InputError(std::string file, int error) : std::runtime_error(std::strerror(error)), file_(std::move(file)) {}
 
-std::string DisplayName(const std::string& path) { return IsStdin(path) ? "<stdin>" : path; }
+std::string DisplayName(const std::string& path) { return IsStdin(path) ? "(standard input)" : path; }
 
 InputFiles::InputFiles(std::vector<std::string> paths) : paths_(std::move(paths)) {
   if (paths_.empty()) paths_.push_back("-");

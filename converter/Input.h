@@ -47,7 +47,7 @@ inline constexpr const char* kLineTooLong = "line longer than 16 MiB";
 // its own to check its segments (each segment its bytes and an 8-byte end).
 inline constexpr std::size_t kReadingBudget = (std::size_t{1} << 17) + 2 * kMaxLineBytes + 9 * kMaxLineBytes;
 
-// The name a file has in messages: standard input is "<stdin>", any other its path.
+// The name a file has in messages: standard input is "(standard input)", any other its path.
 std::string DisplayName(const std::string& path);
 
 // How far the reading has got, in bytes of all inputs; total is 0 when it is not known.

@@ -4,6 +4,7 @@
 #include <pathtree/ListTree.h>
 #include <pathtree/SegmentText.h>
 #include <pathtree/TextCompare.h>
+#include "converter/Utf8Text.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,8 +23,9 @@ constexpr int kFileShift = 40;
 
 class ListRun {
 public:
-  ListRun(const Options& options, ByteSink& out, const TreeGlyphs& glyphs, const WriteProgress& writing)
-      : options_(options), out_(out), glyphs_(glyphs), writing_(writing), list_(std::make_unique<ListTree>(options.list)) {}
+  ListRun(const Options& options, ByteSink& out, const FormMaker& makeForm, const WriteProgress& writing)
+      : options_(options), out_(out), makeForm_(makeForm), writing_(writing),
+        list_(std::make_unique<ListTree>(options.list)) {}
 
   void Read(const ReadProgress& progress) {
     InputFiles input(options_.files);
@@ -53,15 +55,23 @@ public:
         progress);
   }
 
-  // The tree of what was read, or with --sorted of the last group, in the chosen form.
-  void Write() { Write(glyphs_, writing_); }
+  // The tree of what was read, or with --sorted of the last group, in the chosen form, which
+  // then ends.
+  void Finish() {
+    Write();
+    try {
+      if (feed_) feed_->End();
+    } catch (const UndecodableText& error) {
+      RefuseUndecodable(error);
+    }
+  }
 
 private:
   // With --sorted each root's group is written once the next root begins, and only its root's
   // key is kept, to refuse a root that comes back.
   void StartGroup(std::string_view root, std::uint64_t origin) {
     if (group_) {
-      Write(glyphs_, writing_);
+      Write();
       list_->Clear();
     }
     std::string key(root);
@@ -72,22 +82,41 @@ private:
     group_ = std::string(root);
   }
 
-  void Write(const TreeGlyphs& glyphs, const WriteProgress& progress) {
+  // Writes the tree of the nodes read since the last write. A form other than --codes is made
+  // once and given every group's nodes in turn.
+  void Write() {
     TTreeNodes tree;
-    switch (options_.form) {
-      case OutputForm::Outline:
-      case OutputForm::OutlineLf: {
-        // The outline carries a label after a tab, which --from-outline --labels reads back.
-        const std::vector<std::uint32_t> sources = list_->Fill(tree, Labelled("\t"));
-        CheckOutlineLines(tree, sources);
-        return WriteOutline(tree, options_.form == OutputForm::Outline ? "\r\n" : "\n", out_, progress);
-      }
-      case OutputForm::Tree:
-        list_->Fill(tree, Labelled("  "));
-        return WriteDrawing(tree, glyphs, out_, progress);
-      case OutputForm::Codes:
-        return WriteCodes(tree, list_->Fill(tree), progress);
+    const bool outline = options_.form == OutputForm::Outline || options_.form == OutputForm::OutlineCrLf;
+    // The outline carries a label after a tab, which --from-outline reads back as the node's text.
+    const std::vector<std::uint32_t> sources = list_->Fill(tree, Labelled(outline ? "\t" : "  "));
+    if (options_.form == OutputForm::Codes) return WriteCodes(tree, sources, writing_);
+    if (outline) CheckOutlineLines(tree, sources);
+    if (!feed_) {
+      form_ = makeForm_(out_);
+      feed_.emplace(*form_, options_.maxDepth);
     }
+    const auto count = static_cast<std::uint32_t>(tree.Count());
+    try {
+      for (std::uint32_t id = 0; id < count; ++id) {
+        if (writing_ && id % (1u << 16) == 0) writing_(id, count);
+        feed_->Add(static_cast<std::size_t>(tree.Node(id).Level()), tree.Node(id).Text());
+      }
+    } catch (const UndecodableText& error) {
+      // The form is one node behind the feed: the node is this tree's, or the one fed last.
+      if (error.Node() < fed_) RefuseUndecodable(error);
+      const std::uint32_t node = sources[static_cast<std::size_t>(error.Node() - fed_)];
+      throw ListRefusal(PlaceOf(list_->Origin(node)) + ": node \"" + EscapedBytes(list_->Segment(node)) + "\" is " +
+                        error.what());
+    }
+    fed_ += count;
+    if (count > 0) {
+      lastFed_.origin = list_->Origin(sources.back());
+      lastFed_.segment.assign(list_->Segment(sources.back()));
+    }
+  }
+
+  [[noreturn]] void RefuseUndecodable(const UndecodableText& error) const {
+    throw ListRefusal(PlaceOf(lastFed_.origin) + ": node \"" + EscapedBytes(lastFed_.segment) + "\" is " + error.what());
   }
 
   std::optional<std::string_view> Labelled(std::string_view between) const {
@@ -143,8 +172,15 @@ private:
 
   const Options& options_;
   ByteSink& out_;
-  const TreeGlyphs& glyphs_;
+  const FormMaker& makeForm_;
   const WriteProgress& writing_;
+  std::unique_ptr<NodeForm> form_;
+  std::optional<NodeFeed> feed_;
+  std::uint64_t fed_ = 0;  // nodes given to the feed before this write
+  struct {
+    std::uint64_t origin = 0;
+    std::string segment;
+  } lastFed_;  // the node given to the feed last, which the form may not have had yet
   std::unique_ptr<ListTree> list_;
   const CodePage codePage_ = CodePage::Current();
   const CaseFolder folder_;
@@ -157,11 +193,11 @@ private:
 
 }  // namespace
 
-void ConvertList(const Options& options, const TreeGlyphs& glyphs, ByteSink& out, const ReadProgress& reading,
+void ConvertList(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
                  const WriteProgress& writing) {
-  ListRun run(options, out, glyphs, writing);
+  ListRun run(options, out, makeForm, writing);
   run.Read(reading);
-  run.Write();
+  run.Finish();
 }
 
 }  // namespace pathtree::converter

@@ -5,10 +5,13 @@
 // Names that outline text cannot carry are refused only by the outline forms.
 
 #include "converter/Input.h"
+#include "converter/NodeFeed.h"
 #include "converter/Options.h"
 #include "converter/Output.h"
 #include "converter/TreeForms.h"
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace pathtree::converter {
@@ -20,8 +23,12 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// Reads options.files as a list and writes options.form to out, drawing with glyphs.
-void ConvertList(const Options& options, const TreeGlyphs& glyphs, ByteSink& out, const ReadProgress& reading,
+// Makes the chosen form, writing to a sink.
+using FormMaker = std::function<std::unique_ptr<NodeForm>(ByteSink& out)>;
+
+// Reads options.files as a list and writes it to out: --codes as the list's own codes, every
+// other form as makeForm makes it.
+void ConvertList(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
                  const WriteProgress& writing);
 
 }  // namespace pathtree::converter

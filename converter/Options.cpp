@@ -1,6 +1,9 @@
 #include "converter/Options.h"
 
+#include <charconv>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace pathtree::converter {
 
@@ -14,16 +17,26 @@ const char* const kHelpText =
     "only neighbouring codes share a prefix: a branch that comes back later is written again\n"
     "(--merge joins it).\n"
     "\n"
-    "Output forms (one at a time; the default is the outline text with CR LF line ends):\n"
+    "Output forms (one at a time; the default is the outline text with LF line ends):\n"
     "      --lf            the outline text with LF line ends\n"
-    "      --tree          the tree drawn with the characters that tree(1) uses\n"
-    "      --codes         every node's own path code, one a line\n"
+    "      --crlf          the outline text with CR LF line ends, as the library writes it\n"
+    "  -t, --tree          the tree drawn with the characters that tree(1) uses\n"
+    "  -c, --codes         every node's own path code, one a line\n"
+    "  -J, --json          the tree as JSON: nested objects with \"name\" and \"children\"\n"
+    "  -H, --html          the tree as a page whose branches open and close\n"
+    "\n"
+    "What is written:\n"
+    "  -L, --max-depth=N   show N levels from the top, and leave out the nodes below them\n"
+    "      --noreport      no summary line of nodes, top-level nodes and depth\n"
+    "      --color[=WHEN]  colour the branches of --tree apart from its leaves: WHEN is auto\n"
+    "                        (the default: on a terminal, unless NO_COLOR is set), always or never\n"
+    "  -o, --output=FILE   write to FILE, replacing it only when the run succeeds\n"
     "\n"
     "Input and checking:\n"
     "      --from-outline  the input is outline text (leading tabs or blanks give the level)\n"
     "      --check         read and check the input, write nothing\n"
-    "      --help          show this help and exit\n"
-    "      --version       show the version and exit\n"
+    "  -h, --help          show this help and exit\n"
+    "  -V, --version       show the version and exit\n"
     "\n"
     "Reading a list:\n"
     "  -d, --separator=STRING  only STRING separates segments (/, ., ::); hyphens, blanks,\n"
@@ -35,107 +48,196 @@ const char* const kHelpText =
     "  -r, --reverse           the sorted order reversed\n"
     "  -z, --null              input records end at NUL (find -print0), not at line ends\n"
     "      --labels[=SEP]      each line is a code, SEP (a tab by default) and a label\n"
-    "      --indent=N          with --from-outline: N blanks make one level (a tab is one)\n"
     "      --sorted            each root's codes stand together (with --merge, each branch's):\n"
     "                          written as read, in bounded memory\n"
+    "      --indent=N          with --from-outline: N blanks make one level (a tab is one)\n"
     "\n"
     "Exit status: 0 on success, 1 when the input cannot become an outline (a bad level, a\n"
-    "segment that no outline line can carry), 2 for a bad command line, a file that cannot be\n"
-    "read or written, or a lack of memory.\n";
+    "segment that no outline line can carry, a text that does not decode for --json or --html),\n"
+    "2 for a bad command line, a file that cannot be read or written, or a lack of memory.\n";
 
 namespace {
 
-std::optional<OutputForm> FormOf(const std::string& option) {
-  if (option == "--lf") return OutputForm::OutlineLf;
-  if (option == "--tree") return OutputForm::Tree;
-  if (option == "--codes") return OutputForm::Codes;
-  return std::nullopt;
+// What an option takes after it.
+enum class Argument { None, Required, Optional };
+
+// The options read so far, and whether an output form is among them.
+struct Reading {
+  Options options;
+  bool formGiven = false;
+};
+
+using Apply = void (*)(Reading& reading, const std::string& value);
+
+struct KnownOption {
+  char letter;       // the short option's letter; 0 for none
+  std::string_view name;  // the long option's name, without its hyphens
+  Argument argument;
+  Apply apply;
+};
+
+void SetForm(Reading& reading, OutputForm form) {
+  if (reading.formGiven && form != reading.options.form) throw UsageError("only one output form at a time");
+  reading.options.form = form;
+  reading.formGiven = true;
 }
 
-// Applies one option other than an output form; false when it is unknown.
-bool ApplyFlag(const std::string& option, Options& options) {
-  if (option == "--from-outline") options.fromOutline = true;
-  else if (option == "--check") options.check = true;
-  else if (option == "--help") options.help = true;
-  else if (option == "--version") options.version = true;
-  else return false;
-  return true;
+std::size_t DepthOf(const std::string& value) {
+  std::size_t depth = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), depth);
+  if (error != std::errc() || end != value.data() + value.size() || depth == 0)
+    throw UsageError("invalid depth '" + value + "': a whole number from 1 is needed");
+  return depth;
 }
 
-// The options of reading a list. Applies the option at arguments[at], taking its value from the
-// next argument where it needs one and is not given one with it; false when it is none of them.
-bool ApplyListOption(const std::vector<std::string>& arguments, std::size_t& at, Options& options) {
-  const std::string& option = arguments[at];
-  // The value of an option given as --long=VALUE, -sVALUE, or with VALUE as the next argument.
-  const auto value = [&](std::string_view longName, std::string_view shortName) -> std::optional<std::string> {
-    const std::string_view given = option;
-    if (given.size() > longName.size() && given.starts_with(longName) && given[longName.size()] == '=')
-      return std::string(given.substr(longName.size() + 1));
-    if (!shortName.empty() && given.size() > shortName.size() && given.starts_with(shortName))
-      return std::string(given.substr(shortName.size()));
-    if (given != longName && (shortName.empty() || given != shortName)) return std::nullopt;
-    if (at + 1 == arguments.size()) throw UsageError("option '" + option + "' needs a value");
-    return arguments[++at];
-  };
-  if (option == "-m" || option == "--merge") options.list.merge = true;
-  else if (option == "-s" || option == "--case-sensitive") options.list.caseSensitive = true;
-  else if (option == "-r" || option == "--reverse") options.list.reverse = true;
-  else if (option == "-z" || option == "--null") options.nullRecords = true;
-  else if (option == "--sorted") options.sorted = options.list.branchesTogether = true;
-  else if (option == "--labels") options.labels.emplace(1, '\t');
-  else if (const auto separator = value("--labels", "")) options.labels = *separator;
-  else if (const auto separator = value("--separator", "-d")) options.list.separator = *separator;
-  else if (const auto order = value("--sort", "")) {
-    if (*order == "name") options.list.order = SiblingOrder::Name;
-    else if (*order == "version") options.list.order = SiblingOrder::Version;
-    else throw UsageError("--sort takes name or version, not '" + *order + "'");
-  } else if (const auto blanks = value("--indent", "")) {
-    if (blanks->empty() || blanks->size() > 4 || blanks->find_first_not_of("0123456789") != std::string::npos ||
-        std::stoul(*blanks) == 0)
-      throw UsageError("--indent takes a number of blanks from 1 to 9999, not '" + *blanks + "'");
-    options.indent = std::stoul(*blanks);
-    options.indentGiven = true;
-  } else {
-    return false;
-  }
-  if ((option == "-d" || option.starts_with("--separator")) && options.list.separator.empty())
-    throw UsageError("the separator of --separator may not be empty");
-  if (option.starts_with("--labels=") && options.labels->empty())
-    throw UsageError("the separator of --labels may not be empty");
-  return true;
+ColorWhen ColorOf(const std::string& value) {
+  if (value.empty() || value == "always") return ColorWhen::Always;
+  if (value == "never") return ColorWhen::Never;
+  if (value == "auto") return ColorWhen::Auto;
+  throw UsageError("invalid argument '" + value + "' for '--color': auto, always or never is needed");
+}
+
+// The options of reading a list.
+SiblingOrder OrderOf(const std::string& value) {
+  if (value == "name") return SiblingOrder::Name;
+  if (value == "version") return SiblingOrder::Version;
+  throw UsageError("--sort takes name or version, not '" + value + "'");
+}
+
+std::size_t IndentOf(const std::string& value) {
+  std::size_t blanks = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), blanks);
+  if (error != std::errc() || end != value.data() + value.size() || blanks == 0 || blanks > 9999)
+    throw UsageError("--indent takes a number of blanks from 1 to 9999, not '" + value + "'");
+  return blanks;
+}
+
+std::string SeparatorOf(const std::string& value, const char* option) {
+  if (value.empty()) throw UsageError(std::string("the separator of ") + option + " may not be empty");
+  return value;
 }
 
 // Options that make no sense together, each named in the message.
 void CheckConflicts(const Options& options) {
   if (options.fromOutline && options.nullRecords) throw UsageError("--null and --from-outline conflict");
   if (options.indentGiven && !options.fromOutline) throw UsageError("--indent needs --from-outline");
+  if (options.list.reverse && options.list.order == SiblingOrder::Input)
+    throw UsageError("--reverse needs --sort=name or --sort=version");
   if (options.sorted && options.list.order != SiblingOrder::Input) throw UsageError("--sorted and --sort conflict");
   if (options.sorted && options.fromOutline) throw UsageError("--sorted and --from-outline conflict");
   if (options.sorted && options.labels) throw UsageError("--sorted and --labels conflict");
-  if (options.list.reverse && options.list.order == SiblingOrder::Input)
-    throw UsageError("--reverse needs --sort=name or --sort=version");
 }
+
+const KnownOption kOptions[] = {
+    {0, "lf", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Outline); }},
+    {0, "crlf", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::OutlineCrLf); }},
+    {'t', "tree", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Tree); }},
+    {'c', "codes", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Codes); }},
+    {'J', "json", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Json); }},
+    {'H', "html", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Html); }},
+    {'L', "max-depth", Argument::Required, [](Reading& r, const std::string& v) { r.options.maxDepth = DepthOf(v); }},
+    {0, "noreport", Argument::None, [](Reading& r, const std::string&) { r.options.noReport = true; }},
+    {0, "color", Argument::Optional, [](Reading& r, const std::string& v) { r.options.color = ColorOf(v); }},
+    {'o', "output", Argument::Required, [](Reading& r, const std::string& v) {
+       if (v.empty()) throw UsageError("an empty name for '--output'");
+       r.options.output = v;
+     }},
+    {0, "from-outline", Argument::None, [](Reading& r, const std::string&) { r.options.fromOutline = true; }},
+    {0, "check", Argument::None, [](Reading& r, const std::string&) { r.options.check = true; }},
+    {'h', "help", Argument::None, [](Reading& r, const std::string&) { r.options.help = true; }},
+    {'V', "version", Argument::None, [](Reading& r, const std::string&) { r.options.version = true; }},
+    // Reading a list.
+    {'d', "separator", Argument::Required,
+     [](Reading& r, const std::string& v) { r.options.list.separator = SeparatorOf(v, "--separator"); }},
+    {'m', "merge", Argument::None, [](Reading& r, const std::string&) { r.options.list.merge = true; }},
+    {'s', "case-sensitive", Argument::None, [](Reading& r, const std::string&) { r.options.list.caseSensitive = true; }},
+    {0, "sort", Argument::Required, [](Reading& r, const std::string& v) { r.options.list.order = OrderOf(v); }},
+    {'r', "reverse", Argument::None, [](Reading& r, const std::string&) { r.options.list.reverse = true; }},
+    {'z', "null", Argument::None, [](Reading& r, const std::string&) { r.options.nullRecords = true; }},
+    {0, "labels", Argument::Optional, [](Reading& r, const std::string& v) {
+       r.options.labels = v.empty() ? std::string("\t") : v;
+     }},
+    {0, "sorted", Argument::None, [](Reading& r, const std::string&) {
+       r.options.sorted = r.options.list.branchesTogether = true;
+     }},
+    {0, "indent", Argument::Required, [](Reading& r, const std::string& v) {
+       r.options.indent = IndentOf(v);
+       r.options.indentGiven = true;
+     }},
+};
+
+const KnownOption* FindLong(std::string_view name) {
+  for (const KnownOption& option : kOptions)
+    if (option.name == name) return &option;
+  return nullptr;
+}
+
+const KnownOption* FindShort(char letter) {
+  for (const KnownOption& option : kOptions)
+    if (option.letter != 0 && option.letter == letter) return &option;
+  return nullptr;
+}
+
+// Reads arguments one by one; an option that takes the next argument as its value takes it.
+class ArgumentReader {
+public:
+  explicit ArgumentReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+  Options Read() {
+    bool optionsEnded = false;
+    for (; next_ < arguments_.size();) {
+      const std::string& argument = arguments_[next_++];
+      if (optionsEnded || argument == "-" || !argument.starts_with('-')) reading_.options.files.push_back(argument);
+      else if (argument == "--") optionsEnded = true;
+      else if (argument.starts_with("--")) ReadLong(argument);
+      else ReadShorts(argument);
+    }
+    return std::move(reading_.options);
+  }
+
+private:
+  void ReadLong(const std::string& argument) {
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const KnownOption* known = FindLong(name);
+    if (!known) throw UsageError("unknown option '" + argument.substr(0, equals) + "'");
+    if (equals != std::string::npos) {
+      if (known->argument == Argument::None) throw UsageError("option '--" + name + "' takes no argument");
+      return known->apply(reading_, argument.substr(equals + 1));
+    }
+    if (known->argument == Argument::Required) return known->apply(reading_, TakeNext("--" + name));
+    known->apply(reading_, "");
+  }
+
+  // A word of short options: each a letter, the first that takes an argument taking the rest
+  // of the word, or the next word where the rest is empty.
+  void ReadShorts(const std::string& argument) {
+    for (std::size_t at = 1; at < argument.size(); ++at) {
+      const KnownOption* known = FindShort(argument[at]);
+      if (!known) throw UsageError("unknown option '-" + std::string(1, argument[at]) + "'");
+      if (known->argument != Argument::Required) {
+        known->apply(reading_, "");
+        continue;
+      }
+      const std::string rest = argument.substr(at + 1);
+      return known->apply(reading_, rest.empty() ? TakeNext("-" + std::string(1, argument[at])) : rest);
+    }
+  }
+
+  const std::string& TakeNext(const std::string& option) {
+    if (next_ == arguments_.size()) throw UsageError("option '" + option + "' needs an argument");
+    return arguments_[next_++];
+  }
+
+  const std::vector<std::string>& arguments_;
+  std::size_t next_ = 0;
+  Reading reading_;
+};
 
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
-  Options options;
-  bool formGiven = false;
-  bool optionsEnded = false;
-  for (std::size_t at = 0; at < arguments.size(); ++at) {
-    const std::string& argument = arguments[at];
-    if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
-      options.files.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnded = true;
-    } else if (const auto form = FormOf(argument)) {
-      if (formGiven && *form != options.form) throw UsageError("only one output form at a time");
-      options.form = *form;
-      formGiven = true;
-    } else if (!ApplyFlag(argument, options) && !ApplyListOption(arguments, at, options)) {
-      throw UsageError("unknown option '" + argument + "'");
-    }
-  }
+  Options options = ArgumentReader(arguments).Read();
   CheckConflicts(options);
   return options;
 }

@@ -5,6 +5,7 @@
 #include <pathtree/ListTree.h>
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,10 +15,19 @@ namespace pathtree::converter {
 
 // What the converter writes.
 enum class OutputForm {
-  Outline,    // the outline text byte for byte, CR LF after every line
-  OutlineLf,  // the same with LF line ends
-  Tree,       // the tree drawn for a person, one node a line
-  Codes,      // every node's own path code, one a line
+  Outline,      // the outline text with LF line ends
+  OutlineCrLf,  // the outline text byte for byte as the library writes it, CR LF after every line
+  Tree,         // the tree drawn for a person, one node a line
+  Codes,        // every node's own path code, one a line
+  Json,         // the tree as nested JSON objects
+  Html,         // the tree as a page of nested lists whose branches open and close
+};
+
+// When --tree colours its branches apart from its leaves.
+enum class ColorWhen {
+  Auto,    // when standard output is a terminal and NO_COLOR is not set
+  Always,
+  Never,
 };
 
 // What the command line asks for.
@@ -28,6 +38,11 @@ struct Options {
   bool help = false;         // print the usage on standard output, convert nothing
   bool version = false;      // print the version, convert nothing
   std::vector<std::string> files;  // in order; "-" is standard input; none means standard input
+  // Levels shown, from the top: nodes deeper than that are left out of every form.
+  std::size_t maxDepth = std::numeric_limits<std::size_t>::max();
+  bool noReport = false;              // no summary line after the tree
+  ColorWhen color = ColorWhen::Auto;  // for --tree
+  std::string output;                 // the file written in place of standard output; empty for none
 
   // How a list is read, where it is not read as the window reads it.
   BuildOptions list;                  // -d, -m, -s, --sort, -r
@@ -48,9 +63,11 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// Reads the arguments after the program's name. "--" ends the options and "-" is a file.
-// Raises UsageError for an unknown option, for two output forms, for an option without its
-// value and for options that conflict.
+// Reads the arguments after the program's name, in the GNU manner: short options may be given
+// together (-tL2), an option's argument in the same word or the next (-L2, -L 2, --max-depth=2,
+// --max-depth 2), an optional one only after "=" (--color=never). "--" ends the options and "-"
+// is a file. Raises UsageError for an unknown option, a missing or bad argument, two output
+// forms, or options that conflict.
 Options ParseOptions(const std::vector<std::string>& arguments);
 
 // The one-line synopsis, and the full text that --help prints.

@@ -1,11 +1,6 @@
 #include "converter/TreeForms.h"
 
 #include <pathtree/SegmentText.h>
-#include <pathtree/TextCompare.h>
-
-#include <string>
-#include <unordered_set>
-#include <vector>
 
 namespace pathtree::converter {
 
@@ -14,104 +9,144 @@ namespace {
 // Nodes between two progress reports: often enough for a person, rare enough to cost nothing.
 constexpr std::uint32_t kProgressEvery = 1u << 16;
 
-void Report(const WriteProgress& progress, std::uint32_t id, const TTreeNodes& tree) {
-  if (progress && id % kProgressEvery == 0) progress(id, tree.Count());
-}
+// Lines drawn are written in pieces of about this many bytes.
+constexpr std::size_t kDrawnBytes = std::size_t{1} << 16;
 
-// Whether a node is followed by a sibling (or, at the top level, by another top-level node).
-bool HasLaterSibling(TTreeNode node, const TTreeNodes& tree) {
-  const TTreeNode parent = node.Parent();
-  const int siblings = parent ? parent.Count() : tree.TopCount();
-  return node.Index() + 1 < siblings;
-}
-
-std::uint32_t NodeCount(const TTreeNodes& tree) { return static_cast<std::uint32_t>(tree.Count()); }
+constexpr std::string_view kBranchColor = "\x1b[1;34m";
+constexpr std::string_view kColorEnd = "\x1b[0m";
 
 }  // namespace
+
+// Nodes are numbered in the order they were added, which for a loaded tree is tree order.
+void FeedTree(const TTreeNodes& tree, NodeFeed& feed, const WriteProgress& progress) {
+  const auto count = static_cast<std::uint32_t>(tree.Count());
+  for (std::uint32_t id = 0; id < count; ++id) {
+    if (progress && id % kProgressEvery == 0) progress(id, count);
+    const TTreeNode node = tree.Node(id);
+    feed.Add(static_cast<std::size_t>(node.Level()), node.Text());
+  }
+  feed.End();
+}
+
+void OutlineForm::Node(const NodeLine& node) {
+  line_.assign(node.depth, '\t');
+  line_.append(node.text);
+  line_.append(lineEnd_);
+  out_.Write(line_);
+}
 
 const TreeGlyphs kUtf8Glyphs{"\u251c\u2500\u2500 ", "\u2514\u2500\u2500 ", "\u2502   ", "    "};
 const TreeGlyphs kAsciiGlyphs{"|-- ", "`-- ", "|   ", "    "};
 
-// Nodes are numbered in the order they were added, which for a loaded tree is tree order.
-void WriteOutline(const TTreeNodes& tree, std::string_view lineEnd, ByteSink& out, const WriteProgress& progress) {
-  std::string line;
-  for (std::uint32_t id = 0; id < NodeCount(tree); ++id) {
-    Report(progress, id, tree);
-    const TTreeNode node = tree.Node(id);
-    line.assign(static_cast<std::size_t>(node.Level()), '\t');
-    line.append(node.Text());
-    line.append(lineEnd);
-    out.Write(line);
+void DrawingForm::Node(const NodeLine& node) {
+  summary_.Count(node);
+  // The node on the open path at this level, if any, has this one as its later sibling.
+  if (node.depth >= 1 && node.depth < path_.size()) held_[path_[node.depth]].laterSibling = true;
+  // Every node held is now placed: its branch from depth 1 has ended or has a later sibling.
+  if (node.depth <= 1) DrawHeld();
+  path_.resize(node.depth);
+  if (node.depth >= 1) {
+    if (path_.empty()) path_.push_back(0);
+    path_.push_back(held_.size());
   }
+  heldTexts_.append(node.text);
+  held_.push_back({node.depth, heldTexts_.size(), node.branch, false});
+  if (node.depth == 0) DrawHeld();
+}
+
+void DrawingForm::End() {
+  DrawHeld();
+  if (style_.report) drawn_.append("\n" + summary_.Text() + "\n");
+  out_.Write(drawn_);
+  drawn_.clear();
+}
+
+void DrawingForm::DrawHeld() {
+  std::size_t textBegin = 0;
+  for (const Held& node : held_) {
+    if (node.depth > 0) {
+      // The lines below the ancestors down to the parent, then this node's own glyph.
+      drawn_.append(prefix_, 0, prefixEnds_[node.depth - 1]);
+      drawn_.append(node.laterSibling ? glyphs_.branch : glyphs_.last);
+    }
+    prefixEnds_.resize(node.depth + 1);
+    if (node.depth > 0) {
+      prefix_.resize(prefixEnds_[node.depth - 1]);
+      prefix_.append(node.laterSibling ? glyphs_.through : glyphs_.blank);
+    }
+    prefixEnds_[node.depth] = node.depth > 0 ? prefix_.size() : 0;
+    const std::string_view text(heldTexts_.data() + textBegin, node.textEnd - textBegin);
+    textBegin = node.textEnd;
+    if (style_.color && node.branch) {
+      drawn_.append(kBranchColor).append(text).append(kColorEnd);
+    } else {
+      drawn_.append(text);
+    }
+    drawn_.push_back('\n');
+    if (drawn_.size() >= kDrawnBytes) {
+      out_.Write(drawn_);
+      drawn_.clear();
+    }
+  }
+  held_.clear();
+  heldTexts_.clear();
+  // The levels of the open path point into held_ no more; what they held is drawn.
+  path_.clear();
+}
+
+UnspellableNode::UnspellableNode(std::uint64_t node, const std::string& message)
+    : std::runtime_error(message), node_(node) {}
+
+void CodesForm::Check(const NodeLine& node) {
+  const auto shown = [&] { return "node \"" + Printable(node.text, codePage_) + "\""; };
+  std::string scratch;
+  if (!SpellSegment(node.text, !node.hasChildren, codePage_, scratch))
+    throw UnspellableNode(node.number, shown() + " cannot stand in a path code");
+  lastSibling_.resize(node.depth + 1);
+  bool merged = false;
+  if (node.depth == 0) {
+    folder_.Fold(node.text, key_);
+    merged = !topKeys_.insert(key_).second;
+  } else if (const auto& before = lastSibling_[node.depth]) {
+    merged = folder_.Equal(*before, node.text);
+  }
+  if (merged) throw UnspellableNode(node.number, shown() + " would merge with an equal node before it in path codes");
+  lastSibling_[node.depth] = std::string(node.text);
+}
+
+void CodesForm::Node(const NodeLine& node) {
+  Check(node);
+  code_.resize(node.depth == 0 ? 0 : ends_[node.depth - 1]);
+  if (node.depth > 0) code_.push_back('-');
+  SpellSegment(node.text, !node.hasChildren, codePage_, code_);
+  ends_.resize(node.depth);
+  ends_.push_back(code_.size());
+  code_.push_back('\n');
+  out_.Write(code_);
+  code_.pop_back();
+}
+
+void WriteOutline(const TTreeNodes& tree, std::string_view lineEnd, ByteSink& out, const WriteProgress& progress) {
+  OutlineForm form(out, lineEnd);
+  NodeFeed feed(form);
+  FeedTree(tree, feed, progress);
 }
 
 void WriteDrawing(const TTreeNodes& tree, const TreeGlyphs& glyphs, ByteSink& out, const WriteProgress& progress) {
-  // For each level down to the current node's: whether the node on the path there has a later
-  // sibling, which decides whether a line runs through below it.
-  std::vector<bool> laterSibling;
-  std::string line;
-  for (std::uint32_t id = 0; id < NodeCount(tree); ++id) {
-    Report(progress, id, tree);
-    const TTreeNode node = tree.Node(id);
-    const auto level = static_cast<std::size_t>(node.Level());
-    laterSibling.resize(level);
-    laterSibling.push_back(HasLaterSibling(node, tree));
-    line.clear();
-    for (std::size_t above = 1; above < level; ++above) line.append(laterSibling[above] ? glyphs.through : glyphs.blank);
-    if (level > 0) line.append(laterSibling[level] ? glyphs.branch : glyphs.last);
-    line.append(node.Text());
-    line.push_back('\n');
-    out.Write(line);
-  }
+  DrawingForm form(out, glyphs, {});
+  NodeFeed feed(form);
+  FeedTree(tree, feed, progress);
 }
 
-UnspellableNode::UnspellableNode(std::uint32_t node, const std::string& message)
-    : std::runtime_error(message), node_(node) {}
-
-namespace {
-
-// Raises UnspellableNode for the first node that the codes of WriteCodes would not build again.
-void CheckBuildable(const TTreeNodes& tree, const CodePage& codePage) {
-  const CaseFolder folder;
-  std::unordered_set<std::string> topKeys;
-  std::string key;
-  std::string scratch;
-  for (std::uint32_t id = 0; id < NodeCount(tree); ++id) {
-    const TTreeNode node = tree.Node(id);
-    const auto shown = [&] { return "node \"" + Printable(node.Text(), codePage) + "\""; };
-    scratch.clear();
-    if (!SpellSegment(node.Text(), node.Count() == 0, codePage, scratch))
-      throw UnspellableNode(id, shown() + " cannot stand in a path code");
-    bool merged = false;
-    if (node.Level() == 0) {
-      folder.Fold(node.Text(), key);
-      merged = !topKeys.insert(key).second;
-    } else if (node.Index() > 0) {
-      merged = folder.Equal(node.Parent().Item(node.Index() - 1).Text(), node.Text());
-    }
-    if (merged) throw UnspellableNode(id, shown() + " would merge with an equal node before it in path codes");
-  }
-}
-
-}  // namespace
-
+// A first pass into a sink that keeps nothing finds the node that cannot be written, if any.
 void WriteCodes(const TTreeNodes& tree, const CodePage& codePage, ByteSink& out, const WriteProgress& progress) {
-  CheckBuildable(tree, codePage);
-  // The code so far, and where it ends after the node at each level on the current path.
-  std::string code;
-  std::vector<std::size_t> ends;
-  for (std::uint32_t id = 0; id < NodeCount(tree); ++id) {
-    Report(progress, id, tree);
-    const TTreeNode node = tree.Node(id);
-    const auto level = static_cast<std::size_t>(node.Level());
-    code.resize(level == 0 ? 0 : ends[level - 1]);
-    if (level > 0) code.push_back('-');
-    SpellSegment(node.Text(), node.Count() == 0, codePage, code);
-    ends.resize(level);
-    ends.push_back(code.size());
-    out.Write(code);
-    out.Write("\n");
-  }
+  DiscardingSink discard;
+  CodesForm check(discard, codePage);
+  NodeFeed checking(check);
+  FeedTree(tree, checking, {});
+  CodesForm form(out, codePage);
+  NodeFeed feed(form);
+  FeedTree(tree, feed, progress);
 }
 
 }  // namespace pathtree::converter

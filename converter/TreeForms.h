@@ -1,25 +1,43 @@
 #pragma once
-// Writing a loaded tree in the converter's forms: as outline text, as a drawing for a person,
-// and as the path codes that build it again.
+// The converter's forms of a tree written node by node: as outline text, as a drawing for a
+// person, and as the path codes that build it again; and the same forms of a loaded tree.
 
+#include "converter/NodeFeed.h"
 #include "converter/Output.h"
 #include <pathtree/PathCode.h>
+#include <pathtree/TextCompare.h>
 #include <pathtree/TreeNodes.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace pathtree::converter {
 
 // How far the writing has got, in nodes.
 using WriteProgress = std::function<void(std::size_t done, std::size_t total)>;
 
-// Writes the tree as outline text: a tab per level before each node's text, then lineEnd.
-void WriteOutline(const TTreeNodes& tree, std::string_view lineEnd, ByteSink& out, const WriteProgress& progress);
+// Gives every node of a loaded tree, in tree order, to feed, then ends it.
+void FeedTree(const TTreeNodes& tree, NodeFeed& feed, const WriteProgress& progress);
+
+// Outline text: a tab per level before each node's text, then lineEnd.
+class OutlineForm : public NodeForm {
+public:
+  OutlineForm(ByteSink& out, std::string_view lineEnd) : out_(out), lineEnd_(lineEnd) {}
+  void Node(const NodeLine& node) override;
+  void End() override {}
+
+private:
+  ByteSink& out_;
+  std::string_view lineEnd_;
+  std::string line_;
+};
 
 // The characters a drawing is made of, each four columns wide.
 struct TreeGlyphs {
@@ -32,27 +50,86 @@ struct TreeGlyphs {
 extern const TreeGlyphs kUtf8Glyphs;
 extern const TreeGlyphs kAsciiGlyphs;
 
-// Draws the tree, one node a line ended by LF: top-level nodes as they are, every other node
-// after the lines that lead to it from its parent.
-void WriteDrawing(const TTreeNodes& tree, const TreeGlyphs& glyphs, ByteSink& out, const WriteProgress& progress);
+// How a drawing looks besides its glyphs.
+struct DrawingStyle {
+  bool color = false;   // branches in bold blue, as ls and tree show folders, also where -L leaves out their children
+  bool report = false;  // a blank line and the summary line after the tree
+};
+
+// The tree drawn, one node a line ended by LF: top-level nodes as they are, every other node
+// after the lines that lead to it from its parent. Whether a node has a later sibling is known
+// only when a node at its level or above comes, so the nodes from each node of depth 1 on are
+// held until the next node of depth 1 or 0 (or the end) and then drawn: the memory a drawing
+// takes is that of the largest branch below a top-level node.
+class DrawingForm : public NodeForm {
+public:
+  DrawingForm(ByteSink& out, const TreeGlyphs& glyphs, DrawingStyle style)
+      : out_(out), glyphs_(glyphs), style_(style) {}
+  void Node(const NodeLine& node) override;
+  void End() override;
+
+private:
+  struct Held {
+    std::size_t depth;
+    std::size_t textEnd;  // in heldTexts_
+    bool branch;
+    bool laterSibling;
+  };
+  void DrawHeld();
+
+  ByteSink& out_;
+  const TreeGlyphs& glyphs_;
+  DrawingStyle style_;
+  std::vector<Held> held_;
+  std::string heldTexts_;
+  std::vector<std::size_t> path_;  // for each level of the open path from 1, its node in held_
+  // While drawing: what stands before the glyph of a node at each depth from 1, as the end of
+  // that depth's part of prefix_ (the lines below the ancestors).
+  std::string prefix_;
+  std::vector<std::size_t> prefixEnds_{0};
+  std::string drawn_;  // lines drawn and not yet written
+  TreeSummary summary_;
+};
 
 // A node that no list of path codes can build where it stands; Node() is its number in tree
 // order, from 0, and what() says why.
 class UnspellableNode : public std::runtime_error {
 public:
-  UnspellableNode(std::uint32_t node, const std::string& message);
-  std::uint32_t Node() const noexcept { return node_; }
+  UnspellableNode(std::uint64_t node, const std::string& message);
+  std::uint64_t Node() const noexcept { return node_; }
 
 private:
-  std::uint32_t node_;
+  std::uint64_t node_;
 };
 
-// Writes every node's own path code, one a line ended by LF, in tree order: its path's texts
-// joined by hyphens, each spelled by SpellSegment. Building an outline from these codes gives
-// the same tree again. Raises UnspellableNode before writing anything where it would not: a
-// node's text has no spelling, or the builder would merge a node with one before it, as it does
-// a top-level node equal to an earlier one and a node equal to the sibling just before it
-// (letter case ignored under the current locale).
+// Every node's own path code, one a line ended by LF, in tree order: its path's texts joined by
+// hyphens, each spelled by SpellSegment. Building an outline from these codes gives the same
+// tree again. Raises UnspellableNode at the first node where it would not: its text has no
+// spelling, or the builder would merge it with one before it, as it does a top-level node equal
+// to an earlier one and a node equal to the sibling just before it (letter case ignored under
+// the current locale).
+class CodesForm : public NodeForm {
+public:
+  CodesForm(ByteSink& out, const CodePage& codePage) : out_(out), codePage_(codePage) {}
+  void Node(const NodeLine& node) override;
+  void End() override {}
+
+private:
+  void Check(const NodeLine& node);
+
+  ByteSink& out_;
+  const CodePage& codePage_;
+  const CaseFolder folder_;
+  std::unordered_set<std::string> topKeys_;
+  std::string key_;
+  std::vector<std::optional<std::string>> lastSibling_;  // for each level of the open path
+  std::string code_;               // the code so far
+  std::vector<std::size_t> ends_;  // where it ends after the node at each level of the open path
+};
+
+// The same forms of a loaded tree. WriteCodes raises UnspellableNode before writing anything.
+void WriteOutline(const TTreeNodes& tree, std::string_view lineEnd, ByteSink& out, const WriteProgress& progress);
+void WriteDrawing(const TTreeNodes& tree, const TreeGlyphs& glyphs, ByteSink& out, const WriteProgress& progress);
 void WriteCodes(const TTreeNodes& tree, const CodePage& codePage, ByteSink& out, const WriteProgress& progress);
 
 }  // namespace pathtree::converter

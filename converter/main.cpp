@@ -3,7 +3,6 @@
 #include "converter/Converter.h"
 
 #include <clocale>
-#include <csignal>
 #include <string>
 #include <vector>
 #ifdef __GLIBC__
@@ -20,7 +19,7 @@ int main(int argc, char* argv[]) {
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TOP_PAD, 16 << 20);
 #endif
-  // A closed pipe is a failed write to report, not a silent end.
-  std::signal(SIGPIPE, SIG_IGN);
+  // SIGPIPE is left as the program was started with it: at its default a closed pipe ends the
+  // program quietly, as it ends every filter; where it was ignored, the failed write is reported.
   return pathtree::converter::RunConverter(std::vector<std::string>(argv + 1, argv + argc), 1, 2);
 }

@@ -44,10 +44,11 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libgl-d
 # the desktop-entry check and the Debian packaging tools with lintian to check the packages;
 # Python for the converter's end-to-end runs, man and mandoc to read and check the manual pages
 # (tree for the page that one names), and the three shells whose completions are tried; the
-# locale sources from which the tests generate their multibyte locales.
+# locale sources from which the tests generate their multibyte locales; jq, which reads the
+# converter's JSON, and headless Chromium, which loads its page.
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils imagemagick dbus-daemon at-spi2-core
   python3-pyatspi orca speech-dispatcher speech-dispatcher-audio-plugins desktop-file-utils dpkg-dev
-  lintian python3 man-db mandoc tree bash-completion zsh fish locales)
+  lintian python3 man-db mandoc tree bash-completion zsh fish locales jq chromium)
 # What the fuzz targets take: clang and its fuzzer and sanitizer runtimes, in the version that
 # matches the installed clang.
 FUZZ_PACKAGES=(clang libclang-rt-dev)

@@ -10,7 +10,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 n=${1:-1000000}
-. bench/converter/setup.sh
+. scripts/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" python3
+build=build/bench-converter
+data=$build/data
+mkdir -p "$data"
+
+cmake -S . -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPATHTREE_UI=OFF -DPATHTREE_TESTS=OFF >/dev/null
+cmake --build "$build/release" --target pathtree-outline >/dev/null
+cmake -S bench/converter -B "$build/generator" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build/generator" >/dev/null
+program=$(realpath "$build/release/converter/pathtree-outline")
+export LC_ALL=C.UTF-8
 
 codes=$data/codes-$n.txt
 found=$data/found-$n.txt

@@ -1,66 +1,108 @@
 #!/usr/bin/env bash
-# The converter as users meet it, whole process: `pathtree-outline FILE > out` against
-# `tree --fromfile` on the same codes with "/" for "-", and against `wc -l FILE`, side by side
-# in one hyperfine run per size (medians of repeated runs, and the first run apart), on generated
-# files of 1e4, 1e5, 1e6 and 1e7 codes; then the converter's peak RSS from GNU time, and a table
-# against the targets. Builds a Release converter into build/bench-converter.
-# Usage: bench/converter/run.sh [SIZES...]   (default: 10000 100000 1000000 10000000)
+# The converter as users meet it, whole process, side by side in one hyperfine run per size
+# (medians of repeated runs, and the first run apart), on generated files of codes: each of its
+# forms (the outline, --tree, --json, --html) against `cat FILE > out`, `tree --fromfile` on the
+# same codes with "/" for "-", and the converter as it was before (a Release build of the git
+# revision BEFORE, main by default: its outline and its --tree); then each one's peak RSS from
+# GNU time, and a table against the targets. Builds into build/bench-converter.
+# Usage: [BEFORE=REV] bench/converter/run.sh [SIZES...]   (default: 1000000 10000000)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" python3
 sizes=("$@")
-[ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000 1000000 10000000)
-. bench/converter/setup.sh
+[ ${#sizes[@]} -gt 0 ] || sizes=(1000000 10000000)
+before_rev=${BEFORE:-main}
+build=build/bench-converter
+data=$build/data
+mkdir -p "$data"
+
+release_converter() {  # SOURCE BUILD
+  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPATHTREE_UI=OFF -DPATHTREE_TESTS=OFF >/dev/null
+  cmake --build "$2" --target pathtree-outline >/dev/null
+}
+release_converter . "$build/release"
+rm -rf "$build/before-src" && mkdir -p "$build/before-src"
+git archive "$before_rev" | tar -x -C "$build/before-src"
+release_converter "$build/before-src" "$build/before"
+cmake -S bench/converter -B "$build/generator" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build/generator" >/dev/null
+ours=$(realpath "$build/release/converter/pathtree-outline")
+before=$(realpath "$build/before/converter/pathtree-outline")
+export LC_ALL=C.UTF-8
 
 # Fewer runs where tree takes seconds each.
-runs_for() { case $1 in 10000000) echo 3 ;; 1000000) echo 20 ;; *) echo 30 ;; esac; }
-
-# The process alone, on no input: what every run's peak memory starts from.
-/usr/bin/time -f %M -o "$data/rss-0" "$program" /dev/null >/dev/null
+runs_for() { case $1 in 10000000) echo 5 ;; 1000000) echo 15 ;; *) echo 30 ;; esac; }
 
 for n in "${sizes[@]}"; do
   codes=$data/codes-$n.txt
   paths=$data/paths-$n.txt
   [ -s "$codes" ] && [ -s "$paths" ] || "$build/generator/make_codes" "$n" "$codes" "$paths"
+  # name and command of each, in the order of the table
+  commands=(
+    "ours: outline" "$ours $codes"
+    "ours: --tree" "$ours --tree $codes"
+    "ours: --json" "$ours --json $codes"
+    "ours: --html" "$ours --html $codes"
+    "cat" "cat $codes"
+    "tree --fromfile" "tree --fromfile $paths"
+    "before: outline" "$before $codes"
+    "before: --tree" "$before --tree $codes"
+  )
   # Each run writes a new file: the old one is removed before it, untimed, so that no run pays
   # for giving back the blocks of the one before.
-  hyperfine --style basic --runs "$(runs_for "$n")" --export-json "$data/time-$n.json" \
-    --prepare "rm -f $data/out-$n" -n pathtree-outline "$program $codes > $data/out-$n" \
-    --prepare "rm -f $data/tree-$n" -n "tree --fromfile" "tree --fromfile $paths > $data/tree-$n" \
-    --prepare "rm -f $data/wc-$n" -n "wc -l" "wc -l $codes > $data/wc-$n"
-  /usr/bin/time -f %M -o "$data/rss-$n" "$program" "$codes" >"$data/out-$n"
-  # Every run wrote the same outline; check that the last one is whole.
-  [ "$(stat -c %s "$data/out-$n")" -gt 0 ] || { echo "no outline for $n codes" >&2; exit 1; }
+  args=()
+  for ((i = 0; i < ${#commands[@]}; i += 2)); do
+    out=$data/out-$n-$((i / 2))
+    args+=(--prepare "rm -f $out" -n "${commands[i]}" "${commands[i + 1]} > $out")
+  done
+  hyperfine --style basic --runs "$(runs_for "$n")" --export-json "$data/time-$n.json" "${args[@]}"
+  for ((i = 0; i < ${#commands[@]}; i += 2)); do
+    out=$data/out-$n-$((i / 2))
+    # shellcheck disable=SC2086
+    /usr/bin/time -f %M -o "$data/rss-$n-$((i / 2))" ${commands[i + 1]} >"$out"
+    [ -s "$out" ] || { echo "${commands[i]} wrote nothing for $n codes" >&2; exit 1; }
+  done
+  # The same tree in every form of ours: as many lines drawn as outline lines, JSON that reads.
+  [ "$(grep -c . "$data/out-$n-0")" -eq "$(($(wc -l <"$data/out-$n-1") - 2))" ] ||
+    { echo "the tree and the outline differ in nodes for $n codes" >&2; exit 1; }
 done
 
-python3 - "$data" "${sizes[@]}" <<'PY'
+python3 - "$data" "$before_rev" "${sizes[@]}" <<'PY'
 import json, os, sys
-data, sizes = sys.argv[1], [int(s) for s in sys.argv[2:]]
+data, before_rev, sizes = sys.argv[1], sys.argv[2], [int(s) for s in sys.argv[3:]]
+print(f"\n'before' is a Release build of {before_rev}. Medians of whole-process runs; 'first' is the first"
+      " run of each series, before any repeat; peak RSS from GNU time.")
 rows = {}
-base = int(open(f"{data}/rss-0").read().split()[-1]) * 1024 / 1e6
-print(f"\nPeak RSS of the process on no input: {base:.1f} MB; the RSS ratio below is of what the input adds to it.")
-print(f"{'codes':>9} {'input MB':>9} {'output MB':>9} {'ours ms':>9} {'(first)':>9} {'tree ms':>9} {'wc -l ms':>9}"
-      f" {'tree/ours':>9} {'ours/wc':>8} {'ns/code':>8} {'RSS MB':>7} {'RSS/(in+out)':>12}")
 for n in sizes:
-    results = {r["command"]: r for r in json.load(open(f"{data}/time-{n}.json"))["results"]}
-    ours, tree, wc = (results[c] for c in ("pathtree-outline", "tree --fromfile", "wc -l"))
+    results = json.load(open(f"{data}/time-{n}.json"))["results"]
     size_in = os.path.getsize(f"{data}/codes-{n}.txt") / 1e6
-    size_out = os.path.getsize(f"{data}/out-{n}") / 1e6
-    rss = int(open(f"{data}/rss-{n}").read().split()[-1]) * 1024 / 1e6
-    rows[n] = dict(ours=ours["median"], tree=tree["median"], wc=wc["median"], rss=rss - base, io=size_in + size_out)
-    print(f"{n:>9} {size_in:>9.1f} {size_out:>9.1f} {ours['median'] * 1e3:>9.1f} {ours['times'][0] * 1e3:>9.1f}"
-          f" {tree['median'] * 1e3:>9.1f} {wc['median'] * 1e3:>9.2f} {tree['median'] / ours['median']:>9.1f}"
-          f" {ours['median'] / wc['median']:>8.1f} {ours['median'] / n * 1e9:>8.1f} {rss:>7.1f}"
-          f" {(rss - base) / (size_in + size_out):>12.2f}")
-print("\nTargets (medians; 'first' is the first run of the series, before any repeat):")
+    print(f"\n{n} codes, {size_in:.1f} MB of input")
+    print(f"  {'command':<17} {'median ms':>10} {'first ms':>9} {'peak MB':>8} {'out MB':>7} {'time/outline':>12}"
+          f" {'RSS/outline':>11}")
+    table = {}
+    for i, r in enumerate(results):
+        rss = int(open(f"{data}/rss-{n}-{i}").read().split()[-1]) * 1024 / 1e6
+        out = os.path.getsize(f"{data}/out-{n}-{i}") / 1e6
+        table[r["command"]] = dict(median=r["median"], first=r["times"][0], rss=rss, out=out)
+    base = table["ours: outline"]
+    for name, t in table.items():
+        print(f"  {name:<17} {t['median'] * 1e3:>10.1f} {t['first'] * 1e3:>9.1f} {t['rss']:>8.1f} {t['out']:>7.1f}"
+              f" {t['median'] / base['median']:>12.2f} {t['rss'] / base['rss']:>11.2f}")
+    rows[n] = table
+
+print("\nTargets:")
 def target(name, value, goal, ok):
-    print(f"  {name:<44} {value:>8.2f}  target {goal:<8} {'met' if ok else 'MISSED'}")
-if 1000000 in rows:
-    r = rows[1000000]
-    target("1e6 codes: tree --fromfile / pathtree-outline", r["tree"] / r["ours"], ">= 20", r["tree"] / r["ours"] >= 20)
-    target("1e6 codes: pathtree-outline / wc -l", r["ours"] / r["wc"], "<= 10", r["ours"] / r["wc"] <= 10)
-if 100000 in rows and 10000000 in rows:
-    ratio = (rows[10000000]["ours"] / 1e7) / (rows[100000]["ours"] / 1e5)
-    target("time per code, 1e7 against 1e5", ratio, "<= 1.3", ratio <= 1.3)
-for n, r in rows.items():
-    target(f"{n} codes: peak RSS above the base / (in + out)", r["rss"] / r["io"], "<= 2", r["rss"] / r["io"] <= 2)
+    print(f"  {name:<52} {value:>8.2f}  target {goal:<7} {'met' if ok else 'MISSED'}")
+for n, t in rows.items():
+    outline = t["ours: outline"]
+    for form in ("--tree", "--json", "--html"):
+        time_ratio = t["ours: " + form]["median"] / outline["median"]
+        rss_ratio = t["ours: " + form]["rss"] / outline["rss"]
+        target(f"{n} codes: {form} time / outline time", time_ratio, "<= 1.5", time_ratio <= 1.5)
+        target(f"{n} codes: {form} peak RSS / outline peak RSS", rss_ratio, "<= 2", rss_ratio <= 2)
+    speedup = t["tree --fromfile"]["median"] / t["ours: --tree"]["median"]
+    target(f"{n} codes: tree --fromfile / --tree", speedup, ">= 20", speedup >= 20)
+    against_cat = outline["median"] / t["cat"]["median"]
+    target(f"{n} codes: outline / cat", against_cat, "<= 2", against_cat <= 2)
 PY

@@ -1,4 +1,5 @@
-// The command line: output forms, flags, files, and what is refused.
+// The command line: output forms, flags, files, short and long options with their arguments,
+// and what is refused.
 #include "converter/Options.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,56 @@ TEST(ParseOptions, ReadsFormsFlagsAndFilesInOrder) {
   EXPECT_EQ(options.files, (std::vector<std::string>{"a.txt", "-", "--lf", "b"}));
 }
 
-TEST(ParseOptions, DefaultsToTheOutlineFromStandardInput) {
+TEST(ParseOptions, DefaultsToTheOutlineWithLfFromStandardInput) {
   const Options options = ParseOptions({});
   EXPECT_EQ(options.form, OutputForm::Outline);
-  EXPECT_FALSE(options.fromOutline || options.check || options.help || options.version);
+  EXPECT_FALSE(options.fromOutline || options.check || options.help || options.version || options.noReport);
+  EXPECT_EQ(options.maxDepth, Options().maxDepth);
+  EXPECT_EQ(options.color, ColorWhen::Auto);
+  EXPECT_TRUE(options.output.empty());
   EXPECT_TRUE(options.files.empty());
+}
+
+// Each way to write the same options gives the same reading.
+TEST(ParseOptions, ReadsShortOptionsAloneAndTogetherAndArgumentsInEveryForm) {
+  struct Case {
+    std::vector<std::string> arguments;
+    OutputForm form;
+    std::size_t maxDepth;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{"-t", "-L", "2"}, OutputForm::Tree, 2, ""},
+      {{"-tL2"}, OutputForm::Tree, 2, ""},
+      {{"-tL", "2"}, OutputForm::Tree, 2, ""},
+      {{"--tree", "--max-depth=2"}, OutputForm::Tree, 2, ""},
+      {{"--tree", "--max-depth", "2"}, OutputForm::Tree, 2, ""},
+      {{"-Jo", "out.json"}, OutputForm::Json, Options().maxDepth, "out.json"},
+      {{"-Joout.json"}, OutputForm::Json, Options().maxDepth, "out.json"},
+      {{"--json", "--output=out.json"}, OutputForm::Json, Options().maxDepth, "out.json"},
+      {{"-H", "--output", "-L1"}, OutputForm::Html, Options().maxDepth, "-L1"},  // an argument may begin with -
+      {{"-c", "-L10"}, OutputForm::Codes, 10, ""},
+      {{"--crlf"}, OutputForm::OutlineCrLf, Options().maxDepth, ""},
+      {{"--lf"}, OutputForm::Outline, Options().maxDepth, ""},
+  };
+  for (const Case& c : cases) {
+    const Options options = ParseOptions(c.arguments);
+    EXPECT_EQ(options.form, c.form) << c.arguments[0];
+    EXPECT_EQ(options.maxDepth, c.maxDepth) << c.arguments[0];
+    EXPECT_EQ(options.output, c.output) << c.arguments[0];
+  }
+  EXPECT_TRUE(ParseOptions({"-hV"}).help && ParseOptions({"-hV"}).version);
+  EXPECT_TRUE(ParseOptions({"--noreport"}).noReport);
+}
+
+TEST(ParseOptions, ReadsTheColourOnlyAfterAnEqualsSign) {
+  EXPECT_EQ(ParseOptions({"--color"}).color, ColorWhen::Always);
+  EXPECT_EQ(ParseOptions({"--color=always"}).color, ColorWhen::Always);
+  EXPECT_EQ(ParseOptions({"--color=never"}).color, ColorWhen::Never);
+  EXPECT_EQ(ParseOptions({"--color=auto"}).color, ColorWhen::Auto);
+  const Options options = ParseOptions({"--color", "never"});
+  EXPECT_EQ(options.color, ColorWhen::Always);
+  EXPECT_EQ(options.files, std::vector<std::string>{"never"});
 }
 
 using UsageCases = std::vector<std::pair<std::vector<std::string>, std::string>>;
@@ -40,13 +86,29 @@ void ExpectUsageErrors(const UsageCases& cases) {
   }
 }
 
-TEST(ParseOptions, RefusesUnknownOptionsAndTwoForms) {
+TEST(ParseOptions, RefusesUnknownOptionsBadArgumentsAndTwoForms) {
   ExpectUsageErrors({
       {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--bogus=1"}, "unknown option '--bogus'"},
       {{"-x"}, "unknown option '-x'"},
+      {{"-tx"}, "unknown option '-x'"},
       {{"--tree", "--codes"}, "only one output form at a time"},
+      {{"-tc"}, "only one output form at a time"},
+      {{"--lf", "--crlf"}, "only one output form at a time"},
+      {{"-L"}, "option '-L' needs an argument"},
+      {{"--max-depth"}, "option '--max-depth' needs an argument"},
+      {{"-o"}, "option '-o' needs an argument"},
+      {{"-L0"}, "invalid depth '0': a whole number from 1 is needed"},
+      {{"-L", "two"}, "invalid depth 'two': a whole number from 1 is needed"},
+      {{"--max-depth=2x"}, "invalid depth '2x': a whole number from 1 is needed"},
+      {{"--max-depth=-1"}, "invalid depth '-1': a whole number from 1 is needed"},
+      {{"--max-depth=99999999999999999999999"},
+       "invalid depth '99999999999999999999999': a whole number from 1 is needed"},
+      {{"--color=sometimes"}, "invalid argument 'sometimes' for '--color': auto, always or never is needed"},
+      {{"--tree=yes"}, "option '--tree' takes no argument"},
+      {{"--output="}, "an empty name for '--output'"},
   });
-  EXPECT_EQ(ParseOptions({"--lf", "--lf"}).form, OutputForm::OutlineLf) << "the same form twice is one form";
+  EXPECT_EQ(ParseOptions({"--lf", "--lf"}).form, OutputForm::Outline) << "the same form twice is one form";
 }
 
 TEST(ParseOptions, ReadsTheOptionsOfReadingAList) {
@@ -66,6 +128,7 @@ TEST(ParseOptions, ReadsTheOptionsOfReadingAList) {
        std::nullopt},
       {{"--sort", "name", "--reverse", "--labels"}, "", false, false, true, false, SiblingOrder::Name, "\t"},
       {{"--labels=,"}, "", false, false, false, false, SiblingOrder::Input, ","},
+      {{"-msd/", "-z"}, "/", true, true, false, true, SiblingOrder::Input, std::nullopt},
   };
   for (const Case& c : cases) {
     const Options options = ParseOptions(c.arguments);
@@ -88,10 +151,9 @@ TEST(ParseOptions, RefusesListOptionsWithoutTheirValueOrInConflict) {
   ExpectUsageErrors({
       {{"-d", ""}, "the separator of --separator may not be empty"},
       {{"--separator="}, "the separator of --separator may not be empty"},
-      {{"-d"}, "option '-d' needs a value"},
-      {{"--sort"}, "option '--sort' needs a value"},
+      {{"-d"}, "option '-d' needs an argument"},
+      {{"--sort"}, "option '--sort' needs an argument"},
       {{"--sort=size"}, "--sort takes name or version, not 'size'"},
-      {{"--labels="}, "the separator of --labels may not be empty"},
       {{"-r"}, "--reverse needs --sort=name or --sort=version"},
       {{"-z", "--from-outline"}, "--null and --from-outline conflict"},
       {{"--indent=4"}, "--indent needs --from-outline"},

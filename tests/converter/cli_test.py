@@ -4,17 +4,22 @@ statuses, the locale, progress on a terminal, and the manual page.
 
 Usage: cli_test.py PROGRAM MAN_PAGE SANITIZED NO_THREADS [unittest arguments, e.g. a class name]
 NO_THREADS is a library that, preloaded, makes every new thread fail to start."""
+import json
 import os
 import pty
 import random
 import resource
 import select
+import signal
+import stat
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+
+import chromium_page
 
 PROGRAM = MAN_PAGE = NO_THREADS = None
 SANITIZED = False
@@ -24,6 +29,7 @@ WINDOW_CODES = ["1-1", "1-2-1", "1-2-2-1", "1-2-2-2", "1-2-2-3", "1-3-1", "1-3-2
 WINDOW_OUTLINE = b"".join(line.encode() + b"\r\n" for line in [
     "1", "\t1", "\t2", "\t\t1", "\t\t2", "\t\t\t1", "\t\t\t2", "\t\t\t3", "\t3", "\t\t1", "\t\t2",
     "\t\t\t1", "\t\t\t2", "2", "3", "\t1", "\t2"])
+WINDOW_OUTLINE_LF = WINDOW_OUTLINE.replace(b"\r\n", b"\n")
 
 
 def run(*args, stdin=b"", env=None, **kw):
@@ -53,7 +59,7 @@ class Scratch(unittest.TestCase):
 
 
 class InputForms(Scratch):
-    def test_every_way_in_gives_the_library_outline(self):
+    def test_every_way_in_gives_the_outline(self):
         lf = "\n".join(WINDOW_CODES).encode() + b"\n"
         crlf = lf.replace(b"\n", b"\r\n")
         no_end = lf[:-1]
@@ -68,12 +74,12 @@ class InputForms(Scratch):
         }
         for name, result in cases.items():
             with self.subTest(name):
-                self.assertEqual(result, (0, WINDOW_OUTLINE, ""))
+                self.assertEqual(result, (0, WINDOW_OUTLINE_LF, ""))
 
     def test_codes_from_several_files_form_one_list(self):
         # The group of 1 comes back in the second file and its line joins the group's text.
         self.assertEqual(run(self.file("a", b"1-2\n2-1\n"), self.file("b", b"1-3\n")),
-                         (0, b"1\r\n\t2\r\n\t3\r\n2\r\n\t1\r\n", ""))
+                         (0, b"1\n\t2\n\t3\n2\n\t1\n", ""))
 
     def test_an_empty_input_gives_an_empty_outline(self):
         self.assertEqual(run(stdin=b""), (0, b"", ""))
@@ -82,14 +88,21 @@ class InputForms(Scratch):
 class OutputForms(Scratch):
     CODES = "\n".join(WINDOW_CODES).encode()
 
-    def test_lf_gives_the_outline_with_unix_line_ends(self):
-        self.assertEqual(run("--lf", stdin=self.CODES), (0, WINDOW_OUTLINE.replace(b"\r\n", b"\n"), ""))
+    def test_the_outline_ends_lines_in_lf_and_crlf_gives_the_library_bytes(self):
+        for args in ([], ["--lf"]):
+            with self.subTest(args):
+                self.assertEqual(run(*args, stdin=self.CODES), (0, WINDOW_OUTLINE_LF, ""))
+        self.assertEqual(run("--crlf", stdin=self.CODES), (0, WINDOW_OUTLINE, ""))
+        # grep finds the lines of depth 2 whose text is 1, as the user tried.
+        done = subprocess.run(f"{PROGRAM} | grep -c $'^\\t\\t1$'", shell=True, executable="/bin/bash",
+                              input=self.CODES, capture_output=True, timeout=60)
+        self.assertEqual(done.stdout, b"2\n")
 
     def test_tree_draws_in_utf8_under_a_utf8_locale_and_in_ascii_otherwise(self):
         codes = b"1-1\n1-2-1\n2\n"
         self.assertEqual(run("--tree", stdin=codes, env={"LC_ALL": "C.UTF-8"}),
-                         (0, "1\n├── 1\n└── 2\n    └── 1\n2\n".encode(), ""))
-        self.assertEqual(run("--tree", stdin=codes, env={"LC_ALL": "C"}),
+                         (0, "1\n├── 1\n└── 2\n    └── 1\n2\n\n5 nodes, 2 top-level, depth 3\n".encode(), ""))
+        self.assertEqual(run("--tree", "--noreport", stdin=codes, env={"LC_ALL": "C"}),
                          (0, b"1\n|-- 1\n`-- 2\n    `-- 1\n2\n", ""))
 
     def test_codes_writes_every_nodes_code_and_builds_the_same_outline(self):
@@ -108,7 +121,7 @@ class FromOutline(Scratch):
         # Tabs and blanks in any mix, all three line ends, an indented first line, a NUL.
         text = b"\t\tA\r\n B\n\t C\rD\r\n\tE\x00F\n"
         self.assertEqual(run("--from-outline", "--lf", stdin=text), (0, b"A\n\tB\n\t\tC\nD\n\tE\n", ""))
-        self.assertEqual(run("--from-outline", stdin=text), (0, b"A\r\n\tB\r\n\t\tC\r\nD\r\n\tE\r\n", ""))
+        self.assertEqual(run("--from-outline", "--crlf", stdin=text), (0, b"A\r\n\tB\r\n\t\tC\r\nD\r\n\tE\r\n", ""))
         self.assertEqual(run("--from-outline", "--codes", stdin=text), (0, b"A\nA-B\nA-B-C\nD\nD-E\n", ""))
 
     def test_check_writes_nothing_and_succeeds_when_the_outline_loads(self):
@@ -119,12 +132,12 @@ class FromOutline(Scratch):
         b = self.file("b", b"C\n\tD\n\t\t\tB\n")
         for extra in ([], ["--check"], ["--tree"]):
             with self.subTest(extra):
-                self.assertFails(run("--from-outline", *extra, a, b), 1, f'{b}:3: Invalid level (3) for item "B"\n')
-        self.assertFails(run("--from-outline", stdin=b"A\n\n\t\tB\n"), 1, '<stdin>:3: Invalid level (2) for item "B"\n')
+                self.assertFails(run("--from-outline", *extra, a, b), 1, f'pathtree-outline: {b}:3: Invalid level (3) for item "B"\n')
+        self.assertFails(run("--from-outline", stdin=b"A\n\n\t\tB\n"), 1, 'pathtree-outline: (standard input):3: Invalid level (2) for item "B"\n')
 
     def test_codes_refuses_a_node_text_with_a_hyphen(self):
         self.assertFails(run("--from-outline", "--codes", self.file("o", b"A\n\tB\n\tx-y\n")), 1,
-                         f'{self.dir}/o:3: node "x-y" cannot stand in a path code\n')
+                         f'pathtree-outline: {self.dir}/o:3: node "x-y" cannot stand in a path code\n')
 
     def test_codes_refuses_a_tree_whose_codes_would_merge_nodes(self):
         # Codes build top-level nodes equal with case ignored, and equal siblings side by side, as one.
@@ -138,7 +151,7 @@ class FromOutline(Scratch):
                 path = self.file("o", text)
                 for extra in ([], ["--check"]):
                     self.assertFails(run("--from-outline", "--codes", *extra, path), 1,
-                                     f'{path}:{line}: node "{node}" would merge with an equal node before it in path codes\n')
+                                     f'pathtree-outline: {path}:{line}: node "{node}" would merge with an equal node before it in path codes\n')
         # Kept apart by a sibling between them, equal siblings build again.
         code, out, err = run("--from-outline", "--codes", stdin=b"r\n\tb\n\tc\n\tb\n")
         self.assertEqual((code, out, err), (0, b"r\nr-b\nr-c\nr-b\n", ""))
@@ -146,11 +159,11 @@ class FromOutline(Scratch):
 
     def test_check_refuses_exactly_what_the_chosen_form_refuses(self):
         cases = [
-            (["--from-outline", "--codes"], b"a-b\n", 1, '<stdin>:1: node "a-b" cannot stand in a path code\n'),
+            (["--from-outline", "--codes"], b"a-b\n", 1, 'pathtree-outline: (standard input):1: node "a-b" cannot stand in a path code\n'),
             (["--from-outline", "--codes"], b"A\na\n", 1,
-             '<stdin>:2: node "a" would merge with an equal node before it in path codes\n'),
-            (["--from-outline", "--tree"], b"A\n\t\tB\n", 1, '<stdin>:2: Invalid level (2) for item "B"\n'),
-            ([], b'1-"\tx"\n', 1, '<stdin>:1: segment "\\tx" cannot stand in an outline line\n'),
+             'pathtree-outline: (standard input):2: node "a" would merge with an equal node before it in path codes\n'),
+            (["--from-outline", "--tree"], b"A\n\t\tB\n", 1, 'pathtree-outline: (standard input):2: Invalid level (2) for item "B"\n'),
+            ([], b'1-"\tx"\n', 1, 'pathtree-outline: (standard input):1: segment "\\tx" cannot stand in an outline line\n'),
         ]
         for args, text, status, message in cases:
             with self.subTest(args=args, text=text):
@@ -165,7 +178,7 @@ class FromOutline(Scratch):
         ]
         for text, shown in cases:
             with self.subTest(shown[:20]):
-                self.assertFails(run("--from-outline", stdin=text), 1, f"<stdin>:2: Invalid level (2) for item {shown}\n")
+                self.assertFails(run("--from-outline", stdin=text), 1, f"pathtree-outline: (standard input):2: Invalid level (2) for item {shown}\n")
 
     def test_reading_ends_at_the_first_nul_at_once(self):
         self.assertEqual(run("--from-outline", "/dev/zero", stdin=b""), (0, b"", ""))
@@ -190,7 +203,7 @@ class Refusals(Scratch):
             with self.subTest(shown):
                 path = self.file("codes", b"1-1\r\n" + code + b"\r\n2\r\n")
                 for form in ([], ["--tree"], ["--check"]):
-                    self.assertFails(run(*form, path), 1, f"{path}:2: segment {shown} cannot stand in an outline line\n")
+                    self.assertFails(run(*form, path), 1, f"pathtree-outline: {path}:2: segment {shown} cannot stand in an outline line\n")
 
     def test_a_cr_that_a_double_byte_character_takes_is_refused(self):
         # A lead byte takes the CR after it as its second byte, so the CR stands in the segment.
@@ -205,7 +218,7 @@ class Refusals(Scratch):
                 path = self.file("codes", b"1-1\n" + code + b"\n2\n")
                 for form in ([], ["--lf"], ["--tree"], ["--check"]):
                     self.assertFails(run(*form, path, env={"LC_ALL": locale}), 1,
-                                     f"{path}:2: segment {shown} cannot stand in an outline line\n")
+                                     f"pathtree-outline: {path}:2: segment {shown} cannot stand in an outline line\n")
         # A CR that ends the line with its LF is no part of it, after a lead byte too.
         self.assertEqual(run("--lf", stdin=b"1-\x81\r\n", env={"LC_ALL": "zh_CN.GBK"}), (0, b"1\n\t\x81\n", ""))
 
@@ -235,15 +248,18 @@ class Errors(Scratch):
             done = subprocess.run([PROGRAM], input=b"1-1\n", stdout=full, stderr=subprocess.PIPE, timeout=60)
         self.assertEqual((done.returncode, done.stderr), (2, b"pathtree-outline: write error: No space left on device\n"))
 
-    def test_a_closed_pipe_is_a_failed_write(self):
+    def test_a_closed_pipe_ends_the_program_by_sigpipe_unless_it_was_ignored(self):
         read_end, write_end = os.pipe()
-        os.close(read_end)  # nobody will ever read: every write fails with EPIPE
+        os.close(read_end)  # nobody will ever read: every write raises SIGPIPE or fails with EPIPE
         try:
-            done = subprocess.run([PROGRAM, "--tree"], input=b"1-1\n", stdout=write_end, stderr=subprocess.PIPE,
-                                  timeout=60)
+            quiet = subprocess.run([PROGRAM, "--tree"], input=b"1-1\n", stdout=write_end, stderr=subprocess.PIPE,
+                                   timeout=60)
+            ignored = subprocess.run([PROGRAM, "--tree"], input=b"1-1\n", stdout=write_end, stderr=subprocess.PIPE,
+                                     timeout=60, preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
         finally:
             os.close(write_end)
-        self.assertEqual((done.returncode, done.stderr), (2, b"pathtree-outline: write error: Broken pipe\n"))
+        self.assertEqual((quiet.returncode, quiet.stderr), (-signal.SIGPIPE, b""))
+        self.assertEqual((ignored.returncode, ignored.stderr), (2, b"pathtree-outline: write error: Broken pipe\n"))
 
     def test_an_outline_over_the_size_limit_is_out_of_memory(self):
         # One code of 100000 segments asks for some 5 GB of tabs, past the 2 GiB budget.
@@ -295,7 +311,7 @@ class Errors(Scratch):
             yes.wait()
             yes.stdout.close()
         self.assertEqual((done.returncode, done.stdout), (2, b""))
-        self.assertRegex(done.stderr.decode(), r"^pathtree-outline: <stdin>:\d+: out of memory\n$")
+        self.assertRegex(done.stderr.decode(), r"^pathtree-outline: \(standard input\):\d+: out of memory\n$")
 
     def test_an_unknown_option_gives_a_short_usage_on_stderr(self):
         self.assertFails(run("--bogus"), 2, "pathtree-outline: unknown option '--bogus'\n"
@@ -308,7 +324,276 @@ class Errors(Scratch):
         self.assertTrue(out.startswith(b"Usage: pathtree-outline [OPTION]... [FILE]...\n"))
         for option in (b"--lf", b"--tree", b"--codes", b"--from-outline", b"--check"):
             self.assertIn(option, out)
-        self.assertRegex(run("--version")[1].decode(), r"^pathtree-outline \d+\.\d+\n$")
+        self.assertRegex(run("--version")[1].decode(),
+                         r"^pathtree-outline \(pathtree\) \d+\.\d+\nCopyright \(C\) 2026 Path tree developers\n"
+                         r"License Expat \(MIT\): <https://opensource.org/license/mit>\n"
+                         r"This is free software: you are free to change and redistribute it\.\n"
+                         r"There is NO WARRANTY, to the extent permitted by law\.\n$")
+        self.assertEqual(run("-h"), run("--help"))
+        self.assertEqual(run("-V"), run("--version"))
+
+
+class ClosedPipe(Scratch):
+    """The real shell pipe into head, which leaves after one line, as scripts use it."""
+
+    def pipe(self, prelude):
+        path = self.file("codes", b"".join(f"{i // 1000}-{i % 1000}\n".encode() for i in range(200000)))
+        script = f'{prelude} set -o pipefail; "$0" --tree "$1" | head -1; echo "status $?"'
+        done = subprocess.run(["bash", "-c", script, PROGRAM, path], capture_output=True, timeout=60,
+                              env=dict(os.environ, LC_ALL="C.UTF-8"))
+        return done.stdout.decode(), done.stderr.decode()
+
+    def test_with_sigpipe_at_its_default_the_program_ends_quietly_by_it(self):
+        self.assertEqual(self.pipe(""), ("0\nstatus 141\n", ""))
+
+    def test_with_sigpipe_ignored_the_failed_write_is_reported(self):
+        self.assertEqual(self.pipe("trap '' PIPE;"), ("0\nstatus 2\n", "pathtree-outline: write error: Broken pipe\n"))
+
+
+class DepthAndSummary(Scratch):
+    CODES = "\n".join(WINDOW_CODES).encode()
+
+    def test_max_depth_leaves_out_the_deeper_nodes_in_every_form(self):
+        cases = [
+            (["-L1"], b"1\n2\n3\n"),
+            (["--max-depth=2", "--crlf"], b"1\r\n\t1\r\n\t2\r\n\t3\r\n2\r\n3\r\n\t1\r\n\t2\r\n"),
+            (["-cL2"], b"1\n1-1\n1-2\n1-3\n2\n3\n3-1\n3-2\n"),
+            (["-tL", "2"], "1\n├── 1\n├── 2\n└── 3\n2\n3\n├── 1\n└── 2\n\n8 nodes, 3 top-level, depth 2\n".encode()),
+            (["-JL1"], b'[\n  {"name": "1"},\n  {"name": "2"},\n  {"name": "3"}\n]\n'),
+        ]
+        for args, expected in cases:
+            with self.subTest(args):
+                self.assertEqual(run(*args, stdin=self.CODES), (0, expected, ""))
+                outline = run("--crlf", stdin=self.CODES)[1]
+                self.assertEqual(run("--from-outline", *args, stdin=outline), (0, expected, ""))
+
+    def test_the_tree_ends_with_a_summary_unless_noreport(self):
+        cases = [
+            (self.CODES, [], "\n17 nodes, 3 top-level, depth 4\n"),
+            (b"x\n", [], "x\n\n1 node, 1 top-level, depth 1\n"),
+            (b"", [], "\n0 nodes, 0 top-level, depth 0\n"),
+        ]
+        for codes, args, ending in cases:
+            with self.subTest(codes[:10]):
+                code, out, err = run("--tree", *args, stdin=codes)
+                self.assertEqual((code, err), (0, ""))
+                self.assertTrue(out.decode().endswith(ending), out[-80:])
+        self.assertEqual(run("--tree", "--noreport", stdin=b""), (0, b"", ""))
+
+    def test_a_tree_drawn_from_codes_matches_tree_fromfile(self):
+        if not shutil.which("tree"):
+            self.skipTest("tree is not installed")
+        codes = ["a-b-c", "a-b-d", "a-e", "f-g-h-i", "f-j", "k"]
+        paths = self.file("paths", "".join(c.replace("-", "/") + "\n" for c in codes).encode())
+        theirs = subprocess.run(["tree", "--fromfile", "--noreport", "--charset=UTF-8", "-n", paths],
+                                capture_output=True, env=dict(os.environ, LC_ALL="C.UTF-8"), timeout=60).stdout
+        ours = run("--tree", "--noreport", stdin="\n".join(codes).encode())[1].decode()
+        # tree draws the file's name as a root above the list, which ours has not, and its blanks
+        # under a line are no-break spaces.
+        theirs = theirs.decode().replace("\u00a0", " ")
+        self.assertEqual("".join(line[4:] + "\n" for line in theirs.splitlines()[1:]), ours)
+
+
+class Json(Scratch):
+    def test_the_tree_as_json_reads_in_python_and_jq(self):
+        code, out, err = run("--json", stdin="\n".join(WINDOW_CODES).encode())
+        self.assertEqual((code, err), (0, ""))
+        leaves = lambda *names: [{"name": n} for n in names]
+        self.assertEqual(json.loads(out), [
+            {"name": "1", "children": [
+                {"name": "1"},
+                {"name": "2", "children": [{"name": "1"}, {"name": "2", "children": leaves("1", "2", "3")}]},
+                {"name": "3", "children": [{"name": "1"}, {"name": "2", "children": leaves("1", "2")}]}]},
+            {"name": "2"},
+            {"name": "3", "children": leaves("1", "2")}])
+        if not shutil.which("jq"):
+            self.skipTest("jq is not installed")
+        done = subprocess.run(["jq", "-r", "([.. | .name? // empty] | length), (.[0].children[1].children[1].children"
+                               " | map(.name) | join(\",\"))"], input=out, capture_output=True, timeout=60)
+        self.assertEqual((done.returncode, done.stdout), (0, b"17\n1,2,3\n"))
+
+    def test_texts_are_escaped_and_in_utf8_from_the_locales_encoding(self):
+        cases = [
+            ("C.UTF-8", b'"a""b"-"back\\slash"-"tab\tx"-"\x01"\n', ['a"b', "back\\slash", "tab\tx", "\x01"]),
+            ("C.UTF-8", "é-ü\n".encode(), ["é", "ü"]),
+            ("zh_CN.GBK", b"\xc4\xe3-\xba\xc3\n", ["你", "好"]),
+            ("ja_JP.SJIS", b"\x93\xfa-\x96\x7b\n", ["日", "本"]),
+            ("zh_TW.BIG5", b"\xa4\xa4-\xa4\xe5\n", ["中", "文"]),
+        ]
+        for locale, codes, names in cases:
+            with self.subTest(locale=locale, codes=codes):
+                code, out, err = run("--json", stdin=codes, env={"LC_ALL": locale})
+                self.assertEqual((code, err), (0, ""))
+                node, found = json.loads(out.decode("utf-8"))[0], []
+                while True:
+                    found.append(node["name"])
+                    if "children" not in node:
+                        break
+                    node = node["children"][0]
+                self.assertEqual(found, names)
+        self.assertEqual(run("--json", stdin=b""), (0, b"[]\n", ""))
+
+    def test_a_text_that_does_not_decode_is_refused_with_its_line(self):
+        cases = [
+            ("C.UTF-8", [], b"1-1\n1-\xff\n", '(standard input):2: code "1-\\xFF"', "UTF-8"),
+            ("C.UTF-8", [], b"1-1\n1-\xed\xa0\x80\n", '(standard input):2: code "1-\\xED\\xA0\\x80"', "UTF-8"),
+            ("zh_CN.GBK", [], b"1-\x81\n", '(standard input):1: code "1-\\x81"', "GBK"),
+            ("C", [], "é\n".encode(), '(standard input):1: code "\\xC3\\xA9"', "ANSI_X3.4-1968"),
+            ("C.UTF-8", ["--from-outline"], b"a\n\tb\n\t\xc3(\n", '(standard input):3: node "\\xC3("', "UTF-8"),
+        ]
+        for locale, args, text, place, encoding in cases:
+            for form in ("--json", "--html"):
+                with self.subTest(locale=locale, text=text, form=form):
+                    self.assertFails(run(form, *args, stdin=text, env={"LC_ALL": locale}), 1,
+                                     f"pathtree-outline: {place} is not valid text in the locale's encoding ({encoding})\n")
+
+
+class Html(Scratch):
+    CODES = b'1-1\n1-2-1\n1-"<b>x</b>"\n2\n3-"a & b"-"\'q\'"\n'
+
+    def test_the_page_is_whole_and_escaped(self):
+        path = self.file("list <1>.txt", self.CODES)
+        code, out, err = run("--html", path)
+        self.assertEqual((code, err), (0, ""))
+        page = out.decode()
+        self.assertTrue(page.startswith("<!DOCTYPE html>\n"))
+        self.assertIn(f"<title>{self.dir}/list &lt;1&gt;.txt</title>", page)
+        self.assertIn("<li>&lt;b&gt;x&lt;/b&gt;</li>", page)
+        self.assertIn("<summary>a &amp; b</summary>", page)
+        self.assertIn("<li>&#39;q&#39;</li>", page)
+        self.assertNotIn("<script", page)
+        self.assertNotIn("http", page.split("</style>")[1], "nothing is fetched")
+        self.assertIn('<p class="summary">9 nodes, 3 top-level, depth 3</p>', page)
+        self.assertNotIn("summary\">", run("--html", "--noreport", path)[1].decode())
+        self.assertIn("<title>(standard input)</title>", run("--html", stdin=b"x\n")[1].decode())
+
+    def test_chromium_shows_the_nodes_escaped_and_opens_a_branch(self):
+        if not chromium_page.CHROMIUM:
+            self.skipTest("chromium is not installed")
+        path = self.file("page.html", run("--html", stdin=self.CODES)[1])
+        with chromium_page.Page(path) as page:
+            self.assertEqual(page.evaluate("document.title"), "(standard input)")
+            # Every node, in tree order, as the page's text shows it: branches by their summary.
+            names = page.evaluate("[...document.querySelectorAll('body > ul li')].map(li => "
+                                  "(li.querySelector(':scope > details > summary') || li).textContent)")
+            self.assertEqual(names, ["1", "1", "2", "1", "<b>x</b>", "2", "3", "a & b", "'q'"])
+            self.assertEqual(page.evaluate("document.querySelectorAll('b, script').length"), 0)
+            self.assertEqual(page.evaluate("performance.getEntriesByType('resource').length"), 0)
+            self.assertIn("9 nodes, 3 top-level, depth 3", page.evaluate("document.body.innerText"))
+            # The branches start closed: the children of 1 are not shown until its summary is clicked.
+            shown = "document.querySelector('details > ul > li').checkVisibility()"
+            self.assertEqual(page.evaluate("[...document.querySelectorAll('details')].some(d => d.open)"), False)
+            self.assertEqual(page.evaluate(shown), False)
+            page.click("details > summary")
+            self.assertEqual(page.evaluate("document.querySelector('details').open"), True)
+            self.assertEqual(page.evaluate(shown), True)
+            # Its own branch 2 still closed: a click opens one level.
+            self.assertEqual(page.evaluate("document.querySelector('details details').open"), False)
+
+
+class OutputFile(Scratch):
+    def test_the_output_replaces_the_file_keeping_its_permissions(self):
+        target = self.file("out", b"old\n")
+        os.chmod(target, 0o640)
+        self.assertEqual(run("-o", target, stdin=b"1-2\n"), (0, b"", ""))
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), b"1\n\t2\n")
+        self.assertEqual(stat.S_IMODE(os.stat(target).st_mode), 0o640)
+        fresh = os.path.join(self.dir, "fresh")
+        done = subprocess.run(["sh", "-c", 'umask 027; exec "$0" "$@"', PROGRAM, "--output=" + fresh, "--tree"],
+                              input=b"1\n", capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(stat.S_IMODE(os.stat(fresh).st_mode), 0o640)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["fresh", "out"])
+
+    def test_a_failed_run_leaves_the_old_file_and_no_stray_file(self):
+        target = self.file("out", b"old\n")
+        cases = [
+            ([], b'1-" x"\n', 1),                  # bad input
+            ([], None, 2),                        # an input file that is missing
+            (["--from-outline"], b"a\n\t\tb\n", 1),  # a level error
+        ]
+        for args, text, status in cases:
+            with self.subTest(args=args, text=text):
+                files = [] if text is not None else [os.path.join(self.dir, "missing")]
+                code, out, _ = run("-o", target, *args, *files, stdin=text or b"")
+                self.assertEqual((code, out), (status, b""))
+                with open(target, "rb") as f:
+                    self.assertEqual(f.read(), b"old\n")
+                self.assertEqual(os.listdir(self.dir), ["out"])
+
+    def test_a_full_disk_leaves_the_old_file_and_no_stray_file(self):
+        if os.geteuid() != 0 or not shutil.which("mount"):
+            self.skipTest("mounting a small tmpfs needs root")
+        disk = os.path.join(self.dir, "disk")
+        os.mkdir(disk)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", disk]).returncode != 0:
+            self.skipTest("cannot mount a tmpfs here")
+        self.addCleanup(subprocess.run, ["umount", disk])
+        target = os.path.join(disk, "out")
+        with open(target, "wb") as f:
+            f.write(b"old\n")
+        codes = b"".join(f"{i}-x\n".encode() for i in range(100000))  # an outline of about 1 MB
+        self.assertFails(run("-o", target, stdin=codes), 2, "pathtree-outline: write error: No space left on device\n")
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), b"old\n")
+        self.assertEqual(os.listdir(disk), ["out"])
+
+    def test_a_folder_that_cannot_be_written_is_named(self):
+        target = os.path.join(self.dir, "none", "out")
+        self.assertFails(run("-o", target, stdin=b"1\n"), 2, f"pathtree-outline: {target}: No such file or directory\n")
+
+    def test_an_interrupted_run_leaves_no_stray_file(self):
+        target = os.path.join(self.dir, "out")
+        process = subprocess.Popen([PROGRAM, "-o", target], stdin=subprocess.PIPE, stderr=subprocess.PIPE)
+        process.stdin.write(b"1-1\n")
+        process.stdin.flush()
+        deadline = time.monotonic() + 30
+        while len(os.listdir(self.dir)) == 0 and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(len(os.listdir(self.dir)), 1, "the new file is made at the start")
+        process.send_signal(signal.SIGTERM)
+        process.wait(timeout=30)
+        process.stdin.close()
+        process.stderr.close()
+        self.assertEqual(process.returncode, -signal.SIGTERM)
+        self.assertEqual(os.listdir(self.dir), [])
+
+
+class Color(Scratch):
+    CODES = b"1-1\n2\n"
+    COLOURED = "\x1b[1;34m1\x1b[0m\n└── 1\n2\n".encode()
+    PLAIN = "1\n└── 1\n2\n".encode()
+
+    def on_terminal(self, *args, env=None):
+        """Runs the program with its output on a pseudo-terminal; gives what it wrote there."""
+        pid, master = pty.fork()
+        if pid == 0:
+            os.environ.pop("NO_COLOR", None)
+            os.environ.update(dict(LC_ALL="C.UTF-8", **(env or {})))
+            path = os.path.join(self.dir, "codes")
+            os.execv(PROGRAM, [PROGRAM, "--tree", "--noreport", *args, path])
+        seen = read_to_end(master)
+        os.waitpid(pid, 0)
+        os.close(master)
+        return seen.replace(b"\r\n", b"\n")
+
+    def test_branches_are_coloured_on_a_terminal_by_default_and_when_asked(self):
+        self.file("codes", self.CODES)
+        self.assertEqual(self.on_terminal(), self.COLOURED)
+        self.assertEqual(self.on_terminal("--color=never"), self.PLAIN)
+        self.assertEqual(self.on_terminal(env={"NO_COLOR": "1"}), self.PLAIN)
+        self.assertEqual(self.on_terminal(env={"NO_COLOR": ""}), self.COLOURED, "an empty NO_COLOR is no setting")
+        # Not on a terminal: plain unless asked for.
+        self.assertEqual(run("--tree", "--noreport", stdin=self.CODES, env={"NO_COLOR": ""})[1], self.PLAIN)
+        self.assertEqual(run("--tree", "--noreport", "--color=auto", stdin=self.CODES)[1], self.PLAIN)
+        for asked in ("--color", "--color=always"):
+            self.assertEqual(run("--tree", "--noreport", asked, stdin=self.CODES)[1], self.COLOURED)
+            self.assertEqual(run("--tree", "--noreport", asked, stdin=self.CODES, env={"NO_COLOR": "1"})[1],
+                             self.COLOURED, "asked for in the command line, over NO_COLOR")
+        # A branch cut short by -L is still a branch.
+        self.assertEqual(run("--tree", "--noreport", "--color", "-L1", stdin=self.CODES)[1],
+                         b"\x1b[1;34m1\x1b[0m\n2\n")
 
 
 class Locale(Scratch):
@@ -318,6 +603,20 @@ class Locale(Scratch):
         self.assertEqual(run("--lf", stdin=codes, env={"LC_ALL": "C"}), (0, "é\n\t1\nÉ\n\t2\n".encode(), ""))
         # ASCII letters fold in every locale.
         self.assertEqual(run("--lf", stdin=b"Ab-c\naB-C\n", env={"LC_ALL": "C"}), (0, b"Ab\n\tc\n", ""))
+
+
+def read_to_end(master):
+    """What a pseudo-terminal's master gives until the other side is closed."""
+    seen = b""
+    while True:
+        try:
+            piece = os.read(master, 1 << 16)
+        except OSError:
+            break
+        if not piece:
+            return seen
+        seen += piece
+    return seen
 
 
 def slow_run_on_terminal(stderr_on_terminal):
@@ -364,16 +663,8 @@ class Progress(unittest.TestCase):
         pid, master = pty.fork()
         if pid == 0:
             os.environ["LC_ALL"] = "C.UTF-8"
-            os.execv(PROGRAM, [PROGRAM, "--tree", self.codes])
-        seen = b""
-        while True:
-            try:
-                piece = os.read(master, 1 << 16)
-            except OSError:
-                break
-            if not piece:
-                break
-            seen += piece
+            os.execv(PROGRAM, [PROGRAM, "--tree", "--noreport", self.codes])
+        seen = read_to_end(master)
         _, status = os.waitpid(pid, 0)
         os.close(master)
         self.assertEqual(os.waitstatus_to_exitcode(status), 0)
@@ -412,19 +703,22 @@ class LargeFiles(Scratch):
         path = self.file("codes", data)
         whole = run(*args, stdin=data)
         self.assertEqual(whole[0], 0, whole[2])
-        self.assertEqual(run(*args, path), whole)
+        code, out, err = run(*args, path)
+        # A page is named by its input.
+        self.assertEqual((code, out.replace(path.encode(), b"(standard input)"), err), whole)
         return path
 
     def test_parts_of_distinct_roots_give_the_outline_of_one_conversion(self):
         lines = large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])
-        for form in ([], ["--lf"]):
-            self.assertSameAsOneConversion(lines, *form)
+        for form in ([], ["--crlf"], ["--tree"], ["--codes"], ["--json"], ["--html"], ["-L2"]):
+            with self.subTest(form):
+                self.assertSameAsOneConversion(lines, *form)
 
     def test_a_root_that_comes_back_in_the_second_part_is_converted_as_one(self):
         # The first root, in another letter case, once more at the end.
         lines = large_codes(["a1", "a2", "a3", "a4", "a5", "a6"]) + ["A1-new-line", "a1-0-0-deeper"]
         path = self.assertSameAsOneConversion(lines)
-        self.assertIn(b"\tnew\r\n\t\tline\r\n", run(path)[1])
+        self.assertIn(b"\tnew\n\t\tline\n", run(path)[1])
 
     def test_a_refused_segment_is_named_by_its_line_in_the_whole_file(self):
         lines = large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])
@@ -433,12 +727,12 @@ class LargeFiles(Scratch):
         data = b"".join(line.encode() + b"\n" for line in lines)
         self.assertGreater(len(data), 4 << 20)
         path = self.file("codes", data)
-        self.assertFails(run(path), 1, f'{path}:{late + 1}: segment "\\tb" cannot stand in an outline line\n')
+        self.assertFails(run(path), 1, f'pathtree-outline: {path}:{late + 1}: segment "\\tb" cannot stand in an outline line\n')
         # Where both parts hold one, the first in the file is named.
         early = 10
         lines[early] = 'r1-" a"'
         path = self.file("codes", b"".join(line.encode() + b"\n" for line in lines))
-        self.assertFails(run(path), 1, f'{path}:{early + 1}: segment " a" cannot stand in an outline line\n')
+        self.assertFails(run(path), 1, f'pathtree-outline: {path}:{early + 1}: segment " a" cannot stand in an outline line\n')
 
     def test_with_no_thread_to_be_had_the_file_is_converted_as_one(self):
         if SANITIZED:
@@ -505,7 +799,7 @@ class Lists(Scratch):
 
     def test_separator_merge_and_letter_case_table(self):
         cases = [
-            (["-d", "/", "--tree"], b"/a/cmake-3.25/x y\n/a/cmake-3.25/z\n",
+            (["-d", "/", "--tree", "--noreport"], b"/a/cmake-3.25/x y\n/a/cmake-3.25/z\n",
              "a\n└── cmake-3.25\n    ├── x y\n    └── z\n"),
             (["-d", ".", "--lf"], b"1.2.3\n1.2.4\n1..5.\n", "1\n\t2\n\t\t3\n\t\t4\n\t5\n"),
             (["-d", " > ", "--lf"], b"Food > Fruit-and-nut > Apple\n", "Food\n\tFruit-and-nut\n\t\tApple\n"),
@@ -518,8 +812,13 @@ class Lists(Scratch):
             (["--sort=name", "-s", "--lf"], b"b\nB\na-y\na-x\n", "B\na\n\tx\n\ty\nb\n"),
             (["-d", "/", "--codes"], b"/a/b c\n/a/d\n", "a\na/b c\na/d\n"),
             # The drawing shows a name as it is, its LF included.
-            (["-z", "-d", "/", "--tree"], b"a/x\ny\0a/z\0", "a\n├── x\ny\n└── z\n"),
+            (["-z", "-d", "/", "--tree", "--noreport"], b"a/x\ny\0a/z\0", "a\n├── x\ny\n└── z\n"),
             (["-z", "-d", "/", "--codes"], b"a/b\0a/c", "a\0a/b\0a/c\0"),
+            # The forms and the depth limit of every reading.
+            (["-d", "/", "-m", "-L2"], b"a/b/x\na/c\n", "a\n\tb\n\tc\n"),
+            (["-d", "/", "-m", "-tL2"], b"a/b/x\nA/c\n", "a\n├── b\n└── c\n\n3 nodes, 1 top-level, depth 2\n"),
+            (["-d", "/", "-m", "-J"], b"a/b\nA/c\n",
+             '[\n  {"name": "a", "children": [\n    {"name": "b"},\n    {"name": "c"}\n  ]}\n]\n'),
         ]
         for args, stdin, expected in cases:
             with self.subTest(args=args, stdin=stdin):
@@ -527,12 +826,17 @@ class Lists(Scratch):
 
     def test_names_an_outline_cannot_carry_are_shown_by_the_other_forms(self):
         paths = b"/a/ lead\n/a/b\n"
-        self.assertEqual(run("-d", "/", "--tree", stdin=paths), (0, "a\n├──  lead\n└── b\n".encode(), ""))
+        self.assertEqual(run("-d", "/", "--tree", "--noreport", stdin=paths), (0, "a\n├──  lead\n└── b\n".encode(), ""))
         self.assertEqual(run("-d", "/", "--codes", stdin=paths), (0, b"a\na/ lead\na/b\n", ""))
         path = self.file("paths", paths)
-        self.assertFails(run("-d", "/", path), 1, f'{path}:1: segment " lead" cannot stand in an outline line\n')
+        self.assertFails(run("-d", "/", path), 1, f'pathtree-outline: {path}:1: segment " lead" cannot stand in an outline line\n')
         self.assertFails(run("-z", "-d", "/", "--lf", stdin=b"a/b\0a/c\rd\0"), 1,
-                         '<stdin>:2: segment "c\\rd" cannot stand in an outline line\n')
+                         'pathtree-outline: (standard input):2: segment "c\\rd" cannot stand in an outline line\n')
+
+    def test_json_refuses_a_name_that_does_not_decode_with_its_line(self):
+        self.assertFails(run("-d", "/", "-m", "-J", stdin=b"a/b\na/\xff\n"), 1,
+                         'pathtree-outline: (standard input):2: node "\\xFF" is not valid text in the locale\'s '
+                         'encoding (UTF-8)\n')
 
     def test_a_find_print0_list_keeps_every_record(self):
         root = self.make_folder()
@@ -549,7 +853,7 @@ class Lists(Scratch):
         codes = b"1.1\tCurrent assets\n1\tAssets\n1.1.01\tCash\n1.1\tOther\n2\n"
         self.assertEqual(run("-d", ".", "-m", "--labels", "--lf", stdin=codes),
                          (0, b"1\tAssets\n\t1\tCurrent assets\n\t\t01\tCash\n2\n", ""))
-        self.assertEqual(run("-d", ".", "-m", "--labels", "--tree", stdin=codes, env={"LC_ALL": "C"}),
+        self.assertEqual(run("-d", ".", "-m", "--labels", "--tree", "--noreport", stdin=codes, env={"LC_ALL": "C"}),
                          (0, b"1  Assets\n`-- 1  Current assets\n    `-- 01  Cash\n2\n", ""))
         code, out, err = run("-d", ".", "-m", "--labels", "--codes", stdin=codes)
         self.assertEqual((code, out, err), (0, b"1\tAssets\n1.1\tCurrent assets\n1.1.01\tCash\n2\n", ""))
@@ -571,9 +875,9 @@ class Lists(Scratch):
                 self.assertEqual(whole[0], 0)
                 self.assertEqual(run(*args, "--sorted", "--lf", path), whole)
         self.assertFails(run("-d", "/", "--sorted", stdin=b"a/x\nb/y\nA/z\n"), 1,
-                         '<stdin>:3: root "A" comes back after another; --sorted needs each root\'s codes together\n')
+                         'pathtree-outline: (standard input):3: root "A" comes back after another; --sorted needs each root\'s codes together\n')
         self.assertFails(run("-d", "/", "-m", "--sorted", stdin=b"a/x/1\na/y\na/x/2\n"), 1,
-                         '<stdin>:3: branch "x" comes back after another; --sorted needs each branch\'s codes together\n')
+                         'pathtree-outline: (standard input):3: branch "x" comes back after another; --sorted needs each branch\'s codes together\n')
         # Unmerged, a branch that comes back is written again, as without --sorted.
         self.assertEqual(run("-d", "/", "--sorted", "--lf", stdin=b"a/x/1\na/y\na/x/2\nb\n"),
                          (0, b"a\n\tx\n\t\t1\n\ty\n\tx\n\t\t2\nb\n", ""))
@@ -582,10 +886,10 @@ class Lists(Scratch):
         outline = self.file("plan.outline", b"A\n  B\n    C\n  D\n")
         self.assertEqual(run("--from-outline", "--indent=2", "--lf", outline), (0, b"A\n\tB\n\t\tC\n\tD\n", ""))
         self.assertFails(run("--from-outline", "--lf", outline), 1,
-                         f'{outline}:2: Invalid level (2) for item "B"\n')
+                         f'pathtree-outline: {outline}:2: Invalid level (2) for item "B"\n')
         odd = self.file("odd.outline", b"A\n  B\n   C\n")
         self.assertFails(run("--from-outline", "--indent", "2", odd), 1,
-                         f"{odd}:3: Indentation of 3 blanks is not a multiple of 2\n")
+                         f"pathtree-outline: {odd}:3: Indentation of 3 blanks is not a multiple of 2\n")
 
     def test_bad_or_conflicting_list_options_are_usage_errors(self):
         usage = "Usage: pathtree-outline [OPTION]... [FILE]...\nTry 'pathtree-outline --help' for more information.\n"

@@ -1,0 +1,97 @@
+#include "converter/HtmlForm.h"
+
+#include "converter/Escaping.h"
+
+namespace pathtree::converter {
+
+namespace {
+
+constexpr std::string_view kStyle =
+    "body{font-family:sans-serif;margin:1.5em}\n"
+    "ul{list-style:none;margin:0;padding-left:1.4em}\n"
+    "body>ul{padding-left:0}\n"
+    "li{margin:.1em 0}\n"
+    "li:not(:has(>details)){padding-left:1.1em}\n"
+    "summary{cursor:pointer}\n"
+    ".summary{color:#555;margin-top:1em}\n";
+
+}  // namespace
+
+namespace {
+
+constexpr PlainBytes kHtmlPlain = [] {
+  PlainBytes plain{};
+  for (int byte = 0; byte < 256; ++byte)
+    plain[byte] = byte != '&' && byte != '<' && byte != '>' && byte != '"' && byte != '\'';
+  return plain;
+}();
+
+void EscapeHtml(char c, std::string& out) {
+  switch (c) {
+    case '&': out.append("&amp;"); break;
+    case '<': out.append("&lt;"); break;
+    case '>': out.append("&gt;"); break;
+    case '"': out.append("&quot;"); break;
+    default: out.append("&#39;");
+  }
+}
+
+}  // namespace
+
+void AppendHtmlEscaped(std::string_view text, std::string& out) { AppendEscaped(text, out, kHtmlPlain, EscapeHtml); }
+
+HtmlForm::HtmlForm(ByteSink& out, std::string_view title, bool report) : out_(out), report_(report) {
+  // A name that does not decode is shown with each byte that does not as U+FFFD.
+  if (!utf8_.Append(title, converted_)) {
+    for (const char c : title) converted_.append(static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : "\uFFFD");
+  }
+  AppendHtmlEscaped(converted_, title_);
+}
+
+void HtmlForm::AppendText(std::string_view text, std::uint64_t node) {
+  converted_.clear();
+  if (!utf8_.Append(text, converted_)) throw UndecodableText(node, utf8_.Encoding());
+  AppendHtmlEscaped(converted_, line_);
+}
+
+void HtmlForm::CloseTo(std::size_t depth) {
+  for (; open_ > depth; --open_) line_.append("</ul></details></li>\n");
+}
+
+void HtmlForm::Begin() {
+  if (started_) return;
+  started_ = true;
+  out_.Write(std::string("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") + title_ +
+             "</title>\n<style>\n" + std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>" + title_ +
+             "</h1>\n<ul>\n");
+}
+
+void HtmlForm::Node(const NodeLine& node) {
+  Begin();
+  summary_.Count(node);
+  line_.clear();
+  CloseTo(node.depth);
+  if (node.hasChildren) {
+    line_.append("<li><details><summary>");
+    AppendText(node.text, node.number);
+    line_.append("</summary><ul>\n");
+    ++open_;
+  } else {
+    line_.append("<li>");
+    AppendText(node.text, node.number);
+    line_.append("</li>\n");
+  }
+  out_.Write(line_);
+}
+
+void HtmlForm::End() {
+  Begin();
+  line_.clear();
+  CloseTo(0);
+  line_.append("</ul>\n");
+  if (report_) line_.append("<p class=\"summary\">" + summary_.Text() + "</p>\n");
+  line_.append("</body>\n</html>\n");
+  out_.Write(line_);
+}
+
+}  // namespace pathtree::converter

@@ -1,0 +1,42 @@
+#pragma once
+// The tree as one self-contained HTML page: nested lists whose branches open and close
+// (<details> and <summary>, no script), the input's name as the title, and the summary line.
+
+#include "converter/NodeFeed.h"
+#include "converter/Output.h"
+#include "converter/Utf8Text.h"
+
+#include <string>
+#include <string_view>
+
+namespace pathtree::converter {
+
+// Writes the page in UTF-8, every text converted from the locale's encoding and escaped.
+// Raises UndecodableText, with the node's number, for a text that does not decode.
+class HtmlForm : public NodeForm {
+public:
+  // title is in the locale's encoding; report says whether the summary line is shown.
+  HtmlForm(ByteSink& out, std::string_view title, bool report);
+  void Node(const NodeLine& node) override;
+  void End() override;
+
+private:
+  void Begin();  // Writes the page's head and opens its list, once.
+  void AppendText(std::string_view text, std::uint64_t node);
+  void CloseTo(std::size_t depth);
+
+  ByteSink& out_;
+  Utf8Text utf8_;
+  std::string title_;
+  bool report_;
+  bool started_ = false;
+  std::size_t open_ = 0;  // branches open on the current path
+  std::string line_;
+  std::string converted_;
+  TreeSummary summary_;
+};
+
+// Appends text to out with &, <, >, " and ' written as character references.
+void AppendHtmlEscaped(std::string_view text, std::string& out);
+
+}  // namespace pathtree::converter

@@ -1,0 +1,38 @@
+#pragma once
+// The tree as JSON: an array of the top-level nodes, each node an object with its "name" and,
+// where it has any, its "children", one node a line, indented by its depth.
+
+#include "converter/NodeFeed.h"
+#include "converter/Output.h"
+#include "converter/Utf8Text.h"
+
+#include <string>
+#include <vector>
+
+namespace pathtree::converter {
+
+// Writes JSON as RFC 8259 has it: texts converted to UTF-8, with the quote, the backslash and
+// control characters escaped. Raises UndecodableText, with the node's number, for a text that
+// does not decode in the locale's encoding.
+class JsonForm : public NodeForm {
+public:
+  explicit JsonForm(ByteSink& out) : out_(out) {}
+  void Node(const NodeLine& node) override;
+  void End() override;
+
+private:
+  void CloseTo(std::size_t depth);
+
+  ByteSink& out_;
+  Utf8Text utf8_;
+  std::string line_;
+  std::string converted_;
+  bool started_ = false;  // whether the array has been opened
+  // For each level of the open path that has children: none of them written yet.
+  std::vector<bool> firstChild_{true};
+};
+
+// Appends text, which is UTF-8, to out as a JSON string with its quotes.
+void AppendJsonString(std::string_view text, std::string& out);
+
+}  // namespace pathtree::converter

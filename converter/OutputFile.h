@@ -1,0 +1,44 @@
+#pragma once
+// A file that the output replaces only when the run succeeds: the bytes go to a new file in the
+// same folder, which is renamed over the old one at the end, so that a failed run leaves the old
+// file as it was and no stray file beside it.
+
+#include <stdexcept>
+#include <string>
+
+namespace pathtree::converter {
+
+// The output file could not be made or put in place; File() names it, what() is the system's
+// text for the error.
+class OutputFileError : public std::runtime_error {
+public:
+  OutputFileError(std::string file, int error);
+  const std::string& File() const noexcept { return file_; }
+
+private:
+  std::string file_;
+};
+
+class ReplacingFile {
+public:
+  // Makes the new file beside path (beside the file a symbolic link names, where path is one),
+  // with the old file's permissions where it exists, else those a new file gets. Raises
+  // OutputFileError. Until Commit, SIGINT, SIGTERM and SIGHUP remove the new file before they
+  // end the program.
+  explicit ReplacingFile(const std::string& path);
+  // Removes the new file unless it has been committed.
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  int Fd() const noexcept { return fd_; }
+  // Closes the new file and renames it over the old one; raises OutputFileError.
+  void Commit();
+
+private:
+  std::string path_;     // the file replaced
+  std::string newPath_;  // the file written
+  int fd_ = -1;
+};
+
+}  // namespace pathtree::converter

@@ -1,0 +1,57 @@
+#pragma once
+// Texts in the locale's character encoding turned into UTF-8, as JSON and the page need them.
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <iconv.h>
+
+namespace pathtree::converter {
+
+// A text that is no valid sequence of characters in the locale's encoding; what() names the
+// encoding. Node() is the node's number in tree order, where it was a node's text.
+class UndecodableText : public std::runtime_error {
+public:
+  UndecodableText(std::uint64_t node, const std::string& encoding)
+      : std::runtime_error("not valid text in the locale's encoding (" + encoding + ")"), node_(node) {}
+  std::uint64_t Node() const noexcept { return node_; }
+
+private:
+  std::uint64_t node_;
+};
+
+// Converts texts from the encoding of the current locale (LC_CTYPE) to UTF-8. Under a UTF-8
+// locale the text is checked and copied; any other goes through iconv.
+class Utf8Text {
+public:
+  Utf8Text();
+  ~Utf8Text();
+  Utf8Text(const Utf8Text&) = delete;
+  Utf8Text& operator=(const Utf8Text&) = delete;
+
+  // Appends text in UTF-8 to out; gives false, leaving out as it was, where it does not decode.
+  bool Append(std::string_view text, std::string& out);
+  // Whether text decodes.
+  bool Decodes(std::string_view text);
+  const std::string& Encoding() const noexcept { return encoding_; }
+
+private:
+  std::string encoding_;
+  bool utf8_;
+  iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
+  std::string scratch_;
+};
+
+// Text for a message about text that does not decode: printable ASCII as it is, a backslash
+// doubled, every other byte as \xHH; at most kShownBytes bytes of it, and "..." where it goes on.
+std::string EscapedBytes(std::string_view text);
+inline constexpr std::size_t kShownBytes = 60;
+
+// Whether text is valid UTF-8: no stray or missing continuation byte, no overlong form, no
+// surrogate, nothing past U+10FFFF.
+bool ValidUtf8(std::string_view text) noexcept;
+
+}  // namespace pathtree::converter
