@@ -47,7 +47,7 @@ set_target_properties(outline PROPERTIES OUTPUT_NAME pathtree-outline)
 install(TARGETS outline EXPORT PathTreeTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-set(PATHTREE_PUBLIC_HEADERS pathtree.h Errors.h MemoryBudget.h OutlineBuilder.h OutlineLoader.h PathCode.h SegmentText.h
+set(PATHTREE_PUBLIC_HEADERS pathtree.h Errors.h ListTree.h MemoryBudget.h OutlineBuilder.h OutlineLoader.h PathCode.h SegmentText.h
     StringStream.h TextCompare.h TreeNodes.h)
 set(PATHTREE_DETAIL_HEADERS BlockArray.h TextStore.h)
 list(TRANSFORM PATHTREE_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/include/pathtree/)

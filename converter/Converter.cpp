@@ -4,6 +4,7 @@
 #include "converter/HtmlForm.h"
 #include "converter/Input.h"
 #include "converter/JsonForm.h"
+#include "converter/ListConversion.h"
 #include "converter/Options.h"
 #include "converter/Output.h"
 #include "converter/OutputFile.h"
@@ -123,7 +124,8 @@ public:
         out_(options.check ? static_cast<ByteSink&>(discard_) : fdOut_), progress_(err, target_.Fd()) {}
 
   void Execute() {
-    if (options_.fromOutline) ConvertOutline();
+    if (options_.ReadsAList() && !options_.fromOutline) ConvertListOfCodes();
+    else if (options_.fromOutline) ConvertOutline();
     else ConvertCodes();
     progress_.Clear();
     fdOut_.Flush();
@@ -214,6 +216,13 @@ private:
     return true;
   }
 
+  void ConvertListOfCodes() {
+    ConvertList(
+        options_, out_, [this](ByteSink& out) { return MakeForm(out); },
+        [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); },
+        [this](std::size_t done, std::size_t total) { progress_.Update("writing", done, total); });
+  }
+
   // Adds the codes of the input to writer and gives the number of lines read.
   std::size_t AddCodes(InputFiles& input, OutlineWriter& writer, const ReadProgress& progress) {
     SegmentList segments;
@@ -277,11 +286,13 @@ private:
       TStringStream stream(std::move(text));
       // Every line before the failing one became exactly one node.
       try {
-        LoadOutline(tree, stream);
+        LoadOutline(tree, stream.ReadToEnd(), options_.indent);
       } catch (const ETreeViewError& error) {
         throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": Invalid level (" + std::to_string(error.Level()) +
                                     ") for item \"" + Printable(error.Item(), codePage_) + "\"",
                                 kExitBadInput);
+      } catch (const EIndentationError& error) {
+        throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": " + error.Message(), kExitBadInput);
       } catch (const EOutOfResources&) {
         throw std::bad_alloc();
       }
@@ -420,6 +431,9 @@ int ReportFailure(const std::exception_ptr& failure, int err) noexcept {
       return error.Status();
     } catch (const RefusedSegment& refused) {
       Say(err, std::string(kPrefix) + refused.Message() + "\n");
+      return kExitBadInput;
+    } catch (const ListRefusal& refused) {
+      Say(err, std::string(kPrefix) + refused.what() + "\n");
       return kExitBadInput;
     } catch (const InputError& error) {
       Say(err, std::string(kPrefix) + error.File() + ": " + error.what() + "\n");

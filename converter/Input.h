@@ -114,6 +114,15 @@ public:
     return lines;
   }
 
+  // Goes through the records of every file in turn, each given alone to record(text, file,
+  // number) with the file's name and its number in the file from 1: lines as ForEachLine cuts
+  // them, or, with nul, records ended by NUL (NulRecordCutter). Gives the number of records of
+  // all files; a record longer than kMaxLineBytes raises InputOverBudget kLineTooLong.
+  template <class RecordFn>
+  std::size_t ForEachRecord(bool nul, RecordFn&& record, const ReadProgress& progress) {
+    return nul ? CutRecords<NulRecordCutter>(record, progress) : CutRecords<CodeLineCutter>(record, progress);
+  }
+
   // One input file's share of a text read whole: its name and its number of lines.
   struct Part {
     std::string file;
@@ -127,6 +136,30 @@ public:
   std::vector<Part> ReadAll(std::string& text, const ReadProgress& progress, std::size_t maxBytes);
 
 private:
+  template <class Cutter, class RecordFn>
+  std::size_t CutRecords(RecordFn& record, const ReadProgress& progress) {
+    std::size_t done = 0;
+    std::size_t records = 0;
+    const std::size_t total = TotalSize();
+    for (const std::string& path : paths_) {
+      const std::string name = DisplayName(path);
+      std::size_t number = 0;
+      const auto emit = [&](std::string_view text) {
+        if (text.size() > kMaxLineBytes) throw InputOverBudget(name, number + 1, kLineTooLong);
+        record(text, name, ++number);
+      };
+      Cutter cutter;
+      ReadFile(path, done, total, progress, [&](std::string_view chunk) {
+        cutter.Feed(chunk, emit);
+        if (cutter.PendingBytes() > kMaxLineBytes) throw InputOverBudget(name, number + 1, kLineTooLong);
+        return true;
+      });
+      cutter.Finish(emit);
+      records += number;
+    }
+    return records;
+  }
+
   // Calls chunk for each piece of a file as it is read, and progress after it, until chunk
   // gives false or the file ends.
   using ChunkFn = std::function<bool(std::string_view bytes)>;

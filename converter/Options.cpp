@@ -13,6 +13,9 @@ const char* const kHelpText =
     "Usage: pathtree-outline [OPTION]... [FILE]...\n"
     "Turn path codes such as 1-2-2-1, one a line, into an indented outline or a tree.\n"
     "Reads the FILEs in turn as one list, or standard input when there is none or a FILE is -.\n"
+    "By default hyphens, commas and runs of blanks separate segments, letter case is ignored, and\n"
+    "only neighbouring codes share a prefix: a branch that comes back later is written again\n"
+    "(--merge joins it).\n"
     "\n"
     "Output forms (one at a time; the default is the outline text with LF line ends):\n"
     "      --lf            the outline text with LF line ends\n"
@@ -34,6 +37,20 @@ const char* const kHelpText =
     "      --check         read and check the input, write nothing\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
+    "\n"
+    "Reading a list:\n"
+    "  -d, --separator=STRING  only STRING separates segments (/, ., ::); hyphens, blanks,\n"
+    "                          commas and quotes are text; empty segments are skipped\n"
+    "  -m, --merge             every node once: each branch merged wherever its codes stand\n"
+    "  -s, --case-sensitive    segments compare byte for byte (letter case kept)\n"
+    "      --sort=WORD         siblings sorted by name or by version (1-2 before 1-10);\n"
+    "                          implies --merge\n"
+    "  -r, --reverse           the sorted order reversed\n"
+    "  -z, --null              input records end at NUL (find -print0), not at line ends\n"
+    "      --labels[=SEP]      each line is a code, SEP (a tab by default) and a label\n"
+    "      --sorted            each root's codes stand together (with --merge, each branch's):\n"
+    "                          written as read, in bounded memory\n"
+    "      --indent=N          with --from-outline: N blanks make one level (a tab is one)\n"
     "\n"
     "Exit status: 0 on success, 1 when the input cannot become an outline (a bad level, a\n"
     "segment that no outline line can carry, a text that does not decode for --json or --html),\n"
@@ -80,6 +97,39 @@ ColorWhen ColorOf(const std::string& value) {
   throw UsageError("invalid argument '" + value + "' for '--color': auto, always or never is needed");
 }
 
+// The options of reading a list.
+SiblingOrder OrderOf(const std::string& value) {
+  if (value == "name") return SiblingOrder::Name;
+  if (value == "version") return SiblingOrder::Version;
+  throw UsageError("--sort takes name or version, not '" + value + "'");
+}
+
+std::size_t IndentOf(const std::string& value) {
+  std::size_t blanks = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), blanks);
+  if (error != std::errc() || end != value.data() + value.size() || blanks == 0 || blanks > 9999)
+    throw UsageError("--indent takes a number of blanks from 1 to 9999, not '" + value + "'");
+  return blanks;
+}
+
+std::string SeparatorOf(const std::string& value, const char* option) {
+  if (value.empty()) throw UsageError(std::string("the separator of ") + option + " may not be empty");
+  return value;
+}
+
+// Options that make no sense together, each named in the message.
+void CheckConflicts(const Options& options) {
+  if (options.fromOutline && options.nullRecords) throw UsageError("--null and --from-outline conflict");
+  if (options.indentGiven && !options.fromOutline) throw UsageError("--indent needs --from-outline");
+  if (options.list.reverse && options.list.order == SiblingOrder::Input)
+    throw UsageError("--reverse needs --sort=name or --sort=version");
+  if (options.sorted && options.list.order != SiblingOrder::Input) throw UsageError("--sorted and --sort conflict");
+  if (options.sorted && options.fromOutline) throw UsageError("--sorted and --from-outline conflict");
+  if (options.fromOutline && options.ReadsAList())
+    throw UsageError("--from-outline and the options of reading a list (-d, -m, -s, --sort, --labels) conflict");
+  if (options.sorted && options.labels) throw UsageError("--sorted and --labels conflict");
+}
+
 const KnownOption kOptions[] = {
     {0, "lf", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Outline); }},
     {0, "crlf", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::OutlineCrLf); }},
@@ -98,6 +148,24 @@ const KnownOption kOptions[] = {
     {0, "check", Argument::None, [](Reading& r, const std::string&) { r.options.check = true; }},
     {'h', "help", Argument::None, [](Reading& r, const std::string&) { r.options.help = true; }},
     {'V', "version", Argument::None, [](Reading& r, const std::string&) { r.options.version = true; }},
+    // Reading a list.
+    {'d', "separator", Argument::Required,
+     [](Reading& r, const std::string& v) { r.options.list.separator = SeparatorOf(v, "--separator"); }},
+    {'m', "merge", Argument::None, [](Reading& r, const std::string&) { r.options.list.merge = true; }},
+    {'s', "case-sensitive", Argument::None, [](Reading& r, const std::string&) { r.options.list.caseSensitive = true; }},
+    {0, "sort", Argument::Required, [](Reading& r, const std::string& v) { r.options.list.order = OrderOf(v); }},
+    {'r', "reverse", Argument::None, [](Reading& r, const std::string&) { r.options.list.reverse = true; }},
+    {'z', "null", Argument::None, [](Reading& r, const std::string&) { r.options.nullRecords = true; }},
+    {0, "labels", Argument::Optional, [](Reading& r, const std::string& v) {
+       r.options.labels = v.empty() ? std::string("\t") : v;
+     }},
+    {0, "sorted", Argument::None, [](Reading& r, const std::string&) {
+       r.options.sorted = r.options.list.branchesTogether = true;
+     }},
+    {0, "indent", Argument::Required, [](Reading& r, const std::string& v) {
+       r.options.indent = IndentOf(v);
+       r.options.indentGiven = true;
+     }},
 };
 
 const KnownOption* FindLong(std::string_view name) {
@@ -170,6 +238,10 @@ private:
 
 }  // namespace
 
-Options ParseOptions(const std::vector<std::string>& arguments) { return ArgumentReader(arguments).Read(); }
+Options ParseOptions(const std::vector<std::string>& arguments) {
+  Options options = ArgumentReader(arguments).Read();
+  CheckConflicts(options);
+  return options;
+}
 
 }  // namespace pathtree::converter

@@ -2,8 +2,11 @@
 // The command line of pathtree-outline: which form to write, how to read the input, and the
 // input files in order.
 
+#include <pathtree/ListTree.h>
+
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,6 +43,18 @@ struct Options {
   bool noReport = false;              // no summary line after the tree
   ColorWhen color = ColorWhen::Auto;  // for --tree
   std::string output;                 // the file written in place of standard output; empty for none
+
+  // How a list is read, where it is not read as the window reads it.
+  BuildOptions list;                  // -d, -m, -s, --sort, -r
+  bool nullRecords = false;           // -z: records end at NUL
+  bool sorted = false;                // --sorted: each root's (merged, each branch's) codes together
+  std::optional<std::string> labels;  // --labels[=SEP]: a code, SEP, a label on each line
+  std::size_t indent = 1;             // --indent=N: blanks that make one level of an outline
+  bool indentGiven = false;
+  bool ReadsAList() const noexcept {
+    return !list.separator.empty() || list.Merges() || list.caseSensitive || nullRecords || labels.has_value() ||
+           sorted;
+  }
 };
 
 // A command line that names no valid run; what() says what is wrong.
@@ -51,8 +66,8 @@ public:
 // Reads the arguments after the program's name, in the GNU manner: short options may be given
 // together (-tL2), an option's argument in the same word or the next (-L2, -L 2, --max-depth=2,
 // --max-depth 2), an optional one only after "=" (--color=never). "--" ends the options and "-"
-// is a file. Raises UsageError for an unknown option, a missing or bad argument, or two output
-// forms.
+// is a file. Raises UsageError for an unknown option, a missing or bad argument, two output
+// forms, or options that conflict.
 Options ParseOptions(const std::vector<std::string>& arguments);
 
 // The one-line synopsis, and the full text that --help prints.

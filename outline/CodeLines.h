@@ -1,5 +1,5 @@
 #pragma once
-// Code lines: where a line of a text of path codes ends.
+// Code lines: where a line of a text of path codes ends, and where a NUL-ended record does.
 //
 // Cutting a text of path codes into lines, for every reader and counter of code lines: LF or
 // CR LF ends a line and is no part of it, a last line without an end is a line too, and a CR
@@ -87,6 +87,38 @@ public:
 
 private:
   std::string pending_;  // the begun line, which holds no LF
+};
+
+// Cuts a text given piece by piece into records that end at NUL, as find -print0 and
+// git ls-files -z write them: CR and LF are bytes of a record, and a last record without its
+// NUL is a record too. The same calls as CodeLineCutter.
+class NulRecordCutter {
+public:
+  // Calls record(text) for each record that the piece completes.
+  template <class RecordFn>
+  void Feed(std::string_view piece, RecordFn&& record) {
+    for (std::size_t nul = piece.find('\0'); nul != std::string_view::npos; nul = piece.find('\0')) {
+      if (pending_.empty()) {
+        record(piece.substr(0, nul));
+      } else {
+        pending_.append(piece.substr(0, nul));
+        record(std::string_view(pending_));
+        pending_.clear();
+      }
+      piece.remove_prefix(nul + 1);
+    }
+    pending_.append(piece);
+  }
+  bool Pending() const noexcept { return !pending_.empty(); }
+  std::size_t PendingBytes() const noexcept { return pending_.size(); }
+  template <class RecordFn>
+  void Finish(RecordFn&& record) {
+    if (!pending_.empty()) record(std::string_view(pending_));
+    pending_.clear();
+  }
+
+private:
+  std::string pending_;  // the begun record, which holds no NUL
 };
 
 }  // namespace pathtree

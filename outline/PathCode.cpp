@@ -5,6 +5,7 @@
 #include "outline/CodeLines.h"
 #include "outline/PlainCodeReader.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -216,6 +217,44 @@ PlainEnds FindPlainSegmentEnds(std::string_view text, std::size_t from, std::spa
   if (codePage.CharacterRule() == CodePage::Rule::SingleBytes)
     return FindPlainEnds<CodePage::Rule::SingleBytes>(text, from, ends, first, codePage.Lead());
   return FindPlainEnds<CodePage::Rule::LeadPairs>(text, from, ends, first, codePage.Lead());
+}
+
+void SplitAtSeparator(std::string_view code, std::string_view separator, SegmentList& segments,
+                      const CodePage& codePage) {
+  if (separator.empty()) return SplitPathCode(code, segments, codePage);
+  segments.Clear();
+  code = code.substr(0, code.find('\0'));
+  char* const buffer = segments.BeginWrite(code.size());
+  char* write = buffer;
+  const char* segmentStart = buffer;
+  const auto close = [&] {
+    if (write == segmentStart) return;
+    segments.CloseSegmentAt(write);
+    segmentStart = write;
+  };
+  const bool singleBytes = codePage.CharacterRule() == CodePage::Rule::SingleBytes;
+  // Whether the separator stands at a character's start: its bytes, ending where a character ends.
+  const auto separatorAt = [&](std::size_t at) {
+    if (code.compare(at, separator.size(), separator) != 0) return false;
+    if (singleBytes) return true;
+    std::size_t end = at;
+    while (end < at + separator.size()) end += codePage.LengthAt(code, end);
+    return end == at + separator.size();
+  };
+  for (std::size_t at = 0; at < code.size();) {
+    if (separatorAt(at)) {
+      close();
+      at += separator.size();
+      continue;
+    }
+    // Where every byte is a character, the bytes up to the next separator go at once.
+    const std::size_t length =
+        singleBytes ? std::min(code.find(separator, at), code.size()) - at : codePage.LengthAt(code, at);
+    std::memcpy(write, code.data() + at, length);
+    write += length;
+    at += length;
+  }
+  close();
 }
 
 }  // namespace pathtree

@@ -124,4 +124,14 @@ std::string Printable(std::string_view text, const CodePage& codePage) {
   return shown;
 }
 
+bool SpellSegmentBetween(std::string_view text, std::string_view separator, bool last, const CodePage& codePage,
+                         std::string& code) {
+  if (separator.empty()) return SpellSegment(text, last, codePage, code);
+  thread_local SegmentList segments;
+  SplitAtSeparator(text, separator, segments, codePage);
+  if (segments.Count() != 1 || segments[0] != text) return false;
+  code.append(text);
+  return true;
+}
+
 }  // namespace pathtree

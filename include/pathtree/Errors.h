@@ -3,6 +3,7 @@
 // Exception, which carries the text that the error box shows.
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +35,31 @@ public:
 private:
   std::size_t level_ = 0;
   std::string item_;
+};
+
+// Raised by a load where a number of blanks makes one level, for a line whose leading blanks
+// are not a whole number of levels: "Indentation of B blanks is not a multiple of N".
+class EIndentationError : public Exception {
+public:
+  EIndentationError(std::size_t blanks, std::size_t blanksPerLevel);
+  std::size_t Blanks() const noexcept { return blanks_; }
+
+private:
+  std::size_t blanks_;
+};
+
+// Raised by a ListTree whose branches are to stand together for a code that goes back into a
+// branch after another: "Branch "segment" comes back after another", with the segment where it
+// goes back and the number given with the code.
+class EBranchComesBack : public Exception {
+public:
+  EBranchComesBack(std::string_view segment, std::uint64_t origin);
+  const std::string& Segment() const noexcept { return segment_; }
+  std::uint64_t Origin() const noexcept { return origin_; }
+
+private:
+  std::string segment_;
+  std::uint64_t origin_;
 };
 
 // Raised when the tree refuses a further node.

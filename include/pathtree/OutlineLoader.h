@@ -22,5 +22,10 @@ namespace pathtree {
 void LoadOutline(TTreeNodes& tree, TStringStream& source);
 // The same from a text held by the caller, read whole.
 void LoadOutline(TTreeNodes& tree, std::string_view text);
+// The same where blanksPerLevel blanks make one level and a tab stays one, as in outlines
+// indented with spaces; a line whose leading blanks are not a multiple of it raises
+// EIndentationError, with the nodes of the earlier lines kept as for the other failures. With 1,
+// every blank is a level, as above.
+void LoadOutline(TTreeNodes& tree, std::string_view text, std::size_t blanksPerLevel);
 
 }  // namespace pathtree

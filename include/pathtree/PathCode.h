@@ -92,4 +92,13 @@ void SplitPathCode(std::string_view code, SegmentList& segments, const LeadBytes
 // The same in the code page of the current locale.
 void SplitPathCode(std::string_view code, SegmentList& segments);
 
+// Fills segments with the segments of code where only separator ends one (SplitPathCode's
+// where it is empty): hyphens,
+// commas, blanks and quotes are text. Empty segments are skipped (a leading separator, as in an
+// absolute path, a doubled one, a trailing one). The separator matches only where a character
+// of the code page begins, never in the second byte of a longer one. The code ends at its first
+// NUL, as for SplitPathCode.
+void SplitAtSeparator(std::string_view code, std::string_view separator, SegmentList& segments,
+                      const CodePage& codePage);
+
 }  // namespace pathtree

@@ -27,6 +27,12 @@ void CheckSegmentsFitOutlineLines(std::span<const std::string> pathCodes);
 // hyphen still to follow.
 bool SpellSegment(std::string_view text, bool last, const CodePage& codePage, std::string& code);
 
+// Appends text to code as one segment of a list whose segments end only at separator
+// (SplitAtSeparator): as it is. Gives false, appending nothing, where that would not split back
+// into text: it is empty or holds the separator. With an empty separator, SpellSegment.
+bool SpellSegmentBetween(std::string_view text, std::string_view separator, bool last, const CodePage& codePage,
+                         std::string& code);
+
 // Text for a message, at most kShownCharacters characters of it and "..." where it goes on,
 // with tabs, line ends and other control bytes written as \t, \r, \n, \xHH, a backslash
 // doubled, and a lead byte written as \xHH where it makes no character with a printable byte.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,22 @@ TEST(ParseOptions, ReadsTheColourOnlyAfterAnEqualsSign) {
   EXPECT_EQ(options.files, std::vector<std::string>{"never"});
 }
 
+using UsageCases = std::vector<std::pair<std::vector<std::string>, std::string>>;
+
+// Each command line is refused with its message.
+void ExpectUsageErrors(const UsageCases& cases) {
+  for (const auto& [arguments, message] : cases) {
+    try {
+      ParseOptions(arguments);
+      ADD_FAILURE() << message;
+    } catch (const UsageError& error) {
+      EXPECT_EQ(error.what(), message);
+    }
+  }
+}
+
 TEST(ParseOptions, RefusesUnknownOptionsBadArgumentsAndTwoForms) {
-  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+  ExpectUsageErrors({
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--bogus=1"}, "unknown option '--bogus'"},
       {{"-x"}, "unknown option '-x'"},
@@ -92,16 +107,61 @@ TEST(ParseOptions, RefusesUnknownOptionsBadArgumentsAndTwoForms) {
       {{"--color=sometimes"}, "invalid argument 'sometimes' for '--color': auto, always or never is needed"},
       {{"--tree=yes"}, "option '--tree' takes no argument"},
       {{"--output="}, "an empty name for '--output'"},
-  };
-  for (const auto& [arguments, message] : cases) {
-    try {
-      ParseOptions(arguments);
-      ADD_FAILURE() << message;
-    } catch (const UsageError& error) {
-      EXPECT_EQ(error.what(), message);
-    }
-  }
+  });
   EXPECT_EQ(ParseOptions({"--lf", "--lf"}).form, OutputForm::Outline) << "the same form twice is one form";
+}
+
+TEST(ParseOptions, ReadsTheOptionsOfReadingAList) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string separator;
+    bool merge, caseSensitive, reverse, nullRecords;
+    SiblingOrder order;
+    std::optional<std::string> labels;
+  };
+  const Case cases[] = {
+      {{"-d", "/"}, "/", false, false, false, false, SiblingOrder::Input, std::nullopt},
+      {{"-d::", "-m", "-s"}, "::", true, true, false, false, SiblingOrder::Input, std::nullopt},
+      {{"--separator= > ", "--merge", "--case-sensitive", "--null"}, " > ", true, true, false, true, SiblingOrder::Input,
+       std::nullopt},
+      {{"--separator", "-", "--sort=version", "-r", "-z"}, "-", false, false, true, true, SiblingOrder::Version,
+       std::nullopt},
+      {{"--sort", "name", "--reverse", "--labels"}, "", false, false, true, false, SiblingOrder::Name, "\t"},
+      {{"--labels=,"}, "", false, false, false, false, SiblingOrder::Input, ","},
+      {{"-msd/", "-z"}, "/", true, true, false, true, SiblingOrder::Input, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const Options options = ParseOptions(c.arguments);
+    EXPECT_EQ(options.list.separator, c.separator) << c.arguments[0];
+    EXPECT_EQ(options.list.merge, c.merge) << c.arguments[0];
+    EXPECT_EQ(options.list.caseSensitive, c.caseSensitive) << c.arguments[0];
+    EXPECT_EQ(options.list.reverse, c.reverse) << c.arguments[0];
+    EXPECT_EQ(options.nullRecords, c.nullRecords) << c.arguments[0];
+    EXPECT_EQ(options.list.order, c.order) << c.arguments[0];
+    EXPECT_EQ(options.labels, c.labels) << c.arguments[0];
+    EXPECT_TRUE(options.files.empty()) << c.arguments[0];
+    EXPECT_TRUE(options.ReadsAList()) << c.arguments[0];
+  }
+  EXPECT_FALSE(ParseOptions({"--tree", "x"}).ReadsAList()) << "the window's reading stays the default";
+  EXPECT_EQ(ParseOptions({"--from-outline", "--indent", "4"}).indent, 4u);
+  EXPECT_EQ(ParseOptions({"--from-outline"}).indent, 1u);
+}
+
+TEST(ParseOptions, RefusesListOptionsWithoutTheirValueOrInConflict) {
+  ExpectUsageErrors({
+      {{"-d", ""}, "the separator of --separator may not be empty"},
+      {{"--separator="}, "the separator of --separator may not be empty"},
+      {{"-d"}, "option '-d' needs an argument"},
+      {{"--sort"}, "option '--sort' needs an argument"},
+      {{"--sort=size"}, "--sort takes name or version, not 'size'"},
+      {{"-r"}, "--reverse needs --sort=name or --sort=version"},
+      {{"-z", "--from-outline"}, "--null and --from-outline conflict"},
+      {{"--indent=4"}, "--indent needs --from-outline"},
+      {{"--from-outline", "-d/"}, "--from-outline and the options of reading a list (-d, -m, -s, --sort, --labels) conflict"},
+      {{"--labels", "--from-outline"},
+       "--from-outline and the options of reading a list (-d, -m, -s, --sort, --labels) conflict"},
+      {{"--from-outline", "--indent=x"}, "--indent takes a number of blanks from 1 to 9999, not 'x'"},
+  });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ NO_THREADS is a library that, preloaded, makes every new thread fail to start.""
 import json
 import os
 import pty
+import random
 import resource
 import select
 import signal
@@ -740,6 +741,170 @@ class LargeFiles(Scratch):
         data = b"".join(line.encode() + b"\n" for line in lines)
         path = self.file("codes", data)
         self.assertEqual(run(path, env={"LD_PRELOAD": NO_THREADS}), run(stdin=data))
+
+def prefix_outline(paths, separator, fold=lambda s: s):
+    """The outline, LF ends, of the distinct segment prefixes of paths, each node's children in
+    the order of their first path: read plainly, with segments compared by fold."""
+    children = {(): []}
+    spelled = {}
+    for path in paths:
+        key = ()
+        for segment in [s for s in path.split(separator) if s]:
+            child = key + (fold(segment),)
+            if child not in children:
+                children[child] = []
+                children[key].append(child)
+                spelled[child] = segment
+            key = child
+    lines = []
+    stack = list(reversed(children[()]))
+    while stack:
+        key = stack.pop()
+        lines.append(b"\t" * (len(key) - 1) + spelled[key] + b"\n")
+        stack.extend(reversed(children[key]))
+    return b"".join(lines)
+
+
+class Lists(Scratch):
+    """Lists read as their options say: -d, --merge, --case-sensitive, --sort, -r, -z, --labels."""
+
+    def make_folder(self):
+        """A folder of names that the window's reading would split: hyphens, blanks, commas,
+        quotes, letter case, dots; gives its root."""
+        root = os.path.join(self.dir, "tree")
+        for name in ["cmake-3.25/bin/cmake", "cmake-3.25/doc/a b,c.txt", "Pod/x", "pod/x", "pod/X",
+                     'quote"d/"x"-y', "deep/1/2/3/4/5/6", "deep/1/2/three", "é-ü/日本"]:
+            path = os.path.join(root, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w"):
+                pass
+        return root
+
+    def test_a_shuffled_find_list_merged_with_case_kept_gives_its_prefixes_in_order(self):
+        found = subprocess.run(["find", self.make_folder(), "/usr/share/doc", "-type", "f"],
+                               capture_output=True, timeout=120).stdout.split(b"\n")
+        # Names that an outline line cannot carry are refused by the outline form: left out here.
+        paths = [p for p in found[:40000] if p and b"\r" not in p and b"/ " not in p and b"/\t" not in p]
+        random.Random(18).shuffle(paths)
+        path = self.file("paths", b"\n".join(paths) + b"\n")
+        expected = prefix_outline(paths, b"/")
+        self.assertGreater(expected.count(b"\n"), 100)
+        self.assertIn(b"\tpod\n", expected)
+        self.assertIn(b"\tPod\n", expected)
+        self.assertEqual(run("-d", "/", "--merge", "--case-sensitive", "--lf", path), (0, expected, ""))
+        # Without letter case kept, Pod and pod are one node, spelled as the first path spelled it.
+        code, out, err = run("-d", "/", "-m", "--lf", path, env={"LC_ALL": "C"})
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(out, prefix_outline(paths, b"/", bytes.lower))
+
+    def test_separator_merge_and_letter_case_table(self):
+        cases = [
+            (["-d", "/", "--tree", "--noreport"], b"/a/cmake-3.25/x y\n/a/cmake-3.25/z\n",
+             "a\n└── cmake-3.25\n    ├── x y\n    └── z\n"),
+            (["-d", ".", "--lf"], b"1.2.3\n1.2.4\n1..5.\n", "1\n\t2\n\t\t3\n\t\t4\n\t5\n"),
+            (["-d", " > ", "--lf"], b"Food > Fruit-and-nut > Apple\n", "Food\n\tFruit-and-nut\n\t\tApple\n"),
+            (["--lf"], b"1-1\n1-2\n1-1-5\n", "1\n\t1\n\t2\n\t1\n\t\t5\n"),
+            (["--merge", "--lf"], b"1-1\n1-2\n1-1-5\n", "1\n\t1\n\t\t5\n\t2\n"),
+            (["-d", "/", "-m", "--lf"], b"a/Pod\na/pod/x\n", "a\n\tPod\n\t\tx\n"),
+            (["-d", "/", "-m", "-s", "--lf"], b"a/Pod\na/pod/x\n", "a\n\tPod\n\tpod\n\t\tx\n"),
+            (["--sort=version", "--lf"], b"1-10\n1-2\n1-1\n", "1\n\t1\n\t2\n\t10\n"),
+            (["--sort=version", "-r", "--lf"], b"1-10\n1-2\n1-1\n", "1\n\t10\n\t2\n\t1\n"),
+            (["--sort=name", "-s", "--lf"], b"b\nB\na-y\na-x\n", "B\na\n\tx\n\ty\nb\n"),
+            (["-d", "/", "--codes"], b"/a/b c\n/a/d\n", "a\na/b c\na/d\n"),
+            # The drawing shows a name as it is, its LF included.
+            (["-z", "-d", "/", "--tree", "--noreport"], b"a/x\ny\0a/z\0", "a\n├── x\ny\n└── z\n"),
+            (["-z", "-d", "/", "--codes"], b"a/b\0a/c", "a\0a/b\0a/c\0"),
+            # The forms and the depth limit of every reading.
+            (["-d", "/", "-m", "-L2"], b"a/b/x\na/c\n", "a\n\tb\n\tc\n"),
+            (["-d", "/", "-m", "-tL2"], b"a/b/x\nA/c\n", "a\n├── b\n└── c\n\n3 nodes, 1 top-level, depth 2\n"),
+            (["-d", "/", "-m", "-J"], b"a/b\nA/c\n",
+             '[\n  {"name": "a", "children": [\n    {"name": "b"},\n    {"name": "c"}\n  ]}\n]\n'),
+        ]
+        for args, stdin, expected in cases:
+            with self.subTest(args=args, stdin=stdin):
+                self.assertEqual(run(*args, stdin=stdin, env={"LC_ALL": "C.UTF-8"}), (0, expected.encode(), ""))
+
+    def test_names_an_outline_cannot_carry_are_shown_by_the_other_forms(self):
+        paths = b"/a/ lead\n/a/b\n"
+        self.assertEqual(run("-d", "/", "--tree", "--noreport", stdin=paths), (0, "a\n├──  lead\n└── b\n".encode(), ""))
+        self.assertEqual(run("-d", "/", "--codes", stdin=paths), (0, b"a\na/ lead\na/b\n", ""))
+        path = self.file("paths", paths)
+        self.assertFails(run("-d", "/", path), 1, f'pathtree-outline: {path}:1: segment " lead" cannot stand in an outline line\n')
+        self.assertFails(run("-z", "-d", "/", "--lf", stdin=b"a/b\0a/c\rd\0"), 1,
+                         'pathtree-outline: (standard input):2: segment "c\\rd" cannot stand in an outline line\n')
+
+    def test_json_refuses_a_name_that_does_not_decode_with_its_line(self):
+        self.assertFails(run("-d", "/", "-m", "-J", stdin=b"a/b\na/\xff\n"), 1,
+                         'pathtree-outline: (standard input):2: node "\\xFF" is not valid text in the locale\'s '
+                         'encoding (UTF-8)\n')
+
+    def test_a_find_print0_list_keeps_every_record(self):
+        root = self.make_folder()
+        with open(os.path.join(root, "new\nline"), "w"):
+            pass
+        found = subprocess.run(["find", root, "-print0"], capture_output=True, timeout=60).stdout
+        code, out, err = run("-z", "-d", "/", "-m", "-s", "--codes", stdin=found)
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(set(out.split(b"\0")[:-1]), {b"/".join(p.strip(b"/").split(b"/")[:n])
+                                                      for p in found.split(b"\0")[:-1]
+                                                      for n in range(1, p.strip(b"/").count(b"/") + 2)})
+
+    def test_labels_stand_with_their_node_and_come_back_from_codes(self):
+        codes = b"1.1\tCurrent assets\n1\tAssets\n1.1.01\tCash\n1.1\tOther\n2\n"
+        self.assertEqual(run("-d", ".", "-m", "--labels", "--lf", stdin=codes),
+                         (0, b"1\tAssets\n\t1\tCurrent assets\n\t\t01\tCash\n2\n", ""))
+        self.assertEqual(run("-d", ".", "-m", "--labels", "--tree", "--noreport", stdin=codes, env={"LC_ALL": "C"}),
+                         (0, b"1  Assets\n`-- 1  Current assets\n    `-- 01  Cash\n2\n", ""))
+        code, out, err = run("-d", ".", "-m", "--labels", "--codes", stdin=codes)
+        self.assertEqual((code, out, err), (0, b"1\tAssets\n1.1\tCurrent assets\n1.1.01\tCash\n2\n", ""))
+        self.assertEqual(run("-d", ".", "-m", "--labels", "--codes", stdin=out), (0, out, ""))
+        self.assertEqual(run("-d", ".", "--labels=,", "--lf", stdin=b"1.1,Cash, and more\n"),
+                         (0, b"1\n\t1\tCash, and more\n", ""))
+
+    def test_sorted_writes_a_sorted_list_group_by_group_and_refuses_what_comes_back(self):
+        found = subprocess.run(["find", self.make_folder(), "/usr/share/doc", "-type", "f"],
+                               capture_output=True, timeout=120).stdout.split(b"\n")
+        paths = [p for p in found[:20000] if p and b"\r" not in p and b"/ " not in p and b"/\t" not in p]
+        # Sorted by sort(1) in the C locale: by bytes, or with -f folded where letter case is ignored.
+        for args, fold in ((["-d", "/", "-m", "-s"], []), (["-d", "/"], ["-f"]), (["-d", "/", "-m"], ["-f"])):
+            with self.subTest(args=args):
+                listed = subprocess.run(["sort", *fold], input=b"\n".join(paths) + b"\n", capture_output=True,
+                                        env=dict(os.environ, LC_ALL="C"), timeout=60, check=True).stdout
+                path = self.file("paths", listed)
+                whole = run(*args, "--lf", path)
+                self.assertEqual(whole[0], 0)
+                self.assertEqual(run(*args, "--sorted", "--lf", path), whole)
+        self.assertFails(run("-d", "/", "--sorted", stdin=b"a/x\nb/y\nA/z\n"), 1,
+                         'pathtree-outline: (standard input):3: root "A" comes back after another; --sorted needs each root\'s codes together\n')
+        self.assertFails(run("-d", "/", "-m", "--sorted", stdin=b"a/x/1\na/y\na/x/2\n"), 1,
+                         'pathtree-outline: (standard input):3: branch "x" comes back after another; --sorted needs each branch\'s codes together\n')
+        # Unmerged, a branch that comes back is written again, as without --sorted.
+        self.assertEqual(run("-d", "/", "--sorted", "--lf", stdin=b"a/x/1\na/y\na/x/2\nb\n"),
+                         (0, b"a\n\tx\n\t\t1\n\ty\n\tx\n\t\t2\nb\n", ""))
+
+    def test_an_outline_indented_with_spaces_loads_with_indent(self):
+        outline = self.file("plan.outline", b"A\n  B\n    C\n  D\n")
+        self.assertEqual(run("--from-outline", "--indent=2", "--lf", outline), (0, b"A\n\tB\n\t\tC\n\tD\n", ""))
+        self.assertFails(run("--from-outline", "--lf", outline), 1,
+                         f'pathtree-outline: {outline}:2: Invalid level (2) for item "B"\n')
+        odd = self.file("odd.outline", b"A\n  B\n   C\n")
+        self.assertFails(run("--from-outline", "--indent", "2", odd), 1,
+                         f"pathtree-outline: {odd}:3: Indentation of 3 blanks is not a multiple of 2\n")
+
+    def test_bad_or_conflicting_list_options_are_usage_errors(self):
+        usage = "Usage: pathtree-outline [OPTION]... [FILE]...\nTry 'pathtree-outline --help' for more information.\n"
+        cases = [
+            (["-d", ""], "the separator of --separator may not be empty"),
+            (["--sort=size"], "--sort takes name or version, not 'size'"),
+            (["-r"], "--reverse needs --sort=name or --sort=version"),
+            (["-z", "--from-outline"], "--null and --from-outline conflict"),
+            (["--indent=2"], "--indent needs --from-outline"),
+            (["--sorted", "--sort=name"], "--sorted and --sort conflict"),
+            (["--from-outline", "--indent=0"], "--indent takes a number of blanks from 1 to 9999, not '0'"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                self.assertFails(run(*args), 2, f"pathtree-outline: {message}\n{usage}")
 
 
 class ManualPage(unittest.TestCase):

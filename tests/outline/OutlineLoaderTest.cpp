@@ -165,6 +165,36 @@ TEST(LoadOutline, KeepsTheLevelAndItemTextOfALevelFailure) {
   }
 }
 
+// Where N blanks make a level, a tab stays one; blanks that make no whole level are refused.
+TEST(LoadOutline, CountsAGivenNumberOfBlanksAsOneLevel) {
+  const struct {
+    std::string text;
+    std::size_t blanksPerLevel;
+    const char* tree;
+    const char* error;
+  } cases[] = {
+      {"A\n  B\n    C\n  D\nE\n", 2, "A(B(C) D) E", ""},
+      {"A\n    B\n\t    C\n", 4, "A(B(C))", ""},
+      {"A\n  B\n", 1, "A", "Invalid level (2) for item \"B\""},
+      {"A\n  B\n   C\nD\n", 2, "A(B)", "Indentation of 3 blanks is not a multiple of 2"},
+      {"A\n  B  x\n", 2, "A('B  x')", ""},
+  };
+  for (const auto& c : cases) {
+    TTreeNodes tree;
+    std::string error;
+    try {
+      LoadOutline(tree, c.text, c.blanksPerLevel);
+    } catch (const EIndentationError& failure) {
+      error = failure.Message();
+    } catch (const ETreeViewError& failure) {
+      error = failure.Message();
+    }
+    EXPECT_EQ(TreeNotation(tree), c.tree) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_EQ(tree.UpdateCount(), 0) << c.text;
+  }
+}
+
 struct CapacityCase {
   const char* what;
   std::size_t maxNodes;

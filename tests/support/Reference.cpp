@@ -1,6 +1,8 @@
 #include "tests/support/Reference.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <cwchar>
 #include <cwctype>
 
@@ -246,6 +248,129 @@ int FirstMerged(const Load& load) {
         return static_cast<int>(id);
   }
   return -1;
+}
+
+std::vector<std::string> SplitAt(std::string_view code, std::string_view separator) {
+  const std::vector<std::string> characters = LocaleCharacters(BeforeNul(code));
+  std::vector<std::string> segments(1);
+  for (std::size_t i = 0; i < characters.size();) {
+    // The separator stands here when whole characters from here spell it exactly.
+    std::string rest;
+    std::size_t j = i;
+    while (j < characters.size() && rest.size() < separator.size()) rest += characters[j++];
+    if (rest == separator) {
+      segments.emplace_back();
+      i = j;
+      continue;
+    }
+    segments.back() += characters[i++];
+  }
+  std::vector<std::string> nonEmpty;
+  for (std::string& segment : segments)
+    if (!segment.empty()) nonEmpty.push_back(std::move(segment));
+  return nonEmpty;
+}
+
+namespace {
+
+struct ListNode {
+  std::string text;
+  std::vector<int> children;
+};
+
+// Digits and other characters in runs, each digit run compared as a number.
+int CompareVersionRuns(const std::string& a, const std::string& b) {
+  const auto runs = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (const char c : text) {
+      const bool digit = c >= '0' && c <= '9';
+      if (out.empty() || digit != (out.back()[0] >= '0' && out.back()[0] <= '9') || !digit) out.emplace_back();
+      out.back() += c;
+    }
+    return out;
+  };
+  const std::vector<std::string> x = runs(a);
+  const std::vector<std::string> y = runs(b);
+  for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
+    const bool digits = x[i][0] >= '0' && x[i][0] <= '9' && y[i][0] >= '0' && y[i][0] <= '9';
+    if (digits) {
+      const std::string p = x[i].substr(std::min(x[i].find_first_not_of('0'), x[i].size()));
+      const std::string q = y[i].substr(std::min(y[i].find_first_not_of('0'), y[i].size()));
+      if (p.size() != q.size()) return p.size() < q.size() ? -1 : 1;
+      if (p != q) return p < q ? -1 : 1;
+    } else if (x[i] != y[i]) {
+      // Runs of other characters are single characters here.
+      return static_cast<unsigned char>(x[i][0]) < static_cast<unsigned char>(y[i][0]) ? -1 : 1;
+    }
+  }
+  return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
+}
+
+bool Before(const std::string& a, const std::string& b, char order) {
+  int by = 0;
+  if (order == 'v') by = CompareVersionRuns(a, b);
+  if (order == 'n') by = std::strcoll(a.c_str(), b.c_str());
+  return by != 0 ? by < 0 : a < b;
+}
+
+}  // namespace
+
+std::vector<TreeLine> List(const std::vector<std::string>& codes, const ListReading& reading) {
+  const bool merge = reading.merge || reading.order != 'i';
+  const auto same = [&](const std::string& a, const std::string& b) {
+    return reading.caseSensitive ? a == b : EqualIgnoringCase(a, b);
+  };
+  std::vector<ListNode> nodes(1);  // node 0 stands above the roots
+  std::vector<std::vector<int>> openPaths(1);  // of each node that is a root
+  const auto childOf = [&](int parent, const std::string& text) {
+    for (const int child : nodes[parent].children)
+      if (same(nodes[child].text, text)) return child;
+    nodes.push_back({text, {}});
+    openPaths.emplace_back();
+    nodes[parent].children.push_back(static_cast<int>(nodes.size()) - 1);
+    return static_cast<int>(nodes.size()) - 1;
+  };
+  for (const std::string& code : codes) {
+    const std::vector<std::string> segments = reading.separator.empty() ? Split(code) : SplitAt(code, reading.separator);
+    if (segments.empty()) continue;
+    const int root = childOf(0, segments[0]);
+    if (merge) {
+      int node = root;
+      for (std::size_t d = 1; d < segments.size(); ++d) node = childOf(node, segments[d]);
+      continue;
+    }
+    std::vector<int> path = openPaths[root];
+    if (path.empty()) path.push_back(root);
+    bool shared = true;
+    for (std::size_t d = 1; d < segments.size(); ++d) {
+      shared = shared && d < path.size() && same(nodes[path[d]].text, segments[d]);
+      if (shared) continue;
+      path.resize(d);
+      nodes.push_back({segments[d], {}});
+      openPaths.emplace_back();
+      nodes[path.back()].children.push_back(static_cast<int>(nodes.size()) - 1);
+      path.push_back(static_cast<int>(nodes.size()) - 1);
+    }
+    openPaths[root] = path;
+  }
+  std::vector<TreeLine> lines;
+  const std::function<void(int, int)> write = [&](int node, int level) {
+    std::vector<int> children = nodes[node].children;
+    if (reading.order != 'i') {
+      // Equal texts keep their order, which their numbers give.
+      std::sort(children.begin(), children.end(), [&](int a, int b) {
+        if (Before(nodes[a].text, nodes[b].text, reading.order)) return true;
+        return !Before(nodes[b].text, nodes[a].text, reading.order) && a < b;
+      });
+      if (reading.reverse) std::reverse(children.begin(), children.end());
+    }
+    for (const int child : children) {
+      lines.push_back({level, nodes[child].text});
+      write(child, level + 1);
+    }
+  };
+  write(0, 0);
+  return lines;
 }
 
 }  // namespace reference

@@ -81,6 +81,34 @@ Load LoadText(std::string_view text, std::size_t maxNodes = SIZE_MAX);
 // before it (letter case ignored); -1 where there is none.
 int FirstMerged(const Load& load);
 
+// A code split where only separator ends a segment, at character boundaries as the current
+// locale reads them, empty segments left out; the code ends at its first NUL.
+std::vector<std::string> SplitAt(std::string_view code, std::string_view separator);
+
+// How a list is read, for List below: the separator (empty: Split), whether every branch is
+// merged, whether segments compare byte for byte, and the sibling order: 'i' input, 'n' name
+// (strcoll), 'v' version (runs of digits as numbers); sorting merges.
+struct ListReading {
+  std::string separator;
+  bool merge = false;
+  bool caseSensitive = false;
+  char order = 'i';
+  bool reverse = false;
+};
+
+// One line of a tree in tree order: the node's level and its text.
+struct TreeLine {
+  int level;
+  std::string text;
+  bool operator==(const TreeLine&) const = default;
+};
+
+// The tree of a list read so. Merged, its nodes are the distinct prefixes of the codes' segment
+// lists, each child list in the order of first occurrence (then sorted); unmerged, the roots
+// merge and below them a segment is new unless all above it were shared and the root's codes
+// last wrote an equal one at its depth.
+std::vector<TreeLine> List(const std::vector<std::string>& codes, const ListReading& reading);
+
 }  // namespace reference
 
 }  // namespace pathtree

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The options of reading a list, whole process, side by side with tree --fromfile in one
+# hyperfine run per comparison (medians, and the first run apart), then peak RSS from GNU time:
+# - -d / --merge --case-sensitive on shuffled paths, against tree --fromfile on the same file;
+# - --sort=version -d / on shuffled paths, against tree --fromfile -v;
+# - --merge on the sorted generated codes, against the default reading of the same file.
+# The paths come from make_paths.py (a find(1) list and the same shuffled), the codes from
+# make_codes. Builds a Release converter into build/bench-converter.
+# Usage: bench/converter/lists.sh [COUNT]   (default: 1000000)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+n=${1:-1000000}
+. scripts/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" python3
+build=build/bench-converter
+data=$build/data
+mkdir -p "$data"
+
+cmake -S . -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPATHTREE_UI=OFF -DPATHTREE_TESTS=OFF >/dev/null
+cmake --build "$build/release" --target pathtree-outline >/dev/null
+cmake -S bench/converter -B "$build/generator" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build/generator" >/dev/null
+program=$(realpath "$build/release/converter/pathtree-outline")
+export LC_ALL=C.UTF-8
+
+codes=$data/codes-$n.txt
+found=$data/found-$n.txt
+shuffled=$data/shuffled-$n.txt
+[ -s "$codes" ] || "$build/generator/make_codes" "$n" "$codes" "$data/paths-$n.txt"
+[ -s "$shuffled" ] || python3 bench/converter/make_paths.py "$n" "$found" "$shuffled"
+runs=10
+
+# Each comparison: NAME COMMAND pairs, each run writing a new file.
+compare() {
+  local label=$1; shift
+  local args=()
+  while [ $# -gt 0 ]; do
+    args+=(--prepare "rm -f $data/out" -n "$1" "$2 > $data/out")
+    shift 2
+  done
+  hyperfine --style basic --runs "$runs" --export-json "$data/lists-$label.json" "${args[@]}"
+}
+compare merge "merged, case kept" "$program -d / --merge --case-sensitive $shuffled" \
+  "tree --fromfile" "tree --fromfile $shuffled"
+compare version "by version" "$program --sort=version -d / $shuffled" \
+  "tree --fromfile -v" "tree --fromfile -v $shuffled"
+compare sorted "merged codes" "$program --merge $codes" "default codes" "$program $codes"
+
+rss() { /usr/bin/time -f %M -o "$data/rss" "$@" >/dev/null; echo $(( $(cat "$data/rss") / 1024 )); }
+{
+  echo "merged, case kept $(rss "$program" -d / --merge --case-sensitive "$shuffled")"
+  echo "tree --fromfile $(rss tree --fromfile "$shuffled")"
+  echo "by version $(rss "$program" --sort=version -d / "$shuffled")"
+  echo "tree --fromfile -v $(rss tree --fromfile -v "$shuffled")"
+  echo "merged codes $(rss "$program" --merge "$codes")"
+  echo "default codes $(rss "$program" "$codes")"
+} > "$data/lists-rss"
+
+python3 - "$data" "$shuffled" "$program" <<'PY'
+import json, os, subprocess, sys
+data, shuffled, program = sys.argv[1:]
+rss = dict(line.rsplit(" ", 1) for line in open(f"{data}/lists-rss").read().splitlines())
+out = len(subprocess.run([program, "-d", "/", "--merge", "--case-sensitive", shuffled], capture_output=True).stdout)
+io = (os.path.getsize(shuffled) + out) / 2**20
+print(f"\n{'command':<22} {'median ms':>10} {'first ms':>9} {'peak MB':>8}")
+medians = {}
+for label in ("merge", "version", "sorted"):
+    for r in json.load(open(f"{data}/lists-{label}.json"))["results"]:
+        medians[r["command"]] = r["median"]
+        print(f"{r['command']:<22} {r['median'] * 1e3:>10.1f} {r['times'][0] * 1e3:>9.1f} {rss[r['command']]:>8}")
+print("\nTargets:")
+def target(name, value, goal, ok):
+    print(f"  {name:<52} {value:>7.2f}  target {goal:<7} {'met' if ok else 'MISSED'}")
+m = medians
+target("tree --fromfile / merged, case kept", m["tree --fromfile"] / m["merged, case kept"], ">= 10",
+       m["tree --fromfile"] / m["merged, case kept"] >= 10)
+target("peak MB of merged, case kept / (input + output MB)", int(rss["merged, case kept"]) / io, "<= 2",
+       int(rss["merged, case kept"]) / io <= 2)
+target("tree --fromfile -v / by version", m["tree --fromfile -v"] / m["by version"], ">= 10",
+       m["tree --fromfile -v"] / m["by version"] >= 10)
+target("--merge / default on sorted codes", m["merged codes"] / m["default codes"], "<= 1.5",
+       m["merged codes"] / m["default codes"] <= 1.5)
+PY

@@ -1,0 +1,259 @@
+// The tree of a list read as the options say: a node per segment prefix, found by its parent and
+// its segment's key, and the window's rule where branches are not merged.
+#include <pathtree/ListTree.h>
+
+#include <pathtree/Errors.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+namespace pathtree {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Compares two texts with every run of digits taken as a number; gives <0, 0 or >0.
+int CompareVersions(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      while (i < a.size() && a[i] == '0') ++i;
+      while (j < b.size() && b[j] == '0') ++j;
+      std::size_t endA = i;
+      std::size_t endB = j;
+      while (endA < a.size() && IsDigit(a[endA])) ++endA;
+      while (endB < b.size() && IsDigit(b[endB])) ++endB;
+      // Without leading zeros, the longer run is the larger number.
+      if (endA - i != endB - j) return endA - i < endB - j ? -1 : 1;
+      if (const int digits = a.substr(i, endA - i).compare(b.substr(j, endB - j))) return digits;
+      i = endA;
+      j = endB;
+      continue;
+    }
+    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  return (i < a.size()) - (j < b.size());
+}
+
+int CompareNames(std::string_view a, std::string_view b) {
+  // strcoll reads texts up to a NUL, which no segment of a line holds; a NUL record's segment
+  // compares as far as its first one, and its bytes decide the rest.
+  thread_local std::string x;
+  thread_local std::string y;
+  x.assign(a);
+  y.assign(b);
+  return std::strcoll(x.c_str(), y.c_str());
+}
+
+}  // namespace
+
+bool SortsBefore(std::string_view a, std::string_view b, SiblingOrder order) {
+  const int by = order == SiblingOrder::Version ? CompareVersions(a, b) : order == SiblingOrder::Name ? CompareNames(a, b) : 0;
+  return by != 0 ? by < 0 : a < b;
+}
+
+ListTree::ListTree(BuildOptions options) : options_(std::move(options)) {}
+
+void ListTree::Clear() noexcept {
+  nodes_.clear();
+  texts_.clear();
+  std::fill(lookup_.begin(), lookup_.end(), Slot{kNone, 0});
+  looked_ = 0;
+  firstRoot_ = lastRoot_ = kNone;
+  lastPath_.clear();
+  openPaths_.clear();
+}
+
+void ListTree::Split(std::string_view code, SegmentList& segments) const {
+  if (options_.separator.empty()) SplitPathCode(code, segments, codePage_);
+  else SplitAtSeparator(code, options_.separator, segments, codePage_);
+}
+
+void ListTree::Add(std::string_view code, std::uint64_t origin, std::optional<std::string_view> label) {
+  Split(code, segments_);
+  AddSegments(segments_, origin, label);
+}
+
+void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, std::optional<std::string_view> label) {
+  if (segments.Empty()) return;
+  if (options_.Merges()) {
+    // Segments that spell, byte for byte, those of the code before stand for the same nodes,
+    // which a sorted list finds without a look-up.
+    // The path stays open below a shorter code, so that the same branch goes on after it.
+    std::size_t depth = 0;
+    while (depth < segments.Count() && depth < lastPath_.size() && Text(lastPath_[depth]) == segments[depth]) ++depth;
+    for (; depth < segments.Count(); ++depth) {
+      const std::size_t before = nodes_.size();
+      const std::uint32_t node = ChildOf(depth == 0 ? kNone : lastPath_[depth - 1], segments[depth], origin);
+      const bool open = depth < lastPath_.size() && lastPath_[depth] == node;
+      if (open) continue;
+      if (options_.branchesTogether && nodes_.size() == before) throw EBranchComesBack(segments[depth], origin);
+      lastPath_.resize(depth);
+      lastPath_.push_back(node);
+    }
+    return SetLabel(lastPath_[segments.Count() - 1], label);
+  }
+  // Unmerged, the roots merge, and below them a segment is shared when all above it were and
+  // the root's codes last wrote the same text at its depth; else it, and every segment after
+  // it, is written anew.
+  const std::uint32_t root = ChildOf(kNone, segments[0], origin);
+  std::vector<std::uint32_t>& path = openPaths_[root];
+  if (path.empty()) path.push_back(root);
+  std::size_t depth = 1;
+  while (depth < segments.Count() && depth < path.size() && Same(Text(path[depth]), segments[depth])) ++depth;
+  if (depth < segments.Count()) path.resize(depth);
+  for (; depth < segments.Count(); ++depth) path.push_back(Make(path.back(), segments[depth], origin));
+  SetLabel(path[segments.Count() - 1], label);
+}
+
+namespace {
+
+// A quick hash of a short text: eight bytes at a time, each word mixed in by a multiplication.
+std::uint64_t HashBytes(std::string_view text, std::uint64_t seed) {
+  constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15u;
+  std::uint64_t hash = seed ^ (text.size() * kMultiplier);
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  std::uint64_t tail = 0;
+  if (at < text.size()) std::memcpy(&tail, text.data() + at, text.size() - at);
+  hash = (hash ^ tail) * kMultiplier;
+  return hash ^ (hash >> 32);
+}
+
+}  // namespace
+
+std::uint32_t ListTree::HashOf(std::uint32_t parent, std::string_view segment) {
+  std::string_view key = segment;
+  if (!options_.caseSensitive) {
+    folder_.Fold(segment, folded_);
+    key = folded_;
+  }
+  return static_cast<std::uint32_t>(HashBytes(key, parent));
+}
+
+std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, std::uint64_t origin) {
+  if (looked_ * 2 >= lookup_.size()) GrowLookup();
+  const std::uint32_t hash = HashOf(parent, segment);
+  const std::size_t mask = lookup_.size() - 1;
+  std::size_t at = hash & mask;
+  for (; lookup_[at].node != kNone; at = (at + 1) & mask) {
+    const Slot slot = lookup_[at];
+    if (slot.hash == hash && nodes_[slot.node].parent == parent && Same(Text(slot.node), segment)) return slot.node;
+  }
+  const std::uint32_t node = Make(parent, segment, origin);
+  lookup_[at] = Slot{node, hash};
+  ++looked_;
+  return node;
+}
+
+// Doubles the table and places every node again by its hash, which the slot keeps: a table
+// holds fewer than 2^32 slots, so the hash's 32 bits place it in any size.
+void ListTree::GrowLookup() {
+  std::vector<Slot> old(std::max<std::size_t>(64, lookup_.size() * 2), Slot{kNone, 0});
+  old.swap(lookup_);
+  const std::size_t mask = lookup_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.node == kNone) continue;
+    std::size_t at = slot.hash & mask;
+    while (lookup_[at].node != kNone) at = (at + 1) & mask;
+    lookup_[at] = slot;
+  }
+}
+
+std::uint32_t ListTree::Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin) {
+  const auto node = static_cast<std::uint32_t>(nodes_.size());
+  if (node == kNone) throw std::bad_alloc();
+  nodes_.push_back(Node{texts_.size(), 0, origin, static_cast<std::uint32_t>(segment.size()), kNoLabel, parent});
+  texts_.append(segment);
+  std::uint32_t& last = parent == kNone ? lastRoot_ : nodes_[parent].lastChild;
+  if (last == kNone) (parent == kNone ? firstRoot_ : nodes_[parent].firstChild) = node;
+  else nodes_[last].next = node;
+  last = node;
+  return node;
+}
+
+bool ListTree::Same(std::string_view a, std::string_view b) const {
+  return options_.caseSensitive ? a == b : folder_.Equal(a, b);
+}
+
+void ListTree::SetLabel(std::uint32_t node, std::optional<std::string_view> label) {
+  if (!label || HasLabel(node)) return;
+  nodes_[node].label = texts_.size();
+  nodes_[node].labelLength = static_cast<std::uint32_t>(label->size());
+  texts_.append(*label);
+}
+
+std::string_view ListTree::Label(std::uint32_t node) const {
+  if (!HasLabel(node)) return {};
+  return {texts_.data() + nodes_[node].label, nodes_[node].labelLength};
+}
+
+std::vector<std::uint32_t> ListTree::Ordered(std::uint32_t first) const {
+  std::vector<std::uint32_t> children;
+  for (std::uint32_t child = first; child != kNone; child = nodes_[child].next) children.push_back(child);
+  // Siblings of equal bytes stand in the order of their first code, which their numbers keep.
+  std::sort(children.begin(), children.end(), [this](std::uint32_t a, std::uint32_t b) {
+    if (SortsBefore(Text(a), Text(b), options_.order)) return true;
+    return !SortsBefore(Text(b), Text(a), options_.order) && a < b;
+  });
+  if (options_.reverse) std::reverse(children.begin(), children.end());
+  return children;
+}
+
+std::vector<std::uint32_t> ListTree::Fill(TTreeNodes& tree, std::optional<std::string_view> labelAfter) const {
+  tree.Clear();
+  std::string labelled;
+  std::vector<std::uint32_t> sources;
+  sources.reserve(nodes_.size());
+  // Each level of the path being filled: the tree node its nodes are children of, and the next
+  // of them to add: in input order the sibling chain, else the sorted list.
+  struct Level {
+    TTreeNode parent;
+    std::uint32_t next;
+    std::vector<std::uint32_t> sorted;
+    std::size_t at = 0;
+  };
+  const bool sorted = options_.order != SiblingOrder::Input;
+  const auto levelOf = [&](TTreeNode parent, std::uint32_t first) {
+    if (!sorted) return Level{parent, first, {}};
+    Level level{parent, kNone, Ordered(first)};
+    if (!level.sorted.empty()) level.next = level.sorted[0];
+    return level;
+  };
+  std::vector<Level> stack;
+  stack.push_back(levelOf(TTreeNode(), firstRoot_));
+  DrawingSuspension suspension(tree);
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    const std::uint32_t node = level.next;
+    if (node == kNone) {
+      stack.pop_back();
+      continue;
+    }
+    if (sorted) level.next = ++level.at < level.sorted.size() ? level.sorted[level.at] : kNone;
+    else level.next = nodes_[node].next;
+    std::string_view text = Text(node);
+    if (labelAfter && HasLabel(node)) {
+      labelled.assign(text).append(*labelAfter).append(Label(node));
+      text = labelled;
+    }
+    const TTreeNode added = tree.AddChild(level.parent, text);
+    sources.push_back(node);
+    if (nodes_[node].firstChild != kNone) stack.push_back(levelOf(added, nodes_[node].firstChild));
+  }
+  return sources;
+}
+
+}  // namespace pathtree

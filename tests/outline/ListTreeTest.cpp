@@ -1,0 +1,231 @@
+// Lists read as their options say: the separator, merging, letter case, sorting and labels, each
+// against a table of cases, then against the plain reading on random lists in three locales.
+#include <pathtree/ListTree.h>
+
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/OutlineLoader.h>
+#include <pathtree/Errors.h>
+#include "tests/support/Fixture.h"
+#include "tests/support/GeneratedLocales.h"
+#include "tests/support/Reference.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace pathtree {
+namespace {
+
+using namespace generated_locale;
+
+std::string Bracketed(const SegmentList& segments) {
+  std::string out;
+  for (std::size_t i = 0; i < segments.Count(); ++i) out += (i ? " [" : "[") + std::string(segments[i]) + "]";
+  return out;
+}
+
+struct SeparatorCase {
+  const char* locale;
+  std::string separator;
+  std::string code;
+  std::string segments;
+};
+
+const SeparatorCase kSeparatorCases[] = {
+    {"C", "/", "/usr/share/doc/cmake-3.25/x y", "[usr] [share] [doc] [cmake-3.25] [x y]"},
+    {"C", "/", "a//b/", "[a] [b]"},
+    {"C", "/", "///", ""},
+    {"C", "/", "", ""},
+    {"C", "/", "\"a-b\",c/ lead", "[\"a-b\",c] [ lead]"},
+    {"C", "::", "std::chrono:::x", "[std] [chrono] [:x]"},
+    {"C", " > ", "Food > Fruit >Apple", "[Food] [Fruit >Apple]"},
+    {"C", "\t", "1\t2\t\t3", "[1] [2] [3]"},
+    {"C", "/", "a/b\0/c", "[a] [b]"},
+    {"C", ".", "1.2.3", "[1] [2] [3]"},
+    // In GBK a separator byte that is the second byte of a character separates nothing, and a
+    // separator that would end inside a character does not stand there.
+    {kGbk, "\x5c", "\x81\x5c\x5cx", "[\x81\x5c] [x]"},
+    {kGbk, "\x81", "a\x81\x5c" "b\x81", "[a\x81\x5c" "b]"},
+    {"C", "\x5c", "\x81\x5cx", "[\x81] [x]"},
+    {kUtf8, "/", "\xc3\xa9/\xff/x", "[\xc3\xa9] [\xff] [x]"},
+};
+
+TEST(SplitAtSeparator, EndsSegmentsOnlyAtTheSeparator) {
+  for (const SeparatorCase& c : kSeparatorCases) {
+    const LocaleScope locale(c.locale);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    SegmentList segments;
+    SplitAtSeparator(c.code, c.separator, segments, CodePage::Current());
+    EXPECT_EQ(Bracketed(segments), c.segments) << c.locale << " [" << c.code << "] at [" << c.separator << "]";
+  }
+}
+
+std::string TreeOf(const std::vector<std::string>& codes, const BuildOptions& options) {
+  ListTree list(options);
+  for (const std::string& code : codes) list.Add(code);
+  TTreeNodes tree;
+  list.Fill(tree);
+  return TreeNotation(tree);
+}
+
+struct ListCase {
+  const char* what;
+  std::vector<std::string> codes;
+  BuildOptions options;
+  const char* tree;
+};
+
+const ListCase kListCases[] = {
+    {"the window's list, read as the window reads it", kWindowCodes, {}, kWindowTree},
+    {"unmerged, a branch that comes back is written again", {"1-1", "1-2", "1-1-5"}, {}, "1(1 2 1(5))"},
+    {"merged, it joins its branch", {"1-1", "1-2", "1-1-5"}, {"", true, false, SiblingOrder::Input, false}, "1(1(5) 2)"},
+    {"merged, first occurrence orders every level", {"b/y", "a/x", "b/x", "a/x/1", "b/y/2"},
+     {"/", true, false, SiblingOrder::Input, false}, "b(y(2) x) a(x(1))"},
+    {"letter case ignored, the first spelling stands", {"Pod/a", "pod/A", "POD/b"},
+     {"/", true, false, SiblingOrder::Input, false}, "Pod(a b)"},
+    {"letter case kept", {"Pod/a", "pod/A", "Pod/A"}, {"/", true, true, SiblingOrder::Input, false},
+     "Pod(a A) pod(A)"},
+    {"unmerged with a separator: hyphens are text", {"x/cmake-3.25", "x/cmake-3.25/bin", "y"},
+     {"/", false, false, SiblingOrder::Input, false}, "x('cmake-3.25'(bin)) y"},
+    {"by version, digits as numbers", {"1-10", "1-2", "1-1", "10", "9", "1-02"},
+     {"", false, false, SiblingOrder::Version, false}, "1(1 02 2 10) 9 10"},
+    {"by version, reversed", {"1-10", "1-2", "1-1"}, {"", false, false, SiblingOrder::Version, true},
+     "1(10 2 1)"},
+    {"by name, in the C locale by bytes", {"b", "B", "a-y", "a-x"}, {"", false, true, SiblingOrder::Name, false},
+     "B a(x y) b"},
+};
+
+TEST(ListTree, BuildsTheTreeTheOptionsAskFor) {
+  const LocaleScope locale("C");
+  for (const ListCase& c : kListCases) EXPECT_EQ(TreeOf(c.codes, c.options), c.tree) << c.what;
+}
+
+TEST(ListTree, KeepsTheFirstLabelOfANodeAndTheOriginOfItsFirstCode) {
+  const LocaleScope locale("C");
+  ListTree list({".", true, false, SiblingOrder::Input, false});
+  list.Add("1.1", 1, "Current assets");
+  list.Add("1", 2, "Assets");
+  list.Add("1.1", 3, "Other");
+  list.Add("1.1.01", 4);
+  TTreeNodes tree;
+  const std::vector<std::uint32_t> sources = list.Fill(tree);
+  ASSERT_EQ(TreeNotation(tree), "1(1(01))");
+  const auto labelOf = [&](std::uint32_t id) {
+    return list.HasLabel(sources[id]) ? std::string(list.Label(sources[id])) : std::string("(none)");
+  };
+  EXPECT_EQ(labelOf(0), "Assets");
+  EXPECT_EQ(labelOf(1), "Current assets");
+  EXPECT_EQ(labelOf(2), "(none)");
+  EXPECT_EQ(list.Origin(sources[0]), 1u);
+  EXPECT_EQ(list.Origin(sources[2]), 4u);
+  // Cleared, the list starts again: no node, label or open path is left.
+  list.Clear();
+  list.Add("1.1", 5);
+  list.Add("2", 6, "Liabilities");
+  const std::vector<std::uint32_t> again = list.Fill(tree);
+  EXPECT_EQ(TreeNotation(tree), "1(1) 2");
+  EXPECT_FALSE(list.HasLabel(again[0]));
+  EXPECT_EQ(list.Label(again[2]), "Liabilities");
+}
+
+TEST(ListTree, WithBranchesTogetherRefusesABranchThatComesBack) {
+  const LocaleScope locale("C");
+  BuildOptions options;
+  options.separator = "/";
+  options.merge = options.branchesTogether = true;
+  ListTree list(options);
+  list.Add("a/x/1", 1);
+  list.Add("A/X/2", 2);  // the same branch, in another letter case
+  list.Add("a/x", 3);    // a shorter code leaves the branch open
+  list.Add("a/x/3", 4);
+  list.Add("a/y", 5);
+  try {
+    list.Add("a/X/4", 6);
+    FAIL() << "no error";
+  } catch (const EBranchComesBack& error) {
+    EXPECT_EQ(error.Segment(), "X");
+    EXPECT_EQ(error.Origin(), 6u);
+    EXPECT_EQ(error.Message(), "Branch \"X\" comes back after another");
+  }
+}
+
+std::vector<reference::TreeLine> LinesOf(const TTreeNodes& tree) {
+  std::vector<reference::TreeLine> lines;
+  for (std::uint32_t id = 0; id < tree.Count(); ++id) lines.push_back({tree.Node(id).Level(), std::string(tree.Node(id).Text())});
+  return lines;
+}
+
+// Random codes of hostile bytes: separators of both readings, quotes, blanks, NUL, lone CR,
+// letters in both cases, digits, UTF-8 and GBK pieces, lead bytes before the separator.
+std::string RandomCode(std::mt19937& random, const std::string& separator) {
+  static const std::vector<std::string> kPieces = {
+      "a", "A", "b", "B", "1", "2", "10", "02", "-", ",", " ", "\"", "\t", "\r", std::string(1, '\0'),
+      "\xc3\xa9", "\xc3\x89", "\xff", "\x81", "\x81\x5c", "\xa1\xa1", ".", "/", "::", ":"};
+  std::string code;
+  const int pieces = std::uniform_int_distribution<int>(0, 8)(random);
+  for (int i = 0; i < pieces; ++i) {
+    if (std::uniform_int_distribution<int>(0, 3)(random) == 0) code += separator;
+    code += kPieces[std::uniform_int_distribution<std::size_t>(0, kPieces.size() - 1)(random)];
+  }
+  return code;
+}
+
+TEST(ListTree, GivesThePlainReadingsTreeOnRandomLists) {
+  const std::vector<std::string> separators = {"", "/", "::", "\x5c"};
+  std::mt19937 random(18);
+  for (const char* name : {"C", kUtf8, kGbk}) {
+    const LocaleScope locale(name);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    for (int round = 0; round < 400; ++round) {
+      const std::string& separator = separators[static_cast<std::size_t>(round) % separators.size()];
+      std::vector<std::string> codes(std::uniform_int_distribution<std::size_t>(0, 12)(random));
+      for (std::string& code : codes) code = RandomCode(random, separator.empty() ? "-" : separator);
+      const int flags = round / 4;
+      const char order = "inv"[flags % 3];
+      const reference::ListReading reading{separator, (flags & 4) != 0, (flags & 8) != 0, order, (flags & 16) != 0};
+      const BuildOptions options{separator, reading.merge, reading.caseSensitive,
+                                 order == 'i' ? SiblingOrder::Input : order == 'n' ? SiblingOrder::Name : SiblingOrder::Version,
+                                 reading.reverse};
+      ListTree list(options);
+      for (const std::string& code : codes) list.Add(code);
+      TTreeNodes tree;
+      list.Fill(tree);
+      std::string shown;
+      for (const std::string& code : codes) shown += "[" + code + "] ";
+      ASSERT_EQ(LinesOf(tree), reference::List(codes, reading))
+          << name << " separator [" << separator << "] merge " << reading.merge << " case " << reading.caseSensitive
+          << " order " << order << " reverse " << reading.reverse << ": " << shown;
+    }
+  }
+}
+
+// With the default options the list's tree is the tree of the window's outline, on any list
+// whose segments an outline line carries.
+TEST(ListTree, ByDefaultBuildsTheTreeOfTheOutline) {
+  std::mt19937 random(19);
+  for (const char* name : {"C", kUtf8, kGbk}) {
+    const LocaleScope locale(name);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    for (int round = 0; round < 300; ++round) {
+      std::vector<std::string> codes(std::uniform_int_distribution<std::size_t>(0, 12)(random));
+      for (std::string& code : codes) code = RandomCode(random, "-");
+      if (reference::FirstUncarriedCode(codes) != 0) continue;
+      TTreeNodes outline;
+      try {
+        LoadOutline(outline, *BuildOutline(codes));
+      } catch (const ETreeViewError&) {
+        continue;  // a segment that begins with a tab shifts a line; no tree to compare with
+      }
+      ListTree list({});
+      for (const std::string& code : codes) list.Add(code);
+      TTreeNodes tree;
+      list.Fill(tree);
+      ASSERT_EQ(TreeNotation(tree), TreeNotation(outline)) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pathtree
