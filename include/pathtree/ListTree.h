@@ -95,8 +95,8 @@ private:
     std::uint32_t firstChild = kNone;
     std::uint32_t lastChild = kNone;
     std::uint32_t next = kNone;  // its next sibling
-    std::uint32_t hash = 0;      // of its parent and key, as the look-up places it
-    std::uint32_t children = 0;
+    std::uint32_t hash = 0;      // merging: of its parent and key, as the look-up places it
+    std::uint32_t children = 0;  // how many it has
   };
   // A node's first children are found by walking its sibling chain, which a sorted list has
   // close at hand; from this many on, they are found in lookup_.
