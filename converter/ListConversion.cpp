@@ -136,6 +136,12 @@ private:
   // Refuses, before anything is written, the first node whose segment or label would load as
   // another level or as more than one line.
   void CheckOutlineLines(const TTreeNodes& tree, const std::vector<std::uint32_t>& sources) const {
+    // Unlabelled, each node's text in tree is its segment, which tree holds in the order read here.
+    if (!options_.labels) {
+      for (std::uint32_t id = 0; id < tree.Count(); ++id)
+        if (!FitsOutlineLine(tree.Node(id).Text())) Refuse(sources[id], "segment", tree.Node(id).Text(), "an outline line");
+      return;
+    }
     for (std::uint32_t id = 0; id < tree.Count(); ++id) {
       const std::uint32_t node = sources[id];
       if (!FitsOutlineLine(list_->Segment(node))) Refuse(node, "segment", list_->Segment(node), "an outline line");

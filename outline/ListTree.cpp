@@ -144,18 +144,39 @@ std::uint32_t ListTree::HashOf(std::uint32_t parent, std::string_view segment) {
 }
 
 std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, std::uint64_t origin) {
-  if (looked_ * 2 >= lookup_.size()) GrowLookup();
   const std::uint32_t hash = HashOf(parent, segment);
+  if (parent == kNone || nodes_[parent].children >= kLookedUpFrom) return LookedUpChildOf(parent, segment, hash, origin);
+  for (std::uint32_t child = nodes_[parent].firstChild; child != kNone; child = nodes_[child].next)
+    if (nodes_[child].hash == hash && Same(Text(child), segment)) return child;
+  const std::uint32_t node = Make(parent, segment, origin, hash);
+  if (nodes_[parent].children == kLookedUpFrom)
+    for (std::uint32_t child = nodes_[parent].firstChild; child != kNone; child = nodes_[child].next) Place(child);
+  return node;
+}
+
+std::uint32_t ListTree::LookedUpChildOf(std::uint32_t parent, std::string_view segment, std::uint32_t hash,
+                                        std::uint64_t origin) {
+  if (looked_ * 2 >= lookup_.size()) GrowLookup();
   const std::size_t mask = lookup_.size() - 1;
   std::size_t at = hash & mask;
   for (; lookup_[at].node != kNone; at = (at + 1) & mask) {
     const Slot slot = lookup_[at];
     if (slot.hash == hash && nodes_[slot.node].parent == parent && Same(Text(slot.node), segment)) return slot.node;
   }
-  const std::uint32_t node = Make(parent, segment, origin);
+  const std::uint32_t node = Make(parent, segment, origin, hash);
   lookup_[at] = Slot{node, hash};
   ++looked_;
   return node;
+}
+
+// Places a node that is not in lookup_ yet.
+void ListTree::Place(std::uint32_t node) {
+  if (looked_ * 2 >= lookup_.size()) GrowLookup();
+  const std::size_t mask = lookup_.size() - 1;
+  std::size_t at = nodes_[node].hash & mask;
+  while (lookup_[at].node != kNone) at = (at + 1) & mask;
+  lookup_[at] = Slot{node, nodes_[node].hash};
+  ++looked_;
 }
 
 // Doubles the table and places every node again by its hash, which the slot keeps: a table
@@ -172,10 +193,12 @@ void ListTree::GrowLookup() {
   }
 }
 
-std::uint32_t ListTree::Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin) {
+std::uint32_t ListTree::Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin, std::uint32_t hash) {
   const auto node = static_cast<std::uint32_t>(nodes_.size());
   if (node == kNone) throw std::bad_alloc();
   nodes_.push_back(Node{texts_.size(), 0, origin, static_cast<std::uint32_t>(segment.size()), kNoLabel, parent});
+  nodes_.back().hash = hash;
+  if (parent != kNone) ++nodes_[parent].children;
   texts_.append(segment);
   std::uint32_t& last = parent == kNone ? lastRoot_ : nodes_[parent].lastChild;
   if (last == kNone) (parent == kNone ? firstRoot_ : nodes_[parent].firstChild) = node;

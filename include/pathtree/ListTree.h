@@ -95,13 +95,21 @@ private:
     std::uint32_t firstChild = kNone;
     std::uint32_t lastChild = kNone;
     std::uint32_t next = kNone;  // its next sibling
+    std::uint32_t hash = 0;      // merging: of its parent and key, as the look-up places it
+    std::uint32_t children = 0;  // how many it has
   };
+  // A node's first children are found by walking its sibling chain, which a sorted list has
+  // close at hand; from this many on, they are found in lookup_.
+  static constexpr std::uint32_t kLookedUpFrom = 8;
   std::string_view Text(std::uint32_t node) const { return {texts_.data() + nodes_[node].text, nodes_[node].textLength}; }
   // The child of parent (kNone: a root) whose segment equals segment, made when there is none.
   std::uint32_t ChildOf(std::uint32_t parent, std::string_view segment, std::uint64_t origin);
   std::uint32_t HashOf(std::uint32_t parent, std::string_view segment);
+  // The child of parent found in lookup_, made and placed there when there is none.
+  std::uint32_t LookedUpChildOf(std::uint32_t parent, std::string_view segment, std::uint32_t hash, std::uint64_t origin);
+  void Place(std::uint32_t node);
   void GrowLookup();
-  std::uint32_t Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin);
+  std::uint32_t Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin, std::uint32_t hash = 0);
   void SetLabel(std::uint32_t node, std::optional<std::string_view> label);
   // The children of a node (kNone: the roots) in the order the options give.
   std::vector<std::uint32_t> Ordered(std::uint32_t first) const;
@@ -114,8 +122,8 @@ private:
   std::uint32_t firstRoot_ = kNone;
   std::uint32_t lastRoot_ = kNone;
   // The nodes by their parent and segment (letter case folded where it is ignored), open
-  // addressing: each slot a node and its hash, kNone where empty; the roots always, every node
-  // where the list merges.
+  // addressing: each slot a node and its hash, kNone where empty; the roots always, and where the
+  // list merges, the children of every node that has kLookedUpFrom of them.
   struct Slot {
     std::uint32_t node;
     std::uint32_t hash;

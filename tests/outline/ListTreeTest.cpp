@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -100,6 +101,34 @@ const ListCase kListCases[] = {
 TEST(ListTree, BuildsTheTreeTheOptionsAskFor) {
   const LocaleScope locale("C");
   for (const ListCase& c : kListCases) EXPECT_EQ(TreeOf(c.codes, c.options), c.tree) << c.what;
+}
+
+// A node's first children are found along its sibling chain, the later ones in a table: a code
+// that names an early child in another letter case, through an empty segment or after the switch
+// joins it, and a code that is a prefix of the one before leaves its branch as it was.
+const std::vector<std::string> kWideCodes = {"p/a", "p/b", "p/c", "p/d", "p/e", "p/f", "p/g", "p/A/1", "p/h",
+                                             "p/i", "p/B/2", "P//c/3", "p/I", "p", "p/g/4"};
+
+const ListCase kWideCases[] = {
+    {"letter case ignored", kWideCodes, {"/", true, false, SiblingOrder::Input, false}, "p(a(1) b(2) c(3) d e f g(4) h i)"},
+    {"letter case kept", kWideCodes, {"/", true, true, SiblingOrder::Input, false},
+     "p(a b c d e f g(4) A(1) h i B(2) I) P(c(3))"},
+};
+
+TEST(ListTree, FindsEveryChildOfAWideNode) {
+  const LocaleScope locale("C");
+  for (const ListCase& c : kWideCases) EXPECT_EQ(TreeOf(c.codes, c.options), c.tree) << c.what;
+  // The first label given for a child stands, found by either way.
+  ListTree list({"/", true, false, SiblingOrder::Input, false});
+  for (const std::string& code : kWideCodes) list.Add(code, 0, code == "p/b" ? std::optional<std::string_view>("B") : std::nullopt);
+  list.Add("P/B", 0, "other");
+  list.Add("p/I", 0, "I");
+  list.Add("p/i", 0, "other");
+  TTreeNodes tree;
+  const std::vector<std::uint32_t> sources = list.Fill(tree);
+  ASSERT_EQ(TreeNotation(tree), "p(a(1) b(2) c(3) d e f g(4) h i)");
+  EXPECT_EQ(list.Label(sources[3]), "B");
+  EXPECT_EQ(list.Label(sources[13]), "I");
 }
 
 TEST(ListTree, KeepsTheFirstLabelOfANodeAndTheOriginOfItsFirstCode) {
