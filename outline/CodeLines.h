@@ -53,8 +53,26 @@ inline std::string_view WholeCodeLines(std::string_view piece) noexcept {
   return piece.substr(0, lf == std::string_view::npos ? 0 : lf + 1);
 }
 
-// Cuts a text given piece by piece into lines; a line may span any number of pieces.
-class CodeLineCutter {
+// What a cutter of a text given piece by piece holds between pieces: the record begun in one
+// piece and not yet ended.
+class BegunRecord {
+public:
+  bool Pending() const noexcept { return !pending_.empty(); }            // Whether one is begun.
+  std::size_t PendingBytes() const noexcept { return pending_.size(); }  // Of it so far.
+  // Calls take(text) for a last record that has no end, if there is one.
+  template <class TakeFn>
+  void Finish(TakeFn&& take) {
+    if (!pending_.empty()) take(std::string_view(pending_));
+    pending_.clear();
+  }
+
+protected:
+  std::string pending_;
+};
+
+// Cuts a text given piece by piece into lines; a line may span any number of pieces, and the
+// begun one holds no LF.
+class CodeLineCutter : public BegunRecord {
 public:
   // Calls line(code) for each line that the piece completes.
   template <class LineFn>
@@ -76,23 +94,12 @@ public:
       piece.remove_prefix(first.next);
     }
   }
-  bool Pending() const noexcept { return !pending_.empty(); }         // Whether a line is begun.
-  std::size_t PendingBytes() const noexcept { return pending_.size(); }  // Of that line so far.
-  // Calls line(code) for a last line that has no line end, if there is one.
-  template <class LineFn>
-  void Finish(LineFn&& line) {
-    if (!pending_.empty()) line(std::string_view(pending_));
-    pending_.clear();
-  }
-
-private:
-  std::string pending_;  // the begun line, which holds no LF
 };
 
 // Cuts a text given piece by piece into records that end at NUL, as find -print0 and
 // git ls-files -z write them: CR and LF are bytes of a record, and a last record without its
 // NUL is a record too. The same calls as CodeLineCutter.
-class NulRecordCutter {
+class NulRecordCutter : public BegunRecord {
 public:
   // Calls record(text) for each record that the piece completes.
   template <class RecordFn>
@@ -109,16 +116,6 @@ public:
     }
     pending_.append(piece);
   }
-  bool Pending() const noexcept { return !pending_.empty(); }
-  std::size_t PendingBytes() const noexcept { return pending_.size(); }
-  template <class RecordFn>
-  void Finish(RecordFn&& record) {
-    if (!pending_.empty()) record(std::string_view(pending_));
-    pending_.clear();
-  }
-
-private:
-  std::string pending_;  // the begun record, which holds no NUL
 };
 
 }  // namespace pathtree
