@@ -318,11 +318,11 @@ private:
       DiscardingSink discard;
       const std::unique_ptr<NodeForm> check = MakeForm(discard);
       NodeFeed checking(*check, options_.maxDepth);
-      FeedTree(tree, checking, {});
+      FeedTree(tree, checking, {}, options_.labels.has_value());
     }
     const std::unique_ptr<NodeForm> form = MakeForm(out_);
     NodeFeed feed(*form, options_.maxDepth);
-    FeedTree(tree, feed, progress);
+    FeedTree(tree, feed, progress, options_.labels.has_value());
   }
 
   std::unique_ptr<NodeForm> MakeForm(ByteSink& out) const {
@@ -332,7 +332,7 @@ private:
       case OutputForm::Tree:
         return std::make_unique<DrawingForm>(out, Utf8Locale() ? kUtf8Glyphs : kAsciiGlyphs,
                                              DrawingStyle{WantsColor(options_.color, target_.Fd()), !options_.noReport});
-      case OutputForm::Codes: return std::make_unique<CodesForm>(out, codePage_);
+      case OutputForm::Codes: return std::make_unique<CodesForm>(out, codePage_, options_.labels);
       case OutputForm::Json: return std::make_unique<JsonForm>(out);
       case OutputForm::Html: return std::make_unique<HtmlForm>(out, InputName(options_.files), !options_.noReport);
     }

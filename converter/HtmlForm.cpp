@@ -13,7 +13,8 @@ constexpr std::string_view kStyle =
     "li{margin:.1em 0}\n"
     "li:not(:has(>details)){padding-left:1.1em}\n"
     "summary{cursor:pointer}\n"
-    ".summary{color:#555;margin-top:1em}\n";
+    ".summary{color:#555;margin-top:1em}\n"
+    ".label{color:#555;margin-left:.4em}\n";
 
 }  // namespace
 
@@ -54,6 +55,14 @@ void HtmlForm::AppendText(std::string_view text, std::uint64_t node) {
   AppendHtmlEscaped(converted_, line_);
 }
 
+void HtmlForm::AppendName(const NodeLine& node) {
+  AppendText(node.text, node.number);
+  if (!node.label) return;
+  line_.append(" <span class=\"label\">");
+  AppendText(*node.label, node.number);
+  line_.append("</span>");
+}
+
 void HtmlForm::CloseTo(std::size_t depth) {
   for (; open_ > depth; --open_) line_.append("</ul></details></li>\n");
 }
@@ -73,12 +82,12 @@ void HtmlForm::Node(const NodeLine& node) {
   CloseTo(node.depth);
   if (node.hasChildren) {
     line_.append("<li><details><summary>");
-    AppendText(node.text, node.number);
+    AppendName(node);
     line_.append("</summary><ul>\n");
     ++open_;
   } else {
     line_.append("<li>");
-    AppendText(node.text, node.number);
+    AppendName(node);
     line_.append("</li>\n");
   }
   out_.Write(line_);

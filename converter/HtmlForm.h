@@ -23,6 +23,7 @@ public:
 private:
   void Begin();  // Writes the page's head and opens its list, once.
   void AppendText(std::string_view text, std::uint64_t node);
+  void AppendName(const NodeLine& node);  // its text, then its label where it has one
   void CloseTo(std::size_t depth);
 
   ByteSink& out_;

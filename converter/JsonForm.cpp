@@ -37,6 +37,12 @@ void AppendJsonString(std::string_view text, std::string& out) {
   out.push_back('"');
 }
 
+void JsonForm::AppendConverted(std::string_view text, std::uint64_t node) {
+  converted_.clear();
+  if (!utf8_.Append(text, converted_)) throw UndecodableText(node, utf8_.Encoding());
+  AppendJsonString(converted_, line_);
+}
+
 // Closes the objects of the open path below depth: each its children's array, then itself.
 void JsonForm::CloseTo(std::size_t depth) {
   while (firstChild_.size() > depth + 1) {
@@ -56,10 +62,11 @@ void JsonForm::Node(const NodeLine& node) {
   firstChild_.back() = false;
   line_.append(2 * (node.depth + 1), ' ');
   line_.append("{\"name\": ");
-  converted_.clear();
-  if (!utf8_.Append(node.text, converted_)) throw UndecodableText(node.number, utf8_.Encoding());
-  AppendJsonString(converted_, line_);
-  // A node's "label" goes here, after its name, where its line gives one.
+  AppendConverted(node.text, node.number);
+  if (node.label) {
+    line_.append(", \"label\": ");
+    AppendConverted(*node.label, node.number);
+  }
   if (node.hasChildren) {
     line_.append(", \"children\": [");
     firstChild_.push_back(true);

@@ -1,6 +1,7 @@
 #pragma once
-// The tree as JSON: an array of the top-level nodes, each node an object with its "name" and,
-// where it has any, its "children", one node a line, indented by its depth.
+// The tree as JSON: an array of the top-level nodes, each node an object with its "name", its
+// "label" where it has one, and its "children" where it has any, one node a line, indented by
+// its depth.
 
 #include "converter/NodeFeed.h"
 #include "converter/Output.h"
@@ -22,6 +23,7 @@ public:
 
 private:
   void CloseTo(std::size_t depth);
+  void AppendConverted(std::string_view text, std::uint64_t node);  // as a JSON string, to line_
 
   ByteSink& out_;
   Utf8Text utf8_;

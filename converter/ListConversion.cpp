@@ -87,8 +87,7 @@ private:
   void Write() {
     TTreeNodes tree;
     const bool outline = options_.form == OutputForm::Outline || options_.form == OutputForm::OutlineCrLf;
-    // The outline carries a label after a tab, which --from-outline reads back as the node's text.
-    const std::vector<std::uint32_t> sources = list_->Fill(tree, Labelled(outline ? "\t" : "  "));
+    const std::vector<std::uint32_t> sources = list_->Fill(tree);
     if (options_.form == OutputForm::Codes) return WriteCodes(tree, sources, writing_);
     if (outline) CheckOutlineLines(tree, sources);
     if (!feed_) {
@@ -99,7 +98,7 @@ private:
     try {
       for (std::uint32_t id = 0; id < count; ++id) {
         if (writing_ && id % (1u << 16) == 0) writing_(id, count);
-        feed_->Add(static_cast<std::size_t>(tree.Node(id).Level()), tree.Node(id).Text());
+        feed_->Add(static_cast<std::size_t>(tree.Node(id).Level()), tree.Node(id).Text(), LabelOf(sources[id]));
       }
     } catch (const UndecodableText& error) {
       // The form is one node behind the feed: the node is this tree's, or the one fed last.
@@ -119,8 +118,8 @@ private:
     throw ListRefusal(PlaceOf(lastFed_.origin) + ": node \"" + EscapedBytes(lastFed_.segment) + "\" is " + error.what());
   }
 
-  std::optional<std::string_view> Labelled(std::string_view between) const {
-    return options_.labels ? std::optional<std::string_view>(between) : std::nullopt;
+  std::optional<std::string_view> LabelOf(std::uint32_t node) const {
+    return list_->HasLabel(node) ? std::optional<std::string_view>(list_->Label(node)) : std::nullopt;
   }
 
   std::string PlaceOf(std::uint64_t origin) const {

@@ -9,29 +9,36 @@ std::string TreeSummary::Text() const {
          std::to_string(depth);
 }
 
-void NodeFeed::Add(std::size_t depth, std::string_view text) {
+void NodeFeed::Add(std::size_t depth, std::string_view text, std::optional<std::string_view> label) {
   // What the caller gives lasts only for the call.
-  AddLasting(depth, text);
+  AddLasting(depth, text, label);
   KeepHeldText();
 }
 
-void NodeFeed::AddLasting(std::size_t depth, std::string_view text) {
+void NodeFeed::AddLasting(std::size_t depth, std::string_view text, std::optional<std::string_view> label) {
   const std::uint64_t number = number_++;
   if (held_ && depth > heldDepth_) heldBranch_ = true;
   if (depth >= maxDepth_) return;
-  if (held_) form_.Node({heldDepth_, heldText_, depth > heldDepth_, heldBranch_, heldNumber_});
+  if (held_) form_.Node({heldDepth_, heldText_, depth > heldDepth_, heldBranch_, heldNumber_, heldLabel_});
   held_ = true;
   heldBranch_ = false;
   heldDepth_ = depth;
   heldText_ = text;
+  heldLabel_ = label;
   heldNumber_ = number;
 }
 
 // The held text outlives the piece or line it was read from only as a copy.
 void NodeFeed::KeepHeldText() {
-  if (!held_ || heldText_.data() == heldCopy_.data()) return;
-  heldCopy_.assign(heldText_);
-  heldText_ = heldCopy_;
+  if (!held_) return;
+  if (heldText_.data() != heldCopy_.data()) {
+    heldCopy_.assign(heldText_);
+    heldText_ = heldCopy_;
+  }
+  if (heldLabel_ && heldLabel_->data() != heldLabelCopy_.data()) {
+    heldLabelCopy_.assign(*heldLabel_);
+    heldLabel_ = heldLabelCopy_;
+  }
 }
 
 void NodeFeed::AddOutlineText(std::string_view piece) {
@@ -70,7 +77,7 @@ void NodeFeed::End() {
     KeepHeldText();
     partLine_.clear();
   }
-  if (held_) form_.Node({heldDepth_, heldText_, false, heldBranch_, heldNumber_});
+  if (held_) form_.Node({heldDepth_, heldText_, false, heldBranch_, heldNumber_, heldLabel_});
   held_ = false;
   form_.End();
 }

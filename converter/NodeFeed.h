@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,7 @@ struct NodeLine {
   bool hasChildren;       // among the nodes that are shown
   bool branch;            // has children in the whole tree, shown or left out
   std::uint64_t number;   // its place in tree order from 0, among all nodes, shown or not
+  std::optional<std::string_view> label = std::nullopt;  // where its code gave one
 };
 
 // An output form written node by node.
@@ -48,7 +50,8 @@ public:
   explicit NodeFeed(NodeForm& form, std::size_t maxDepth = std::numeric_limits<std::size_t>::max())
       : form_(form), maxDepth_(maxDepth) {}
 
-  void Add(std::size_t depth, std::string_view text);  // The next node in tree order.
+  // The next node in tree order, with its label where it has one.
+  void Add(std::size_t depth, std::string_view text, std::optional<std::string_view> label = std::nullopt);
   // Takes outline text in pieces, which may end inside a line: each line its depth in leading
   // tabs, then its text, then LF or CR LF.
   void AddOutlineText(std::string_view piece);
@@ -56,7 +59,8 @@ public:
 
 private:
   void AddOutlineLine(std::string_view line);
-  void AddLasting(std::size_t depth, std::string_view text);  // text lasts until KeepHeldText
+  // text and label last until KeepHeldText
+  void AddLasting(std::size_t depth, std::string_view text, std::optional<std::string_view> label = std::nullopt);
   void KeepHeldText();
 
   NodeForm& form_;
@@ -68,6 +72,8 @@ private:
   // The held node's text: in the piece being read while it lasts, else in heldCopy_.
   std::string_view heldText_;
   std::string heldCopy_;
+  std::optional<std::string_view> heldLabel_;  // in the caller's text while it lasts, else in heldLabelCopy_
+  std::string heldLabelCopy_;
   std::uint64_t heldNumber_ = 0;
   std::string partLine_;      // a line of outline text begun in an earlier piece
 };

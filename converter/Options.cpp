@@ -125,8 +125,8 @@ void CheckConflicts(const Options& options) {
     throw UsageError("--reverse needs --sort=name or --sort=version");
   if (options.sorted && options.list.order != SiblingOrder::Input) throw UsageError("--sorted and --sort conflict");
   if (options.sorted && options.fromOutline) throw UsageError("--sorted and --from-outline conflict");
-  if (options.fromOutline && options.ReadsAList())
-    throw UsageError("--from-outline and the options of reading a list (-d, -m, -s, --sort, --labels) conflict");
+  if (options.fromOutline && options.SplitsOrBuildsAList())
+    throw UsageError("--from-outline and the options of reading a list (-d, -m, -s, --sort) conflict");
   if (options.sorted && options.labels) throw UsageError("--sorted and --labels conflict");
 }
 

@@ -51,9 +51,10 @@ struct Options {
   std::optional<std::string> labels;  // --labels[=SEP]: a code, SEP, a label on each line
   std::size_t indent = 1;             // --indent=N: blanks that make one level of an outline
   bool indentGiven = false;
-  bool ReadsAList() const noexcept {
-    return !list.separator.empty() || list.Merges() || list.caseSensitive || nullRecords || labels.has_value() ||
-           sorted;
+  bool ReadsAList() const noexcept { return SplitsOrBuildsAList() || nullRecords || labels.has_value() || sorted; }
+  // Whether codes are split or built other than as the window does; an outline has no codes.
+  bool SplitsOrBuildsAList() const noexcept {
+    return !list.separator.empty() || list.Merges() || list.caseSensitive;
   }
 };
 

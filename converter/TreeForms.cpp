@@ -18,19 +18,28 @@ constexpr std::string_view kColorEnd = "\x1b[0m";
 }  // namespace
 
 // Nodes are numbered in the order they were added, which for a loaded tree is tree order.
-void FeedTree(const TTreeNodes& tree, NodeFeed& feed, const WriteProgress& progress) {
+void FeedTree(const TTreeNodes& tree, NodeFeed& feed, const WriteProgress& progress, bool labelsAfterTab) {
   const auto count = static_cast<std::uint32_t>(tree.Count());
   for (std::uint32_t id = 0; id < count; ++id) {
     if (progress && id % kProgressEvery == 0) progress(id, count);
     const TTreeNode node = tree.Node(id);
-    feed.Add(static_cast<std::size_t>(node.Level()), node.Text());
+    const auto [text, label] = labelsAfterTab ? SplitLabel(node.Text()) : TextAndLabel{node.Text(), std::nullopt};
+    feed.Add(static_cast<std::size_t>(node.Level()), text, label);
   }
   feed.End();
+}
+
+TextAndLabel SplitLabel(std::string_view text) {
+  const std::size_t tab = text.find('\t');
+  if (tab == std::string_view::npos) return {text, std::nullopt};
+  return {text.substr(0, tab), text.substr(tab + 1)};
 }
 
 void OutlineForm::Node(const NodeLine& node) {
   line_.assign(node.depth, '\t');
   line_.append(node.text);
+  // The tab between them is what --from-outline --labels reads back.
+  if (node.label) line_.append("\t").append(*node.label);
   line_.append(lineEnd_);
   out_.Write(line_);
 }
@@ -50,7 +59,9 @@ void DrawingForm::Node(const NodeLine& node) {
     path_.push_back(held_.size());
   }
   heldTexts_.append(node.text);
-  held_.push_back({node.depth, heldTexts_.size(), node.branch, false});
+  const std::size_t segmentEnd = heldTexts_.size();
+  if (node.label) heldTexts_.append("  ").append(*node.label);
+  held_.push_back({node.depth, segmentEnd, heldTexts_.size(), node.branch, false});
   if (node.depth == 0) DrawHeld();
 }
 
@@ -75,13 +86,15 @@ void DrawingForm::DrawHeld() {
       prefix_.append(node.laterSibling ? glyphs_.through : glyphs_.blank);
     }
     prefixEnds_[node.depth] = node.depth > 0 ? prefix_.size() : 0;
-    const std::string_view text(heldTexts_.data() + textBegin, node.textEnd - textBegin);
+    const std::string_view segment(heldTexts_.data() + textBegin, node.segmentEnd - textBegin);
+    const std::string_view label(heldTexts_.data() + node.segmentEnd, node.textEnd - node.segmentEnd);
     textBegin = node.textEnd;
     if (style_.color && node.branch) {
-      drawn_.append(kBranchColor).append(text).append(kColorEnd);
+      drawn_.append(kBranchColor).append(segment).append(kColorEnd);
     } else {
-      drawn_.append(text);
+      drawn_.append(segment);
     }
+    drawn_.append(label);
     drawn_.push_back('\n');
     if (drawn_.size() >= kDrawnBytes) {
       out_.Write(drawn_);
@@ -121,9 +134,10 @@ void CodesForm::Node(const NodeLine& node) {
   SpellSegment(node.text, !node.hasChildren, codePage_, code_);
   ends_.resize(node.depth);
   ends_.push_back(code_.size());
+  if (labelSeparator_ && node.label) code_.append(*labelSeparator_).append(*node.label);
   code_.push_back('\n');
   out_.Write(code_);
-  code_.pop_back();
+  code_.resize(ends_.back());
 }
 
 void WriteOutline(const TTreeNodes& tree, std::string_view lineEnd, ByteSink& out, const WriteProgress& progress) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace pathtree::converter {
@@ -23,8 +24,17 @@ namespace pathtree::converter {
 // How far the writing has got, in nodes.
 using WriteProgress = std::function<void(std::size_t done, std::size_t total)>;
 
-// Gives every node of a loaded tree, in tree order, to feed, then ends it.
-void FeedTree(const TTreeNodes& tree, NodeFeed& feed, const WriteProgress& progress);
+// A node's text as the outline forms write it for a labelled node: the segment, a tab, the label.
+struct TextAndLabel {
+  std::string_view text;
+  std::optional<std::string_view> label;
+};
+// Cuts a node's text at its first tab, where it has one, into its segment and its label.
+TextAndLabel SplitLabel(std::string_view text);
+
+// Gives every node of a loaded tree, in tree order, to feed, then ends it; with labelsAfterTab,
+// each node's text as SplitLabel cuts it.
+void FeedTree(const TTreeNodes& tree, NodeFeed& feed, const WriteProgress& progress, bool labelsAfterTab = false);
 
 // Outline text: a tab per level before each node's text, then lineEnd.
 class OutlineForm : public NodeForm {
@@ -71,7 +81,8 @@ public:
 private:
   struct Held {
     std::size_t depth;
-    std::size_t textEnd;  // in heldTexts_
+    std::size_t segmentEnd;  // in heldTexts_, where its label, with the blanks before it, begins
+    std::size_t textEnd;
     bool branch;
     bool laterSibling;
   };
@@ -108,9 +119,13 @@ private:
 // spelling, or the builder would merge it with one before it, as it does a top-level node equal
 // to an earlier one and a node equal to the sibling just before it (letter case ignored under
 // the current locale).
+//
+// With a label separator, a node that has a label gets it after its code and the separator, as
+// --labels reads it.
 class CodesForm : public NodeForm {
 public:
-  CodesForm(ByteSink& out, const CodePage& codePage) : out_(out), codePage_(codePage) {}
+  CodesForm(ByteSink& out, const CodePage& codePage, std::optional<std::string> labelSeparator = std::nullopt)
+      : out_(out), codePage_(codePage), labelSeparator_(std::move(labelSeparator)) {}
   void Node(const NodeLine& node) override;
   void End() override {}
 
@@ -119,6 +134,7 @@ private:
 
   ByteSink& out_;
   const CodePage& codePage_;
+  std::optional<std::string> labelSeparator_;
   const CaseFolder folder_;
   std::unordered_set<std::string> topKeys_;
   std::string key_;

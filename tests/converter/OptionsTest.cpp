@@ -157,9 +157,9 @@ TEST(ParseOptions, RefusesListOptionsWithoutTheirValueOrInConflict) {
       {{"-r"}, "--reverse needs --sort=name or --sort=version"},
       {{"-z", "--from-outline"}, "--null and --from-outline conflict"},
       {{"--indent=4"}, "--indent needs --from-outline"},
-      {{"--from-outline", "-d/"}, "--from-outline and the options of reading a list (-d, -m, -s, --sort, --labels) conflict"},
-      {{"--labels", "--from-outline"},
-       "--from-outline and the options of reading a list (-d, -m, -s, --sort, --labels) conflict"},
+      {{"--from-outline", "-d/"}, "--from-outline and the options of reading a list (-d, -m, -s, --sort) conflict"},
+      {{"--labels", "--from-outline", "-m"},
+       "--from-outline and the options of reading a list (-d, -m, -s, --sort) conflict"},
       {{"--from-outline", "--indent=x"}, "--indent takes a number of blanks from 1 to 9999, not 'x'"},
   });
 }

@@ -861,6 +861,34 @@ class Lists(Scratch):
         self.assertEqual(run("-d", ".", "--labels=,", "--lf", stdin=b"1.1,Cash, and more\n"),
                          (0, b"1\n\t1\tCash, and more\n", ""))
 
+    def test_every_form_carries_labels_and_an_outline_reads_them_back(self):
+        codes = b"1.1\tCurrent <assets>\n1\tAssets\n1.2\n1.1.01\t\n"
+        code, outline, err = run("-d", ".", "-m", "--labels", stdin=codes)
+        self.assertEqual((code, outline, err), (0, b"1\tAssets\n\t1\tCurrent <assets>\n\t\t01\t\n\t2\n", ""))
+        code, out, err = run("-d", ".", "-m", "--labels", "--json", stdin=codes)
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(json.loads(out), [{"name": "1", "label": "Assets", "children": [
+            {"name": "1", "label": "Current <assets>", "children": [{"name": "01", "label": ""}]},
+            {"name": "2"}]}])
+        code, out, err = run("-d", ".", "-m", "--labels", "--html", stdin=codes)
+        self.assertIn(b'<summary>1 <span class="label">Current &lt;assets&gt;</span></summary>', out)
+        self.assertIn(b"<li>2</li>", out)
+        # Each form of the labelled outline, read back, is that form of the list.
+        for form, list_args in ((["--lf"], ["-d", ".", "-m"]), (["--tree"], ["-d", ".", "-m"]), (["--json"], ["-d", ".", "-m"]),
+                                (["--html"], ["-d", ".", "-m"]), (["--codes"], []), (["--codes", "--labels=,"], [])):
+            with self.subTest(form=form):
+                label_args = [a for a in form if a.startswith("--labels")] or ["--labels"]
+                form_args = [a for a in form if not a.startswith("--labels")]
+                read_back = run("--from-outline", *label_args, *form_args, stdin=outline)
+                if list_args:
+                    self.assertEqual(read_back, run(*list_args, "--labels", *form_args, stdin=codes))
+                else:
+                    sep = label_args[0].partition("=")[2] or "\t"
+                    self.assertEqual(read_back, (0, f"1{sep}Assets\n1-1{sep}Current <assets>\n1-1-01{sep}\n1-2\n"
+                                                 .encode(), ""))
+        self.assertEqual(run("--from-outline", "--lf", stdin=outline), (0, outline, ""),
+                         "without --labels the tab is part of the text")
+
     def test_sorted_writes_a_sorted_list_group_by_group_and_refuses_what_comes_back(self):
         found = subprocess.run(["find", self.make_folder(), "/usr/share/doc", "-type", "f"],
                                capture_output=True, timeout=120).stdout.split(b"\n")
