@@ -127,7 +127,6 @@ void CheckConflicts(const Options& options) {
   if (options.sorted && options.fromOutline) throw UsageError("--sorted and --from-outline conflict");
   if (options.fromOutline && options.SplitsOrBuildsAList())
     throw UsageError("--from-outline and the options of reading a list (-d, -m, -s, --sort) conflict");
-  if (options.sorted && options.labels) throw UsageError("--sorted and --labels conflict");
 }
 
 const KnownOption kOptions[] = {

@@ -909,6 +909,13 @@ class Lists(Scratch):
         # Unmerged, a branch that comes back is written again, as without --sorted.
         self.assertEqual(run("-d", "/", "--sorted", "--lf", stdin=b"a/x/1\na/y\na/x/2\nb\n"),
                          (0, b"a\n\tx\n\t\t1\n\ty\n\tx\n\t\t2\nb\n", ""))
+        # A node's codes all stand in its root's group, so its first label reaches it there.
+        labelled = b"a/x\tfirst\na\troot\na/x\tsecond\nb/y\tlast\n"
+        for form in ("--lf", "--codes", "--json"):
+            with self.subTest(form=form):
+                whole = run("-d", "/", "-m", "--labels", form, stdin=labelled)
+                self.assertEqual(whole[0], 0)
+                self.assertEqual(run("-d", "/", "-m", "--sorted", "--labels", form, stdin=labelled), whole)
 
     def test_an_outline_indented_with_spaces_loads_with_indent(self):
         outline = self.file("plan.outline", b"A\n  B\n    C\n  D\n")
