@@ -90,6 +90,7 @@ private:
     const std::vector<std::uint32_t> sources = list_->Fill(tree);
     if (options_.form == OutputForm::Codes) return WriteCodes(tree, sources, writing_);
     if (outline) CheckOutlineLines(tree, sources);
+    if (options_.form == OutputForm::Json || options_.form == OutputForm::Html) CheckDecoding(tree, sources);
     if (!feed_) {
       form_ = makeForm_(out_);
       feed_.emplace(*form_, options_.maxDepth);
@@ -146,6 +147,26 @@ private:
       if (!FitsOutlineLine(list_->Segment(node))) Refuse(node, "segment", list_->Segment(node), "an outline line");
       if (list_->Label(node).find_first_of("\r\n") != std::string_view::npos)
         Refuse(node, "label", list_->Label(node), "an outline line");
+    }
+  }
+
+  // Refuses, before the tree's nodes are written, the first whose text or label does not decode
+  // in the locale's encoding, as a form in UTF-8 would when it came to it.
+  void CheckDecoding(const TTreeNodes& tree, const std::vector<std::uint32_t>& sources) const {
+    DiscardingSink discard;
+    const std::unique_ptr<NodeForm> check = makeForm_(discard);
+    NodeFeed checking(*check);
+    try {
+      for (std::uint32_t id = 0; id < tree.Count(); ++id)
+        checking.Add(static_cast<std::size_t>(tree.Node(id).Level()), tree.Node(id).Text(), LabelOf(sources[id]));
+      checking.End();
+    } catch (const UndecodableText& error) {
+      const std::uint32_t node = sources[static_cast<std::size_t>(error.Node())];
+      const std::string shown = "node \"" + EscapedBytes(list_->Segment(node)) + "\"";
+      const bool label = Utf8Text().Decodes(list_->Segment(node));
+      throw ListRefusal(PlaceOf(list_->Origin(node)) + ": " +
+                        (label ? "label \"" + EscapedBytes(list_->Label(node)) + "\" of " + shown : shown) + " is " +
+                        error.what());
     }
   }
 

@@ -837,6 +837,19 @@ class Lists(Scratch):
         self.assertFails(run("-d", "/", "-m", "-J", stdin=b"a/b\na/\xff\n"), 1,
                          'pathtree-outline: (standard input):2: node "\\xFF" is not valid text in the locale\'s '
                          'encoding (UTF-8)\n')
+        # Far more output than any buffer holds stands before the node, and none of it is written.
+        before = b"".join(b"a/%d\n" % n for n in range(200000))
+        cases = [
+            ([], b"z/\xff\n", 'node "\\xFF"', 200001),
+            (["--labels"], b"z/y\tlabel \xff\n", 'label "label \\xFF" of node "y"', 200001),
+            (["--sorted"], b"a/\xff\n", 'node "\\xFF"', 200001),
+        ]
+        for args, bad, node, line in cases:
+            for form in ("-J", "-H"):
+                with self.subTest(args=args, bad=bad, form=form):
+                    self.assertFails(run("-d", "/", "-m", form, *args, stdin=before + bad), 1,
+                                     f"pathtree-outline: (standard input):{line}: {node} is not valid text in the "
+                                     "locale's encoding (UTF-8)\n")
 
     def test_a_find_print0_list_keeps_every_record(self):
         root = self.make_folder()
