@@ -62,8 +62,9 @@ bool SortsBefore(std::string_view a, std::string_view b, SiblingOrder order) {
 ListTree::ListTree(BuildOptions options) : options_(std::move(options)) {}
 
 void ListTree::Clear() noexcept {
-  nodes_.clear();
-  texts_.clear();
+  count_ = 0;
+  texts_.Clear();
+  labels_.clear();
   std::fill(lookup_.begin(), lookup_.end(), Slot{kNone, 0});
   looked_ = 0;
   firstRoot_ = lastRoot_ = kNone;
@@ -84,26 +85,18 @@ void ListTree::Add(std::string_view code, std::uint64_t origin, std::optional<st
 void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, std::optional<std::string_view> label) {
   if (segments.Empty()) return;
   if (options_.Merges()) {
-    // Segments that spell, byte for byte, those of the code before stand for the same nodes,
-    // which a sorted list finds without a look-up.
-    // The path stays open below a shorter code, so that the same branch goes on after it.
+    hashes_.resize(segments.Count());
     std::size_t depth = 0;
-    while (depth < segments.Count() && depth < lastPath_.size() && Text(lastPath_[depth]) == segments[depth]) ++depth;
-    for (; depth < segments.Count(); ++depth) {
-      const std::size_t before = nodes_.size();
-      const std::uint32_t node = ChildOf(depth == 0 ? kNone : lastPath_[depth - 1], segments[depth], origin);
-      const bool open = depth < lastPath_.size() && lastPath_[depth] == node;
-      if (open) continue;
-      if (options_.branchesTogether && nodes_.size() == before) throw EBranchComesBack(segments[depth], origin);
-      lastPath_.resize(depth);
-      lastPath_.push_back(node);
-    }
-    return SetLabel(lastPath_[segments.Count() - 1], label);
+    for (; depth < segments.Count() && depth < lastPath_.size() && Text(lastPath_[depth]) == segments[depth]; ++depth)
+      hashes_[depth] = At(lastPath_[depth]).hash;
+    for (; depth < segments.Count(); ++depth)
+      hashes_[depth] = HashAfter(depth == 0 ? kTopHash : hashes_[depth - 1], segments[depth]);
+    return AddMerged(segments, hashes_.data(), origin, label);
   }
   // Unmerged, the roots merge, and below them a segment is shared when all above it were and
   // the root's codes last wrote the same text at its depth; else it, and every segment after
   // it, is written anew.
-  const std::uint32_t root = ChildOf(kNone, segments[0], origin);
+  const std::uint32_t root = ChildOf(kNone, segments[0], HashAfter(kTopHash, segments[0]), origin);
   std::vector<std::uint32_t>& path = openPaths_[root];
   if (path.empty()) path.push_back(root);
   std::size_t depth = 1;
@@ -111,6 +104,60 @@ void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, st
   if (depth < segments.Count()) path.resize(depth);
   for (; depth < segments.Count(); ++depth) path.push_back(Make(path.back(), segments[depth], origin));
   SetLabel(path[segments.Count() - 1], label);
+}
+
+void ListTree::AddMerged(const SegmentList& segments, const std::uint32_t* hashes, std::uint64_t origin,
+                         std::optional<std::string_view> label) {
+  // Segments that spell, byte for byte, those of the code before stand for the same nodes,
+  // which a sorted list finds without a look-up.
+  // The path stays open below a shorter code, so that the same branch goes on after it.
+  std::size_t depth = 0;
+  while (depth < segments.Count() && depth < lastPath_.size() && Text(lastPath_[depth]) == segments[depth]) ++depth;
+  for (; depth < segments.Count(); ++depth) {
+    const std::uint32_t before = count_;
+    const std::uint32_t node = ChildOf(depth == 0 ? kNone : lastPath_[depth - 1], segments[depth], hashes[depth], origin);
+    const bool open = depth < lastPath_.size() && lastPath_[depth] == node;
+    if (open) continue;
+    if (options_.branchesTogether && count_ == before) throw EBranchComesBack(segments[depth], origin);
+    lastPath_.resize(depth);
+    lastPath_.push_back(node);
+  }
+  SetLabel(lastPath_[segments.Count() - 1], label);
+}
+
+void ListTree::AddAll(std::span<const Code> codes) {
+  if (!options_.Merges()) {
+    for (const Code& code : codes) Add(code.code, code.origin, code.label);
+    return;
+  }
+  // First every code is split and its paths hashed, and the slots they look up are fetched;
+  // paths that spell, byte for byte, those of the code before share their hashes and nodes.
+  if (manySegments_.size() < codes.size()) manySegments_.resize(codes.size());
+  manyHashes_.clear();
+  const std::size_t mask = lookup_.empty() ? 0 : lookup_.size() - 1;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    SegmentList& segments = manySegments_[i];
+    Split(codes[i].code, segments);
+    const std::size_t first = manyHashes_.size();
+    std::size_t depth = 0;
+    if (i > 0) {
+      const SegmentList& before = manySegments_[i - 1];
+      const std::size_t beforeFirst = first - before.Count();
+      for (; depth < segments.Count() && depth < before.Count() && segments[depth] == before[depth]; ++depth)
+        manyHashes_.push_back(manyHashes_[beforeFirst + depth]);
+    }
+    for (; depth < segments.Count(); ++depth) {
+      const std::uint32_t hash = HashAfter(depth == 0 ? kTopHash : manyHashes_.back(), segments[depth]);
+      manyHashes_.push_back(hash);
+      if (!lookup_.empty()) __builtin_prefetch(&lookup_[hash & mask]);
+    }
+  }
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const SegmentList& segments = manySegments_[i];
+    if (!segments.Empty()) AddMerged(segments, manyHashes_.data() + at, codes[i].origin, codes[i].label);
+    at += segments.Count();
+  }
 }
 
 namespace {
@@ -134,34 +181,20 @@ std::uint64_t HashBytes(std::string_view text, std::uint64_t seed) {
 
 }  // namespace
 
-std::uint32_t ListTree::HashOf(std::uint32_t parent, std::string_view segment) {
-  std::string_view key = segment;
-  if (!options_.caseSensitive) {
-    folder_.Fold(segment, folded_);
-    key = folded_;
-  }
-  return static_cast<std::uint32_t>(HashBytes(key, parent));
+std::uint32_t ListTree::HashAfter(std::uint32_t above, std::string_view segment) {
+  if (options_.caseSensitive) return static_cast<std::uint32_t>(HashBytes(segment, above));
+  folder_.Fold(segment, folded_);
+  return static_cast<std::uint32_t>(HashBytes(folded_, above));
 }
 
-std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, std::uint64_t origin) {
-  const std::uint32_t hash = HashOf(parent, segment);
-  if (parent == kNone || nodes_[parent].children >= kLookedUpFrom) return LookedUpChildOf(parent, segment, hash, origin);
-  for (std::uint32_t child = nodes_[parent].firstChild; child != kNone; child = nodes_[child].next)
-    if (nodes_[child].hash == hash && Same(Text(child), segment)) return child;
-  const std::uint32_t node = Make(parent, segment, origin, hash);
-  if (nodes_[parent].children == kLookedUpFrom)
-    for (std::uint32_t child = nodes_[parent].firstChild; child != kNone; child = nodes_[child].next) Place(child);
-  return node;
-}
-
-std::uint32_t ListTree::LookedUpChildOf(std::uint32_t parent, std::string_view segment, std::uint32_t hash,
-                                        std::uint64_t origin) {
-  if (looked_ * 2 >= lookup_.size()) GrowLookup();
+std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, std::uint32_t hash,
+                                std::uint64_t origin) {
+  ReserveLookup(1);
   const std::size_t mask = lookup_.size() - 1;
   std::size_t at = hash & mask;
   for (; lookup_[at].node != kNone; at = (at + 1) & mask) {
     const Slot slot = lookup_[at];
-    if (slot.hash == hash && nodes_[slot.node].parent == parent && Same(Text(slot.node), segment)) return slot.node;
+    if (slot.hash == hash && At(slot.node).parent == parent && Same(Text(slot.node), segment)) return slot.node;
   }
   const std::uint32_t node = Make(parent, segment, origin, hash);
   lookup_[at] = Slot{node, hash};
@@ -169,20 +202,14 @@ std::uint32_t ListTree::LookedUpChildOf(std::uint32_t parent, std::string_view s
   return node;
 }
 
-// Places a node that is not in lookup_ yet.
-void ListTree::Place(std::uint32_t node) {
-  if (looked_ * 2 >= lookup_.size()) GrowLookup();
-  const std::size_t mask = lookup_.size() - 1;
-  std::size_t at = nodes_[node].hash & mask;
-  while (lookup_[at].node != kNone) at = (at + 1) & mask;
-  lookup_[at] = Slot{node, nodes_[node].hash};
-  ++looked_;
-}
-
-// Doubles the table and places every node again by its hash, which the slot keeps: a table
-// holds fewer than 2^32 slots, so the hash's 32 bits place it in any size.
-void ListTree::GrowLookup() {
-  std::vector<Slot> old(std::max<std::size_t>(64, lookup_.size() * 2), Slot{kNone, 0});
+// Doubles the table until it is at most three quarters full with the nodes to come, and places every node
+// again by its hash, which the slot keeps: a table holds fewer than 2^32 slots, so the hash's
+// 32 bits place it in any size.
+void ListTree::ReserveLookup(std::size_t more) {
+  std::size_t size = std::max<std::size_t>(64, lookup_.size());
+  while ((looked_ + more) * 4 > size * 3) size *= 2;
+  if (size == lookup_.size()) return;
+  std::vector<Slot> old(size, Slot{kNone, 0});
   old.swap(lookup_);
   const std::size_t mask = lookup_.size() - 1;
   for (const Slot& slot : old) {
@@ -194,15 +221,14 @@ void ListTree::GrowLookup() {
 }
 
 std::uint32_t ListTree::Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin, std::uint32_t hash) {
-  const auto node = static_cast<std::uint32_t>(nodes_.size());
+  const std::uint32_t node = count_;
   if (node == kNone) throw std::bad_alloc();
-  nodes_.push_back(Node{texts_.size(), 0, origin, static_cast<std::uint32_t>(segment.size()), kNoLabel, parent});
-  nodes_.back().hash = hash;
-  if (parent != kNone) ++nodes_[parent].children;
-  texts_.append(segment);
-  std::uint32_t& last = parent == kNone ? lastRoot_ : nodes_[parent].lastChild;
-  if (last == kNone) (parent == kNone ? firstRoot_ : nodes_[parent].firstChild) = node;
-  else nodes_[last].next = node;
+  if ((node >> kBlockBits) == nodeBlocks_.size()) nodeBlocks_.push_back(std::make_unique<Node[]>(kInBlock + 1));
+  At(node) = Node{texts_.Store(segment), origin, static_cast<std::uint32_t>(segment.size()), kNoLabel, parent, hash};
+  ++count_;
+  std::uint32_t& last = parent == kNone ? lastRoot_ : At(parent).lastChild;
+  if (last == kNone) (parent == kNone ? firstRoot_ : At(parent).firstChild) = node;
+  else At(last).next = node;
   last = node;
   return node;
 }
@@ -213,19 +239,17 @@ bool ListTree::Same(std::string_view a, std::string_view b) const {
 
 void ListTree::SetLabel(std::uint32_t node, std::optional<std::string_view> label) {
   if (!label || HasLabel(node)) return;
-  nodes_[node].label = texts_.size();
-  nodes_[node].labelLength = static_cast<std::uint32_t>(label->size());
-  texts_.append(*label);
+  At(node).label = static_cast<std::uint32_t>(labels_.size());
+  labels_.emplace_back(texts_.Store(*label), label->size());
 }
 
 std::string_view ListTree::Label(std::uint32_t node) const {
-  if (!HasLabel(node)) return {};
-  return {texts_.data() + nodes_[node].label, nodes_[node].labelLength};
+  return HasLabel(node) ? labels_[At(node).label] : std::string_view();
 }
 
 std::vector<std::uint32_t> ListTree::Ordered(std::uint32_t first) const {
   std::vector<std::uint32_t> children;
-  for (std::uint32_t child = first; child != kNone; child = nodes_[child].next) children.push_back(child);
+  for (std::uint32_t child = first; child != kNone; child = At(child).next) children.push_back(child);
   // Siblings of equal bytes stand in the order of their first code, which their numbers keep.
   std::sort(children.begin(), children.end(), [this](std::uint32_t a, std::uint32_t b) {
     if (SortsBefore(Text(a), Text(b), options_.order)) return true;
@@ -235,29 +259,23 @@ std::vector<std::uint32_t> ListTree::Ordered(std::uint32_t first) const {
   return children;
 }
 
-std::vector<std::uint32_t> ListTree::Fill(TTreeNodes& tree, std::optional<std::string_view> labelAfter) const {
-  tree.Clear();
-  std::string labelled;
-  std::vector<std::uint32_t> sources;
-  sources.reserve(nodes_.size());
-  // Each level of the path being filled: the tree node its nodes are children of, and the next
-  // of them to add: in input order the sibling chain, else the sorted list.
+void ListTree::Visit(const Visitor& visit) const {
+  // Each level of the path being visited: the next of its nodes, in input order along the
+  // sibling chain, else in the sorted list.
   struct Level {
-    TTreeNode parent;
     std::uint32_t next;
     std::vector<std::uint32_t> sorted;
     std::size_t at = 0;
   };
   const bool sorted = options_.order != SiblingOrder::Input;
-  const auto levelOf = [&](TTreeNode parent, std::uint32_t first) {
-    if (!sorted) return Level{parent, first, {}};
-    Level level{parent, kNone, Ordered(first)};
+  const auto levelOf = [&](std::uint32_t first) {
+    if (!sorted) return Level{first, {}};
+    Level level{kNone, Ordered(first)};
     if (!level.sorted.empty()) level.next = level.sorted[0];
     return level;
   };
   std::vector<Level> stack;
-  stack.push_back(levelOf(TTreeNode(), firstRoot_));
-  DrawingSuspension suspension(tree);
+  stack.push_back(levelOf(firstRoot_));
   while (!stack.empty()) {
     Level& level = stack.back();
     const std::uint32_t node = level.next;
@@ -266,16 +284,29 @@ std::vector<std::uint32_t> ListTree::Fill(TTreeNodes& tree, std::optional<std::s
       continue;
     }
     if (sorted) level.next = ++level.at < level.sorted.size() ? level.sorted[level.at] : kNone;
-    else level.next = nodes_[node].next;
+    else level.next = At(node).next;
+    visit(node, stack.size() - 1);
+    if (At(node).firstChild != kNone) stack.push_back(levelOf(At(node).firstChild));
+  }
+}
+
+std::vector<std::uint32_t> ListTree::Fill(TTreeNodes& tree, std::optional<std::string_view> labelAfter) const {
+  tree.Clear();
+  std::string labelled;
+  std::vector<std::uint32_t> sources;
+  sources.reserve(count_);
+  std::vector<TTreeNode> parents;  // the tree node added last at each depth
+  DrawingSuspension suspension(tree);
+  Visit([&](std::uint32_t node, std::size_t depth) {
     std::string_view text = Text(node);
     if (labelAfter && HasLabel(node)) {
       labelled.assign(text).append(*labelAfter).append(Label(node));
       text = labelled;
     }
-    const TTreeNode added = tree.AddChild(level.parent, text);
+    parents.resize(depth);
+    parents.push_back(tree.AddChild(depth == 0 ? TTreeNode() : parents.back(), text));
     sources.push_back(node);
-    if (nodes_[node].firstChild != kNone) stack.push_back(levelOf(added, nodes_[node].firstChild));
-  }
+  });
   return sources;
 }
 

@@ -7,10 +7,14 @@
 #include <pathtree/PathCode.h>
 #include <pathtree/TextCompare.h>
 #include <pathtree/TreeNodes.h>
+#include <pathtree/detail/TextStore.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -60,8 +64,19 @@ public:
   void AddSegments(const SegmentList& segments, std::uint64_t origin = 0,
                    std::optional<std::string_view> label = std::nullopt);
 
-  std::size_t Count() const noexcept { return nodes_.size(); }  // Nodes so far.
-  // Removes every node and label, keeping the memory taken, for a list that starts again.
+  // A code with its number and label, as Add takes them.
+  struct Code {
+    std::string_view code;
+    std::uint64_t origin = 0;
+    std::optional<std::string_view> label;
+  };
+  // Adds codes one after another as Add does, the same tree, faster: where the list merges,
+  // the look-ups of every code are started before the first is made. A code that raises
+  // leaves the codes before it added and those after it not.
+  void AddAll(std::span<const Code> codes);
+
+  std::size_t Count() const noexcept { return count_; }  // Nodes so far.
+  // Removes every node and label, for a list that starts again.
   void Clear() noexcept;
 
   // Splits a code into segments as Add does.
@@ -69,61 +84,73 @@ public:
   // Whether two segments stand for the same node (byte for byte, or with letter case ignored).
   bool Same(std::string_view a, std::string_view b) const;
 
-  // Fills tree (emptied first) with the nodes in tree order, siblings as the options order them,
-  // and gives, for each node of tree by its id, the node of this list: the index that Segment,
-  // Origin and Label take. With labelAfter, a node that has a label gets the text segment,
-  // labelAfter, label; else its segment.
+  // Goes through the nodes in tree order, siblings as the options order them, giving each its
+  // index (the one that Segment, Origin and Label take) and its depth, 0 at the top level.
+  using Visitor = std::function<void(std::uint32_t node, std::size_t depth)>;
+  void Visit(const Visitor& visit) const;
+  // Fills tree (emptied first) with the nodes in tree order, as Visit gives them, and gives, for
+  // each node of tree by its id, the node of this list. With labelAfter, a node that has a label
+  // gets the text segment, labelAfter, label; else its segment.
   std::vector<std::uint32_t> Fill(TTreeNodes& tree, std::optional<std::string_view> labelAfter = std::nullopt) const;
   // A node's segment, as the first code that named it spelled it.
   std::string_view Segment(std::uint32_t node) const { return Text(node); }
   // The number given with the code that made a node.
-  std::uint64_t Origin(std::uint32_t node) const { return nodes_[node].origin; }
+  std::uint64_t Origin(std::uint32_t node) const { return At(node).origin; }
   // A node's label; HasLabel says whether it was given one (an empty one counts).
   std::string_view Label(std::uint32_t node) const;
-  bool HasLabel(std::uint32_t node) const { return nodes_[node].labelLength != kNoLabel; }
+  bool HasLabel(std::uint32_t node) const { return At(node).label != kNoLabel; }
+  bool HasChildren(std::uint32_t node) const { return At(node).firstChild != kNone; }
 
 private:
   static constexpr std::uint32_t kNone = 0xffffffffu;
   static constexpr std::uint32_t kNoLabel = 0xffffffffu;
   struct Node {
-    std::size_t text;        // where its segment starts in texts_
-    std::size_t label;       // where its label starts in texts_
+    const char* text;  // its segment, in texts_
     std::uint64_t origin;
     std::uint32_t textLength;
-    std::uint32_t labelLength = kNoLabel;
+    std::uint32_t label;  // its index in labels_, kNoLabel for none
     std::uint32_t parent;
+    std::uint32_t hash;  // of its path, as the look-up places it
     std::uint32_t firstChild = kNone;
     std::uint32_t lastChild = kNone;
     std::uint32_t next = kNone;  // its next sibling
-    std::uint32_t hash = 0;      // merging: of its parent and key, as the look-up places it
-    std::uint32_t children = 0;  // how many it has
   };
-  // A node's first children are found by walking its sibling chain, which a sorted list has
-  // close at hand; from this many on, they are found in lookup_.
-  static constexpr std::uint32_t kLookedUpFrom = 8;
-  std::string_view Text(std::uint32_t node) const { return {texts_.data() + nodes_[node].text, nodes_[node].textLength}; }
-  // The child of parent (kNone: a root) whose segment equals segment, made when there is none.
-  std::uint32_t ChildOf(std::uint32_t parent, std::string_view segment, std::uint64_t origin);
-  std::uint32_t HashOf(std::uint32_t parent, std::string_view segment);
-  // The child of parent found in lookup_, made and placed there when there is none.
-  std::uint32_t LookedUpChildOf(std::uint32_t parent, std::string_view segment, std::uint32_t hash, std::uint64_t origin);
-  void Place(std::uint32_t node);
-  void GrowLookup();
+  // The nodes by their index, in blocks that never move, so that the list grows without copying
+  // what it holds.
+  static constexpr unsigned kBlockBits = 16;
+  static constexpr std::uint32_t kInBlock = (std::uint32_t{1} << kBlockBits) - 1;
+  Node& At(std::uint32_t node) { return nodeBlocks_[node >> kBlockBits][node & kInBlock]; }
+  const Node& At(std::uint32_t node) const { return nodeBlocks_[node >> kBlockBits][node & kInBlock]; }
+  std::string_view Text(std::uint32_t node) const { return {At(node).text, At(node).textLength}; }
+  // The hash of a path: of its last segment's key (the segment, letter case folded where it is
+  // ignored) after the hash of the path above it, kTopHash for the top level. Merging, it
+  // stands for a node, so that a code's look-ups can start before its upper nodes are found.
+  static constexpr std::uint32_t kTopHash = 0x4f6cdd1du;
+  std::uint32_t HashAfter(std::uint32_t above, std::string_view segment);
+  // Merging: adds a code, given the hash of each of its paths from the top down.
+  void AddMerged(const SegmentList& segments, const std::uint32_t* hashes, std::uint64_t origin,
+                 std::optional<std::string_view> label);
+  // The child of parent (kNone: a top-level node) whose segment equals segment, found in
+  // lookup_ by its path's hash, made and placed there when there is none.
+  std::uint32_t ChildOf(std::uint32_t parent, std::string_view segment, std::uint32_t hash, std::uint64_t origin);
+  // Makes lookup_ large enough for this many more nodes, so that it does not grow meanwhile.
+  void ReserveLookup(std::size_t more);
   std::uint32_t Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin, std::uint32_t hash = 0);
   void SetLabel(std::uint32_t node, std::optional<std::string_view> label);
-  // The children of a node (kNone: the roots) in the order the options give.
+  // The children of a node (kNone: the top-level nodes) in the order the options give.
   std::vector<std::uint32_t> Ordered(std::uint32_t first) const;
 
   BuildOptions options_;
   CaseFolder folder_;
   CodePage codePage_ = CodePage::Current();
-  std::vector<Node> nodes_;
-  std::string texts_;
+  std::vector<std::unique_ptr<Node[]>> nodeBlocks_;
+  std::uint32_t count_ = 0;
+  detail::TextStore texts_;  // the segments and labels
+  std::vector<std::string_view> labels_;
   std::uint32_t firstRoot_ = kNone;
   std::uint32_t lastRoot_ = kNone;
-  // The nodes by their parent and segment (letter case folded where it is ignored), open
-  // addressing: each slot a node and its hash, kNone where empty; the roots always, and where the
-  // list merges, the children of every node that has kLookedUpFrom of them.
+  // The nodes by their path's hash, open addressing: each slot a node and its hash, kNone where
+  // empty; the top-level nodes always, and where the list merges, every node.
   struct Slot {
     std::uint32_t node;
     std::uint32_t hash;
@@ -136,6 +163,10 @@ private:
   // Without merging: each root's open path, the nodes its codes last wrote at each depth.
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> openPaths_;
   SegmentList segments_;
+  std::vector<std::uint32_t> hashes_;
+  // AddAll: the segments of each code, and the hashes of every code's paths one after another.
+  std::vector<SegmentList> manySegments_;
+  std::vector<std::uint32_t> manyHashes_;
 };
 
 }  // namespace pathtree
