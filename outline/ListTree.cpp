@@ -85,13 +85,14 @@ void ListTree::Add(std::string_view code, std::uint64_t origin, std::optional<st
 void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, std::optional<std::string_view> label) {
   if (segments.Empty()) return;
   if (options_.Merges()) {
-    hashes_.resize(segments.Count());
-    std::size_t depth = 0;
-    for (; depth < segments.Count() && depth < lastPath_.size() && Text(lastPath_[depth]) == segments[depth]; ++depth)
-      hashes_[depth] = At(lastPath_[depth]).hash;
-    for (; depth < segments.Count(); ++depth)
-      hashes_[depth] = HashAfter(depth == 0 ? kTopHash : hashes_[depth - 1], segments[depth]);
-    return AddMerged(segments, hashes_.data(), origin, label);
+    views_.clear();
+    hashes_.clear();
+    for (std::size_t depth = 0; depth < segments.Count(); ++depth) {
+      views_.push_back(segments[depth]);
+      const bool open = depth < lastPath_.size() && hashes_.size() == depth && Text(lastPath_[depth]) == segments[depth];
+      hashes_.push_back(open ? At(lastPath_[depth]).hash : HashAfter(depth == 0 ? kTopHash : hashes_.back(), segments[depth]));
+    }
+    return AddMerged(views_.data(), views_.size(), hashes_.data(), origin, label);
   }
   // Unmerged, the roots merge, and below them a segment is shared when all above it were and
   // the root's codes last wrote the same text at its depth; else it, and every segment after
@@ -106,14 +107,14 @@ void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, st
   SetLabel(path[segments.Count() - 1], label);
 }
 
-void ListTree::AddMerged(const SegmentList& segments, const std::uint32_t* hashes, std::uint64_t origin,
-                         std::optional<std::string_view> label) {
+void ListTree::AddMerged(const std::string_view* segments, std::size_t count, const std::uint32_t* hashes,
+                         std::uint64_t origin, std::optional<std::string_view> label) {
   // Segments that spell, byte for byte, those of the code before stand for the same nodes,
   // which a sorted list finds without a look-up.
   // The path stays open below a shorter code, so that the same branch goes on after it.
   std::size_t depth = 0;
-  while (depth < segments.Count() && depth < lastPath_.size() && Text(lastPath_[depth]) == segments[depth]) ++depth;
-  for (; depth < segments.Count(); ++depth) {
+  while (depth < count && depth < lastPath_.size() && Text(lastPath_[depth]) == segments[depth]) ++depth;
+  for (; depth < count; ++depth) {
     const std::uint32_t before = count_;
     const std::uint32_t node = ChildOf(depth == 0 ? kNone : lastPath_[depth - 1], segments[depth], hashes[depth], origin);
     const bool open = depth < lastPath_.size() && lastPath_[depth] == node;
@@ -122,7 +123,30 @@ void ListTree::AddMerged(const SegmentList& segments, const std::uint32_t* hashe
     lastPath_.resize(depth);
     lastPath_.push_back(node);
   }
-  SetLabel(lastPath_[segments.Count() - 1], label);
+  SetLabel(lastPath_[count - 1], label);
+}
+
+std::size_t ListTree::SplitInto(std::string_view code, std::vector<std::string_view>& segments, SegmentList& list) const {
+  // One byte that is a whole character ends segments wherever it stands: they are the runs of
+  // bytes between, empty ones skipped, up to the code's first NUL.
+  if (options_.separator.size() == 1 && codePage_.CharacterRule() == CodePage::Rule::SingleBytes) {
+    code = code.substr(0, code.find('\0'));
+    const char separator = options_.separator[0];
+    std::size_t count = 0;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= code.size(); ++at) {
+      if (at < code.size() && code[at] != separator) continue;
+      if (at > start) {
+        segments.push_back(code.substr(start, at - start));
+        ++count;
+      }
+      start = at + 1;
+    }
+    return count;
+  }
+  Split(code, list);
+  for (std::size_t i = 0; i < list.Count(); ++i) segments.push_back(list[i]);
+  return list.Count();
 }
 
 void ListTree::AddAll(std::span<const Code> codes) {
@@ -130,33 +154,47 @@ void ListTree::AddAll(std::span<const Code> codes) {
     for (const Code& code : codes) Add(code.code, code.origin, code.label);
     return;
   }
-  // First every code is split and its paths hashed, and the slots they look up are fetched;
-  // paths that spell, byte for byte, those of the code before share their hashes and nodes.
-  if (manySegments_.size() < codes.size()) manySegments_.resize(codes.size());
+  // First every code is split and its paths hashed; paths that spell, byte for byte, those of
+  // the code before share their hashes and nodes, the others are looked up: their slots, then
+  // the nodes in them, then those nodes' segments are fetched ahead, each step while the one
+  // before is under way, so that the misses of many look-ups overlap.
+  if (manyLists_.size() < codes.size()) manyLists_.resize(codes.size());
+  manySegments_.clear();
   manyHashes_.clear();
-  const std::size_t mask = lookup_.empty() ? 0 : lookup_.size() - 1;
+  manyCounts_.clear();
+  ReserveLookup(0);
+  looking_.clear();
+  std::size_t beforeFirst = 0;
   for (std::size_t i = 0; i < codes.size(); ++i) {
-    SegmentList& segments = manySegments_[i];
-    Split(codes[i].code, segments);
-    const std::size_t first = manyHashes_.size();
+    const std::size_t first = manySegments_.size();
+    const std::size_t count = SplitInto(codes[i].code, manySegments_, manyLists_[i]);
+    const std::size_t beforeCount = i == 0 ? 0 : manyCounts_.back();
     std::size_t depth = 0;
-    if (i > 0) {
-      const SegmentList& before = manySegments_[i - 1];
-      const std::size_t beforeFirst = first - before.Count();
-      for (; depth < segments.Count() && depth < before.Count() && segments[depth] == before[depth]; ++depth)
-        manyHashes_.push_back(manyHashes_[beforeFirst + depth]);
-    }
-    for (; depth < segments.Count(); ++depth) {
-      const std::uint32_t hash = HashAfter(depth == 0 ? kTopHash : manyHashes_.back(), segments[depth]);
+    for (; depth < count && depth < beforeCount && manySegments_[first + depth] == manySegments_[beforeFirst + depth]; ++depth)
+      manyHashes_.push_back(manyHashes_[beforeFirst + depth]);
+    for (; depth < count; ++depth) {
+      const std::uint32_t hash = HashAfter(depth == 0 ? kTopHash : manyHashes_.back(), manySegments_[first + depth]);
       manyHashes_.push_back(hash);
-      if (!lookup_.empty()) __builtin_prefetch(&lookup_[hash & mask]);
+      looking_.push_back(hash);
+      __builtin_prefetch(&lookup_[hash & (lookup_.size() - 1)]);
     }
+    manyCounts_.push_back(count);
+    beforeFirst = first;
   }
+  const std::size_t mask = lookup_.size() - 1;
+  for (std::uint32_t& hash : looking_) {
+    const Slot slot = lookup_[hash & mask];
+    // The node a look-up will likely find, else kNone.
+    hash = slot.node != kNone && slot.hash == hash ? slot.node : kNone;
+    if (hash != kNone) __builtin_prefetch(&At(hash));
+  }
+  for (const std::uint32_t node : looking_)
+    if (node != kNone) __builtin_prefetch(At(node).text);
   std::size_t at = 0;
   for (std::size_t i = 0; i < codes.size(); ++i) {
-    const SegmentList& segments = manySegments_[i];
-    if (!segments.Empty()) AddMerged(segments, manyHashes_.data() + at, codes[i].origin, codes[i].label);
-    at += segments.Count();
+    if (manyCounts_[i] > 0)
+      AddMerged(manySegments_.data() + at, manyCounts_[i], manyHashes_.data() + at, codes[i].origin, codes[i].label);
+    at += manyCounts_[i];
   }
 }
 
@@ -274,6 +312,23 @@ void ListTree::Visit(const Visitor& visit) const {
     if (!level.sorted.empty()) level.next = level.sorted[0];
     return level;
   };
+  // The nodes are found some thousands ahead of their visit, so that the segment of a node a
+  // few visits on can be fetched while one is visited.
+  constexpr std::size_t kFoundAhead = 4096;
+  constexpr std::size_t kFetchedAhead = 16;
+  struct Found {
+    std::uint32_t node;
+    std::uint32_t depth;
+  };
+  std::vector<Found> found;
+  found.reserve(kFoundAhead);
+  const auto visitFound = [&] {
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      if (i + kFetchedAhead < found.size()) __builtin_prefetch(At(found[i + kFetchedAhead].node).text);
+      visit(found[i].node, found[i].depth);
+    }
+    found.clear();
+  };
   std::vector<Level> stack;
   stack.push_back(levelOf(firstRoot_));
   while (!stack.empty()) {
@@ -285,9 +340,11 @@ void ListTree::Visit(const Visitor& visit) const {
     }
     if (sorted) level.next = ++level.at < level.sorted.size() ? level.sorted[level.at] : kNone;
     else level.next = At(node).next;
-    visit(node, stack.size() - 1);
+    found.push_back({node, static_cast<std::uint32_t>(stack.size() - 1)});
+    if (found.size() == kFoundAhead) visitFound();
     if (At(node).firstChild != kNone) stack.push_back(levelOf(At(node).firstChild));
   }
+  visitFound();
 }
 
 std::vector<std::uint32_t> ListTree::Fill(TTreeNodes& tree, std::optional<std::string_view> labelAfter) const {

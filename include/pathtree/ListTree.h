@@ -128,7 +128,7 @@ private:
   static constexpr std::uint32_t kTopHash = 0x4f6cdd1du;
   std::uint32_t HashAfter(std::uint32_t above, std::string_view segment);
   // Merging: adds a code, given the hash of each of its paths from the top down.
-  void AddMerged(const SegmentList& segments, const std::uint32_t* hashes, std::uint64_t origin,
+  void AddMerged(const std::string_view* segments, std::size_t count, const std::uint32_t* hashes, std::uint64_t origin,
                  std::optional<std::string_view> label);
   // The child of parent (kNone: a top-level node) whose segment equals segment, found in
   // lookup_ by its path's hash, made and placed there when there is none.
@@ -163,10 +163,18 @@ private:
   // Without merging: each root's open path, the nodes its codes last wrote at each depth.
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> openPaths_;
   SegmentList segments_;
+  std::vector<std::string_view> views_;
   std::vector<std::uint32_t> hashes_;
-  // AddAll: the segments of each code, and the hashes of every code's paths one after another.
-  std::vector<SegmentList> manySegments_;
+  // Adds to segments those of code, as views of its bytes where no byte of it needs to be
+  // copied, else of list; gives how many.
+  std::size_t SplitInto(std::string_view code, std::vector<std::string_view>& segments, SegmentList& list) const;
+  // AddAll: every code's segments and their paths' hashes one after another, how many each code
+  // has, and the lists of the codes that are split by copying.
+  std::vector<std::string_view> manySegments_;
   std::vector<std::uint32_t> manyHashes_;
+  std::vector<std::size_t> manyCounts_;
+  std::vector<SegmentList> manyLists_;
+  std::vector<std::uint32_t> looking_;  // the hashes looked up, then the nodes likely found
 };
 
 }  // namespace pathtree
