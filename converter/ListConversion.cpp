@@ -133,7 +133,7 @@ private:
     constexpr std::uint64_t kNoNumber = ~std::uint64_t{0};
     Shown shown[2] = {{kNoNumber, 0}, {kNoNumber, 0}};
     try {
-      list_->Visit([&](std::uint32_t node, std::size_t depth) {
+      list_->Visit([&](std::uint32_t node, std::size_t depth, bool) {
         if (writing_ && visited % (1u << 16) == 0) writing_(visited, count);
         if (depth < options_.maxDepth) {
           shown[0] = shown[1];
@@ -186,7 +186,7 @@ private:
     for (std::uint32_t node = 0; fits && node < list_->Count(); ++node) fits = FitsOutline(node);
     if (fits) return;
     // Some node does not: the first of them in tree order is refused.
-    list_->Visit([&](std::uint32_t node, std::size_t) {
+    list_->Visit([&](std::uint32_t node, std::size_t, bool) {
       if (!FitsOutlineLine(list_->Segment(node))) Refuse(node, "segment", list_->Segment(node), "an outline line");
       if (!FitsOutline(node)) Refuse(node, "label", list_->Label(node), "an outline line");
     });
@@ -206,12 +206,12 @@ private:
     std::string record;
     const std::size_t count = list_->Count();
     std::size_t id = 0;
-    list_->Visit([&](std::uint32_t source, std::size_t level) {
+    list_->Visit([&](std::uint32_t source, std::size_t level, bool hasChildren) {
       if (progress && id % (1u << 16) == 0) progress(id, count);
       ++id;
       code.resize(level == 0 ? 0 : ends[level - 1]);
       if (level > 0) code.append(separator.empty() ? "-" : separator);
-      if (!SpellSegmentBetween(list_->Segment(source), separator, !list_->HasChildren(source), codePage_, code))
+      if (!SpellSegmentBetween(list_->Segment(source), separator, !hasChildren, codePage_, code))
         Refuse(source, "segment", list_->Segment(source), "a path code");
       ends.resize(level);
       ends.push_back(code.size());

@@ -67,7 +67,6 @@ void ListTree::Clear() noexcept {
   labels_.clear();
   std::fill(lookup_.begin(), lookup_.end(), Slot{kNone, 0});
   looked_ = 0;
-  firstRoot_ = lastRoot_ = kNone;
   lastPath_.clear();
   openPaths_.clear();
 }
@@ -133,14 +132,14 @@ std::size_t ListTree::SplitInto(std::string_view code, std::vector<std::string_v
     code = code.substr(0, code.find('\0'));
     const char separator = options_.separator[0];
     std::size_t count = 0;
-    std::size_t start = 0;
-    for (std::size_t at = 0; at <= code.size(); ++at) {
-      if (at < code.size() && code[at] != separator) continue;
-      if (at > start) {
-        segments.push_back(code.substr(start, at - start));
+    for (std::size_t start = 0; start < code.size();) {
+      const void* found = std::memchr(code.data() + start, separator, code.size() - start);
+      const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - code.data()) : code.size();
+      if (end > start) {
+        segments.push_back(code.substr(start, end - start));
         ++count;
       }
-      start = at + 1;
+      start = end + 1;
     }
     return count;
   }
@@ -264,10 +263,6 @@ std::uint32_t ListTree::Make(std::uint32_t parent, std::string_view segment, std
   if ((node >> kBlockBits) == nodeBlocks_.size()) nodeBlocks_.push_back(std::make_unique<Node[]>(kInBlock + 1));
   At(node) = Node{texts_.Store(segment), origin, static_cast<std::uint32_t>(segment.size()), kNoLabel, parent, hash};
   ++count_;
-  std::uint32_t& last = parent == kNone ? lastRoot_ : At(parent).lastChild;
-  if (last == kNone) (parent == kNone ? firstRoot_ : At(parent).firstChild) = node;
-  else At(last).next = node;
-  last = node;
   return node;
 }
 
@@ -285,37 +280,40 @@ std::string_view ListTree::Label(std::uint32_t node) const {
   return HasLabel(node) ? labels_[At(node).label] : std::string_view();
 }
 
-std::vector<std::uint32_t> ListTree::Ordered(std::uint32_t first) const {
-  std::vector<std::uint32_t> children;
-  for (std::uint32_t child = first; child != kNone; child = At(child).next) children.push_back(child);
-  // Siblings of equal bytes stand in the order of their first code, which their numbers keep.
-  std::sort(children.begin(), children.end(), [this](std::uint32_t a, std::uint32_t b) {
+ListTree::ChildIndex ListTree::Children() const {
+  // Counted by their parents, then placed in the order of their indexes.
+  ChildIndex index;
+  index.starts.assign(std::size_t{count_} + 2, 0);
+  for (std::uint32_t node = 0; node < count_; ++node) ++index.starts[At(node).parent + 2u];
+  for (std::size_t i = 1; i < index.starts.size(); ++i) index.starts[i] += index.starts[i - 1];
+  index.children.resize(count_);
+  std::vector<std::uint32_t> next(index.starts.begin(), index.starts.end() - 1);
+  for (std::uint32_t node = 0; node < count_; ++node) index.children[next[At(node).parent + 1u]++] = node;
+  return index;
+}
+
+void ListTree::Sort(ChildIndex& index) const {
+  // Siblings of equal bytes stand in the order of their first code, which their indexes keep.
+  const auto before = [this](std::uint32_t a, std::uint32_t b) {
     if (SortsBefore(Text(a), Text(b), options_.order)) return true;
     return !SortsBefore(Text(b), Text(a), options_.order) && a < b;
-  });
-  if (options_.reverse) std::reverse(children.begin(), children.end());
-  return children;
+  };
+  for (std::size_t parent = 0; parent + 1 < index.starts.size(); ++parent) {
+    const auto first = index.children.begin() + index.starts[parent];
+    const auto last = index.children.begin() + index.starts[parent + 1];
+    if (last - first < 2) continue;
+    std::sort(first, last, before);
+    if (options_.reverse) std::reverse(first, last);
+  }
 }
 
 void ListTree::Visit(const Visitor& visit) const {
-  // Each level of the path being visited: the next of its nodes, in input order along the
-  // sibling chain, else in the sorted list.
-  struct Level {
-    std::uint32_t next;
-    std::vector<std::uint32_t> sorted;
-    std::size_t at = 0;
-  };
-  const bool sorted = options_.order != SiblingOrder::Input;
-  const auto levelOf = [&](std::uint32_t first) {
-    if (!sorted) return Level{first, {}};
-    Level level{kNone, Ordered(first)};
-    if (!level.sorted.empty()) level.next = level.sorted[0];
-    return level;
-  };
+  ChildIndex index = Children();
+  if (options_.order != SiblingOrder::Input) Sort(index);
   // The nodes are found some thousands ahead of their visit, so that the segment of a node a
   // few visits on can be fetched while one is visited.
   constexpr std::size_t kFoundAhead = 4096;
-  constexpr std::size_t kFetchedAhead = 16;
+  constexpr std::size_t kFetchedAhead = 16;  // its segment; its node twice as far
   struct Found {
     std::uint32_t node;
     std::uint32_t depth;
@@ -324,25 +322,31 @@ void ListTree::Visit(const Visitor& visit) const {
   found.reserve(kFoundAhead);
   const auto visitFound = [&] {
     for (std::size_t i = 0; i < found.size(); ++i) {
+      if (i + 2 * kFetchedAhead < found.size()) __builtin_prefetch(&At(found[i + 2 * kFetchedAhead].node));
       if (i + kFetchedAhead < found.size()) __builtin_prefetch(At(found[i + kFetchedAhead].node).text);
-      visit(found[i].node, found[i].depth);
+      const std::uint32_t node = found[i].node;
+      visit(node, found[i].depth, index.End(node) > index.Begin(node));
     }
     found.clear();
   };
+  // Each level of the path being visited: where the next of its nodes, and the last, stand in
+  // the index.
+  struct Level {
+    std::size_t at;
+    std::size_t end;
+  };
   std::vector<Level> stack;
-  stack.push_back(levelOf(firstRoot_));
+  stack.push_back({index.Begin(kNone), index.End(kNone)});
   while (!stack.empty()) {
     Level& level = stack.back();
-    const std::uint32_t node = level.next;
-    if (node == kNone) {
+    if (level.at == level.end) {
       stack.pop_back();
       continue;
     }
-    if (sorted) level.next = ++level.at < level.sorted.size() ? level.sorted[level.at] : kNone;
-    else level.next = At(node).next;
+    const std::uint32_t node = index.children[level.at++];
     found.push_back({node, static_cast<std::uint32_t>(stack.size() - 1)});
     if (found.size() == kFoundAhead) visitFound();
-    if (At(node).firstChild != kNone) stack.push_back(levelOf(At(node).firstChild));
+    if (index.End(node) > index.Begin(node)) stack.push_back({index.Begin(node), index.End(node)});
   }
   visitFound();
 }
@@ -354,7 +358,7 @@ std::vector<std::uint32_t> ListTree::Fill(TTreeNodes& tree, std::optional<std::s
   sources.reserve(count_);
   std::vector<TTreeNode> parents;  // the tree node added last at each depth
   DrawingSuspension suspension(tree);
-  Visit([&](std::uint32_t node, std::size_t depth) {
+  Visit([&](std::uint32_t node, std::size_t depth, bool) {
     std::string_view text = Text(node);
     if (labelAfter && HasLabel(node)) {
       labelled.assign(text).append(*labelAfter).append(Label(node));

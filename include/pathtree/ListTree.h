@@ -85,8 +85,9 @@ public:
   bool Same(std::string_view a, std::string_view b) const;
 
   // Goes through the nodes in tree order, siblings as the options order them, giving each its
-  // index (the one that Segment, Origin and Label take) and its depth, 0 at the top level.
-  using Visitor = std::function<void(std::uint32_t node, std::size_t depth)>;
+  // index (the one that Segment, Origin and Label take), its depth (0 at the top level) and
+  // whether it has children.
+  using Visitor = std::function<void(std::uint32_t node, std::size_t depth, bool hasChildren)>;
   void Visit(const Visitor& visit) const;
   // Fills tree (emptied first) with the nodes in tree order, as Visit gives them, and gives, for
   // each node of tree by its id, the node of this list. With labelAfter, a node that has a label
@@ -99,7 +100,6 @@ public:
   // A node's label; HasLabel says whether it was given one (an empty one counts).
   std::string_view Label(std::uint32_t node) const;
   bool HasLabel(std::uint32_t node) const { return At(node).label != kNoLabel; }
-  bool HasChildren(std::uint32_t node) const { return At(node).firstChild != kNone; }
 
 private:
   static constexpr std::uint32_t kNone = 0xffffffffu;
@@ -111,9 +111,6 @@ private:
     std::uint32_t label;  // its index in labels_, kNoLabel for none
     std::uint32_t parent;
     std::uint32_t hash;  // of its path, as the look-up places it
-    std::uint32_t firstChild = kNone;
-    std::uint32_t lastChild = kNone;
-    std::uint32_t next = kNone;  // its next sibling
   };
   // The nodes by their index, in blocks that never move, so that the list grows without copying
   // what it holds.
@@ -137,8 +134,17 @@ private:
   void ReserveLookup(std::size_t more);
   std::uint32_t Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin, std::uint32_t hash = 0);
   void SetLabel(std::uint32_t node, std::optional<std::string_view> label);
-  // The children of a node (kNone: the top-level nodes) in the order the options give.
-  std::vector<std::uint32_t> Ordered(std::uint32_t first) const;
+  // Every node's children in the order the options give, one node's after another: the top
+  // level's first, then each node's by its index. A node's children stand in the order of
+  // their indexes, which is that of their first codes, until sorted.
+  struct ChildIndex {
+    std::vector<std::uint32_t> starts;  // where the top level's, then each node's, begin in children
+    std::vector<std::uint32_t> children;
+    std::size_t Begin(std::uint32_t node) const { return starts[node + 1u]; }  // kNone: the top level
+    std::size_t End(std::uint32_t node) const { return starts[node + 2u]; }
+  };
+  ChildIndex Children() const;
+  void Sort(ChildIndex& index) const;
 
   BuildOptions options_;
   CaseFolder folder_;
@@ -147,8 +153,6 @@ private:
   std::uint32_t count_ = 0;
   detail::TextStore texts_;  // the segments and labels
   std::vector<std::string_view> labels_;
-  std::uint32_t firstRoot_ = kNone;
-  std::uint32_t lastRoot_ = kNone;
   // The nodes by their path's hash, open addressing: each slot a node and its hash, kNone where
   // empty; the top-level nodes always, and where the list merges, every node.
   struct Slot {
