@@ -86,10 +86,12 @@ void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, st
   if (options_.Merges()) {
     views_.clear();
     hashes_.clear();
+    // Paths that spell, byte for byte, those of the code before are its nodes' paths.
+    bool same = true;
     for (std::size_t depth = 0; depth < segments.Count(); ++depth) {
       views_.push_back(segments[depth]);
-      const bool open = depth < lastPath_.size() && hashes_.size() == depth && Text(lastPath_[depth]) == segments[depth];
-      hashes_.push_back(open ? At(lastPath_[depth]).hash : HashAfter(depth == 0 ? kTopHash : hashes_.back(), segments[depth]));
+      same = same && depth < lastPath_.size() && Text(lastPath_[depth]) == segments[depth];
+      hashes_.push_back(same ? At(lastPath_[depth]).hash : HashAfter(depth == 0 ? kTopHash : hashes_.back(), segments[depth]));
     }
     return AddMerged(views_.data(), views_.size(), hashes_.data(), origin, label);
   }
