@@ -5,9 +5,14 @@
 #include <pathtree/Errors.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstring>
+#include <exception>
+#include <locale.h>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace pathtree {
@@ -54,9 +59,18 @@ int CompareNames(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool SortsBefore(std::string_view a, std::string_view b, SiblingOrder order) {
+namespace {
+
+// Gives <0, 0 or >0 as a sorts before, with or after b among siblings in this order.
+int CompareSiblings(std::string_view a, std::string_view b, SiblingOrder order) {
   const int by = order == SiblingOrder::Version ? CompareVersions(a, b) : order == SiblingOrder::Name ? CompareNames(a, b) : 0;
-  return by != 0 ? by < 0 : a < b;
+  return by != 0 ? by : a.compare(b);
+}
+
+}  // namespace
+
+bool SortsBefore(std::string_view a, std::string_view b, SiblingOrder order) {
+  return CompareSiblings(a, b, order) < 0;
 }
 
 ListTree::ListTree(BuildOptions options) : options_(std::move(options)) {}
@@ -297,16 +311,50 @@ ListTree::ChildIndex ListTree::Children() const {
 void ListTree::Sort(ChildIndex& index) const {
   // Siblings of equal bytes stand in the order of their first code, which their indexes keep.
   const auto before = [this](std::uint32_t a, std::uint32_t b) {
-    if (SortsBefore(Text(a), Text(b), options_.order)) return true;
-    return !SortsBefore(Text(b), Text(a), options_.order) && a < b;
+    const int by = CompareSiblings(Text(a), Text(b), options_.order);
+    return by < 0 || (by == 0 && a < b);
   };
-  for (std::size_t parent = 0; parent + 1 < index.starts.size(); ++parent) {
-    const auto first = index.children.begin() + index.starts[parent];
-    const auto last = index.children.begin() + index.starts[parent + 1];
-    if (last - first < 2) continue;
-    std::sort(first, last, before);
-    if (options_.reverse) std::reverse(first, last);
+  // Sorts the children of the nodes from, up to last, each in the index.
+  const auto sortSiblings = [&](std::size_t from, std::size_t last) {
+    for (std::size_t parent = from; parent < last; ++parent) {
+      const auto first = index.children.begin() + index.starts[parent];
+      const auto end = index.children.begin() + index.starts[parent + 1];
+      if (end - first < 2) continue;
+      std::sort(first, end, before);
+      if (options_.reverse) std::reverse(first, end);
+    }
+  };
+  const std::size_t parents = index.starts.size() - 1;  // the top level and every node
+  const unsigned workers = count_ < kSortedApartFrom ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMostSorters);
+  if (workers == 1) return sortSiblings(0, parents);
+  // Each worker takes the nodes that hold its share of the children, in this thread's locale,
+  // which names are compared by.
+  const locale_t locale = uselocale(nullptr);
+  std::vector<std::exception_ptr> failures(workers);
+  std::vector<std::thread> threads;
+  std::size_t from = 0;
+  for (unsigned worker = 0; worker < workers; ++worker) {
+    const std::size_t share = std::size_t{count_} * (worker + 1) / workers;
+    const std::size_t last = worker + 1 == workers ? parents
+        : static_cast<std::size_t>(std::lower_bound(index.starts.begin() + from, index.starts.end() - 1, share) - index.starts.begin());
+    const auto sortShare = [&, from, last, worker] {
+      uselocale(locale);
+      try {
+        sortSiblings(from, last);
+      } catch (...) {
+        failures[worker] = std::current_exception();
+      }
+    };
+    try {
+      threads.emplace_back(sortShare);
+    } catch (const std::system_error&) {
+      sortShare();  // no thread to be had: this one sorts the share
+    }
+    from = last;
   }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
 }
 
 void ListTree::Visit(const Visitor& visit) const {

@@ -144,7 +144,10 @@ private:
     std::size_t End(std::uint32_t node) const { return starts[node + 2u]; }
   };
   ChildIndex Children() const;
+  // Sorts each node's children; a large list on several threads, each taking some nodes'.
   void Sort(ChildIndex& index) const;
+  static constexpr std::uint32_t kSortedApartFrom = 1u << 16;  // nodes
+  static constexpr unsigned kMostSorters = 8;
 
   BuildOptions options_;
   CaseFolder folder_;
