@@ -73,7 +73,15 @@ bool SortsBefore(std::string_view a, std::string_view b, SiblingOrder order) {
   return CompareSiblings(a, b, order) < 0;
 }
 
-ListTree::ListTree(BuildOptions options) : options_(std::move(options)) {}
+ListTree::ListTree(BuildOptions options) : options_(std::move(options)) {
+  // Where every ASCII character folds to one ASCII byte, an ASCII text's key is those bytes.
+  std::string key;
+  for (int c = 0; c < 0x80; ++c) {
+    folder_.Fold(std::string(1, static_cast<char>(c)), key);
+    if (key.size() != 1 || static_cast<unsigned char>(key[0]) >= 0x80) asciiKeys_ = false;
+    else asciiKey_[static_cast<std::size_t>(c)] = key[0];
+  }
+}
 
 void ListTree::Clear() noexcept {
   count_ = 0;
@@ -236,6 +244,17 @@ std::uint64_t HashBytes(std::string_view text, std::uint64_t seed) {
 
 std::uint32_t ListTree::HashAfter(std::uint32_t above, std::string_view segment) {
   if (options_.caseSensitive) return static_cast<std::uint32_t>(HashBytes(segment, above));
+  // A short ASCII segment's key is its bytes lowered one by one, as the folder would.
+  if (asciiKeys_ && segment.size() <= kShortKey) {
+    char key[kShortKey];
+    unsigned char high = 0;
+    for (std::size_t i = 0; i < segment.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(segment[i]);
+      high |= byte;
+      key[i] = asciiKey_[byte & 0x7f];
+    }
+    if (high < 0x80) return static_cast<std::uint32_t>(HashBytes({key, segment.size()}, above));
+  }
   folder_.Fold(segment, folded_);
   return static_cast<std::uint32_t>(HashBytes(folded_, above));
 }
@@ -283,7 +302,7 @@ std::uint32_t ListTree::Make(std::uint32_t parent, std::string_view segment, std
 }
 
 bool ListTree::Same(std::string_view a, std::string_view b) const {
-  return options_.caseSensitive ? a == b : folder_.Equal(a, b);
+  return a == b || (!options_.caseSensitive && folder_.Equal(a, b));
 }
 
 void ListTree::SetLabel(std::uint32_t node, std::optional<std::string_view> label) {

@@ -9,6 +9,7 @@
 #include <pathtree/TreeNodes.h>
 #include <pathtree/detail/TextStore.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -165,6 +166,11 @@ private:
   std::vector<Slot> lookup_;
   std::size_t looked_ = 0;  // nodes in lookup_
   std::string folded_;
+  // The key of each ASCII character where each is one ASCII byte (asciiKeys_), as CaseFolder
+  // folds it, so that a short ASCII segment is hashed without a folded copy.
+  static constexpr std::size_t kShortKey = 64;
+  std::array<char, 128> asciiKey_{};
+  bool asciiKeys_ = true;
   // Merging: the nodes of the code before, from its root down.
   std::vector<std::uint32_t> lastPath_;
   // Without merging: each root's open path, the nodes its codes last wrote at each depth.
