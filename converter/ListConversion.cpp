@@ -242,8 +242,8 @@ private:
   std::unordered_set<std::string> roots_;
   SegmentList segments_;
   // Without --sorted: the codes read since the list last had some, their bytes in keptText_.
-  static constexpr std::size_t kCodesAtOnce = 256;
-  static constexpr std::size_t kKeptBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kCodesAtOnce = 16384;
+  static constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
   struct KeptCode {
     std::size_t code;
     std::size_t codeLength;

@@ -113,14 +113,14 @@ void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, st
     for (std::size_t depth = 0; depth < segments.Count(); ++depth) {
       views_.push_back(segments[depth]);
       same = same && depth < lastPath_.size() && Text(lastPath_[depth]) == segments[depth];
-      hashes_.push_back(same ? At(lastPath_[depth]).hash : HashAfter(depth == 0 ? kTopHash : hashes_.back(), segments[depth]));
+      hashes_.push_back(same ? At(lastPath_[depth]).hash : HashAfter(depth == 0 ? kTopHash : hashes_.back(), segments[depth], folded_));
     }
     return AddMerged(views_.data(), views_.size(), hashes_.data(), origin, label);
   }
   // Unmerged, the roots merge, and below them a segment is shared when all above it were and
   // the root's codes last wrote the same text at its depth; else it, and every segment after
   // it, is written anew.
-  const std::uint32_t root = ChildOf(kNone, segments[0], HashAfter(kTopHash, segments[0]), origin);
+  const std::uint32_t root = ChildOf(kNone, segments[0], HashAfter(kTopHash, segments[0], folded_), origin);
   std::vector<std::uint32_t>& path = openPaths_[root];
   if (path.empty()) path.push_back(root);
   std::size_t depth = 1;
@@ -177,48 +177,123 @@ void ListTree::AddAll(std::span<const Code> codes) {
     for (const Code& code : codes) Add(code.code, code.origin, code.label);
     return;
   }
-  // First every code is split and its paths hashed; paths that spell, byte for byte, those of
-  // the code before share their hashes and nodes, the others are looked up: their slots, then
-  // the nodes in them, then those nodes' segments are fetched ahead, each step while the one
-  // before is under way, so that the misses of many look-ups overlap.
-  if (manyLists_.size() < codes.size()) manyLists_.resize(codes.size());
-  manySegments_.clear();
-  manyHashes_.clear();
-  manyCounts_.clear();
-  ReserveLookup(0);
-  looking_.clear();
+  // Every code is split and its paths hashed first, which needs nothing of the tree: many
+  // codes in parts, each on a thread of its own. Then the parts are added in turn.
+  const std::size_t parts = codes.size() < kPreparedApartFrom ? 1
+      : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostPreparers);
+  if (prepared_.size() < parts) prepared_.resize(parts);
+  const auto partOf = [&](std::size_t part) {
+    return codes.subspan(codes.size() * part / parts, codes.size() * (part + 1) / parts - codes.size() * part / parts);
+  };
+  InParallel(parts, [&](std::size_t part) { Prepare(partOf(part), prepared_[part]); });
+  for (std::size_t part = 0; part < parts; ++part) AddPrepared(partOf(part), prepared_[part]);
+}
+
+void ListTree::Prepare(std::span<const Code> codes, Prepared& prepared) const {
+  prepared.segments.clear();
+  prepared.hashes.clear();
+  prepared.counts.clear();
+  if (prepared.lists.size() < codes.size()) prepared.lists.resize(codes.size());
   std::size_t beforeFirst = 0;
   for (std::size_t i = 0; i < codes.size(); ++i) {
-    const std::size_t first = manySegments_.size();
-    const std::size_t count = SplitInto(codes[i].code, manySegments_, manyLists_[i]);
-    const std::size_t beforeCount = i == 0 ? 0 : manyCounts_.back();
+    const std::size_t first = prepared.segments.size();
+    const std::size_t count = SplitInto(codes[i].code, prepared.segments, prepared.lists[i]);
+    const std::size_t beforeCount = i == 0 ? 0 : prepared.counts.back();
+    // Paths that spell, byte for byte, those of the code before have their hashes.
     std::size_t depth = 0;
-    for (; depth < count && depth < beforeCount && manySegments_[first + depth] == manySegments_[beforeFirst + depth]; ++depth)
-      manyHashes_.push_back(manyHashes_[beforeFirst + depth]);
-    for (; depth < count; ++depth) {
-      const std::uint32_t hash = HashAfter(depth == 0 ? kTopHash : manyHashes_.back(), manySegments_[first + depth]);
-      manyHashes_.push_back(hash);
-      looking_.push_back(hash);
-      __builtin_prefetch(&lookup_[hash & (lookup_.size() - 1)]);
-    }
-    manyCounts_.push_back(count);
+    for (; depth < count && depth < beforeCount && prepared.segments[first + depth] == prepared.segments[beforeFirst + depth];
+         ++depth)
+      prepared.hashes.push_back(prepared.hashes[beforeFirst + depth]);
+    for (; depth < count; ++depth)
+      prepared.hashes.push_back(
+          HashAfter(depth == 0 ? kTopHash : prepared.hashes.back(), prepared.segments[first + depth], prepared.folded));
+    prepared.counts.push_back(count);
     beforeFirst = first;
   }
+}
+
+void ListTree::AddPrepared(std::span<const Code> codes, Prepared& prepared) {
+  // The table does not grow meanwhile, so that what is fetched ahead stays where it was.
+  ReserveLookup(prepared.segments.size());
   const std::size_t mask = lookup_.size() - 1;
-  for (std::uint32_t& hash : looking_) {
-    const Slot slot = lookup_[hash & mask];
-    // The node a look-up will likely find, else kNone.
-    hash = slot.node != kNone && slot.hash == hash ? slot.node : kNone;
-    if (hash != kNone) __builtin_prefetch(&At(hash));
+  // The codes go in steps of kStep: the slots of a step's look-ups are fetched, then, a step
+  // later, the nodes in them, then their segments, and a step later still the codes are added,
+  // so that the misses of many look-ups overlap.
+  constexpr std::size_t kStep = 64;
+  std::vector<std::size_t>& firsts = prepared.firsts;  // where each code's segments begin
+  firsts.resize(codes.size() + 1);
+  firsts[0] = 0;
+  for (std::size_t i = 0; i < codes.size(); ++i) firsts[i + 1] = firsts[i] + prepared.counts[i];
+  std::vector<std::uint32_t>& likely = prepared.likely;  // the node each look-up will likely find
+  likely.resize(prepared.segments.size());
+  const auto segmentsOf = [&](std::size_t step) {
+    const std::size_t begin = std::min(step * kStep, codes.size());
+    return std::pair(firsts[begin], firsts[std::min(begin + kStep, codes.size())]);
+  };
+  const std::size_t steps = (codes.size() + kStep - 1) / kStep;
+  for (std::size_t step = 0; step < steps + 3; ++step) {
+    if (step < steps) {
+      const auto [begin, end] = segmentsOf(step);
+      for (std::size_t i = begin; i < end; ++i) __builtin_prefetch(&lookup_[prepared.hashes[i] & mask]);
+    }
+    if (step >= 1 && step - 1 < steps) {
+      const auto [begin, end] = segmentsOf(step - 1);
+      for (std::size_t i = begin; i < end; ++i) {
+        likely[i] = LikelyNode(prepared.hashes[i]);
+        if (likely[i] != kNone) __builtin_prefetch(&At(likely[i]));
+      }
+    }
+    if (step >= 2 && step - 2 < steps) {
+      const auto [begin, end] = segmentsOf(step - 2);
+      for (std::size_t i = begin; i < end; ++i)
+        if (likely[i] != kNone) __builtin_prefetch(At(likely[i]).text);
+    }
+    if (step >= 3) {
+      const std::size_t begin = (step - 3) * kStep;
+      for (std::size_t i = begin; i < std::min(begin + kStep, codes.size()); ++i)
+        if (prepared.counts[i] > 0)
+          AddMerged(prepared.segments.data() + firsts[i], prepared.counts[i], prepared.hashes.data() + firsts[i],
+                    codes[i].origin, codes[i].label);
+    }
   }
-  for (const std::uint32_t node : looking_)
-    if (node != kNone) __builtin_prefetch(At(node).text);
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (manyCounts_[i] > 0)
-      AddMerged(manySegments_.data() + at, manyCounts_[i], manyHashes_.data() + at, codes[i].origin, codes[i].label);
-    at += manyCounts_[i];
+}
+
+// The first node of the hash's slots up to the first empty one, or the first few, that has it.
+std::uint32_t ListTree::LikelyNode(std::uint32_t hash) const {
+  constexpr std::size_t kMostProbes = 8;
+  const std::size_t mask = lookup_.size() - 1;
+  for (std::size_t probe = 0, at = hash & mask; probe < kMostProbes; ++probe, at = (at + 1) & mask) {
+    const Slot slot = lookup_[at];
+    if (slot.node == kNone || slot.hash == hash) return slot.node;
   }
+  return kNone;
+}
+
+void ListTree::InParallel(std::size_t parts, const std::function<void(std::size_t part)>& work) const {
+  if (parts == 1) return work(0);
+  // Each thread works in this thread's locale, which splitting, folding and collation read.
+  const locale_t locale = uselocale(nullptr);
+  std::vector<std::exception_ptr> failures(parts);
+  std::vector<std::thread> threads;
+  const auto doPart = [&](std::size_t part) {
+    uselocale(locale);
+    try {
+      work(part);
+    } catch (...) {
+      failures[part] = std::current_exception();
+    }
+  };
+  for (std::size_t part = 1; part < parts; ++part) {
+    try {
+      threads.emplace_back(doPart, part);
+    } catch (const std::system_error&) {
+      doPart(part);  // no thread to be had: this one does the part
+    }
+  }
+  doPart(0);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
 }
 
 namespace {
@@ -242,7 +317,7 @@ std::uint64_t HashBytes(std::string_view text, std::uint64_t seed) {
 
 }  // namespace
 
-std::uint32_t ListTree::HashAfter(std::uint32_t above, std::string_view segment) {
+std::uint32_t ListTree::HashAfter(std::uint32_t above, std::string_view segment, std::string& folded) const {
   if (options_.caseSensitive) return static_cast<std::uint32_t>(HashBytes(segment, above));
   // A short ASCII segment's key is its bytes lowered one by one, as the folder would.
   if (asciiKeys_ && segment.size() <= kShortKey) {
@@ -255,8 +330,8 @@ std::uint32_t ListTree::HashAfter(std::uint32_t above, std::string_view segment)
     }
     if (high < 0x80) return static_cast<std::uint32_t>(HashBytes({key, segment.size()}, above));
   }
-  folder_.Fold(segment, folded_);
-  return static_cast<std::uint32_t>(HashBytes(folded_, above));
+  folder_.Fold(segment, folded);
+  return static_cast<std::uint32_t>(HashBytes(folded, above));
 }
 
 std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, std::uint32_t hash,
@@ -344,36 +419,17 @@ void ListTree::Sort(ChildIndex& index) const {
     }
   };
   const std::size_t parents = index.starts.size() - 1;  // the top level and every node
-  const unsigned workers = count_ < kSortedApartFrom ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMostSorters);
-  if (workers == 1) return sortSiblings(0, parents);
-  // Each worker takes the nodes that hold its share of the children, in this thread's locale,
-  // which names are compared by.
-  const locale_t locale = uselocale(nullptr);
-  std::vector<std::exception_ptr> failures(workers);
-  std::vector<std::thread> threads;
-  std::size_t from = 0;
-  for (unsigned worker = 0; worker < workers; ++worker) {
-    const std::size_t share = std::size_t{count_} * (worker + 1) / workers;
-    const std::size_t last = worker + 1 == workers ? parents
-        : static_cast<std::size_t>(std::lower_bound(index.starts.begin() + from, index.starts.end() - 1, share) - index.starts.begin());
-    const auto sortShare = [&, from, last, worker] {
-      uselocale(locale);
-      try {
-        sortSiblings(from, last);
-      } catch (...) {
-        failures[worker] = std::current_exception();
-      }
-    };
-    try {
-      threads.emplace_back(sortShare);
-    } catch (const std::system_error&) {
-      sortShare();  // no thread to be had: this one sorts the share
-    }
-    from = last;
+  const std::size_t parts = count_ < kSortedApartFrom ? 1
+      : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostSorters);
+  // Each part takes the nodes that hold its share of the children.
+  std::vector<std::size_t> bounds(parts + 1, parents);
+  bounds[0] = 0;
+  for (std::size_t part = 1; part < parts; ++part) {
+    const std::size_t share = std::size_t{count_} * part / parts;
+    bounds[part] = static_cast<std::size_t>(
+        std::lower_bound(index.starts.begin() + bounds[part - 1], index.starts.end() - 1, share) - index.starts.begin());
   }
-  for (std::thread& thread : threads) thread.join();
-  for (const std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
+  InParallel(parts, [&](std::size_t part) { sortSiblings(bounds[part], bounds[part + 1]); });
 }
 
 void ListTree::Visit(const Visitor& visit) const {

@@ -124,7 +124,7 @@ private:
   // ignored) after the hash of the path above it, kTopHash for the top level. Merging, it
   // stands for a node, so that a code's look-ups can start before its upper nodes are found.
   static constexpr std::uint32_t kTopHash = 0x4f6cdd1du;
-  std::uint32_t HashAfter(std::uint32_t above, std::string_view segment);
+  std::uint32_t HashAfter(std::uint32_t above, std::string_view segment, std::string& folded) const;
   // Merging: adds a code, given the hash of each of its paths from the top down.
   void AddMerged(const std::string_view* segments, std::size_t count, const std::uint32_t* hashes, std::uint64_t origin,
                  std::optional<std::string_view> label);
@@ -148,7 +148,27 @@ private:
   // Sorts each node's children; a large list on several threads, each taking some nodes'.
   void Sort(ChildIndex& index) const;
   static constexpr std::uint32_t kSortedApartFrom = 1u << 16;  // nodes
-  static constexpr unsigned kMostSorters = 8;
+  static constexpr std::size_t kMostSorters = 8;
+  // Does work(part) for each part from 0, the first part on this thread and each other on a
+  // thread of its own, all in this thread's locale; passes on the failure of the first part
+  // that failed.
+  void InParallel(std::size_t parts, const std::function<void(std::size_t part)>& work) const;
+
+  // AddAll's codes, split, and their paths' hashes, made apart from the tree.
+  struct Prepared {
+    std::vector<std::string_view> segments;  // every code's, one after another
+    std::vector<std::uint32_t> hashes;       // each segment's path's
+    std::vector<std::size_t> counts;         // each code's segments
+    std::vector<SegmentList> lists;          // of the codes split by copying
+    std::string folded;
+    std::vector<std::size_t> firsts;         // adding: where each code's segments begin
+    std::vector<std::uint32_t> likely;       // adding: the node each look-up will likely find
+  };
+  void Prepare(std::span<const Code> codes, Prepared& prepared) const;
+  void AddPrepared(std::span<const Code> codes, Prepared& prepared);
+  std::uint32_t LikelyNode(std::uint32_t hash) const;
+  static constexpr std::size_t kPreparedApartFrom = 4096;  // codes
+  static constexpr std::size_t kMostPreparers = 4;
 
   BuildOptions options_;
   CaseFolder folder_;
@@ -181,13 +201,7 @@ private:
   // Adds to segments those of code, as views of its bytes where no byte of it needs to be
   // copied, else of list; gives how many.
   std::size_t SplitInto(std::string_view code, std::vector<std::string_view>& segments, SegmentList& list) const;
-  // AddAll: every code's segments and their paths' hashes one after another, how many each code
-  // has, and the lists of the codes that are split by copying.
-  std::vector<std::string_view> manySegments_;
-  std::vector<std::uint32_t> manyHashes_;
-  std::vector<std::size_t> manyCounts_;
-  std::vector<SegmentList> manyLists_;
-  std::vector<std::uint32_t> looking_;  // the hashes looked up, then the nodes likely found
+  std::vector<Prepared> prepared_;  // AddAll's, one for each part
 };
 
 }  // namespace pathtree

@@ -285,6 +285,40 @@ TEST(ListTree, AddsManyCodesAtOnceAsOneAtATime) {
   }
 }
 
+// A list large enough to be split and hashed on several threads, and sorted on several, gives
+// the plain reading's tree: the parts end inside runs of codes that share their paths.
+TEST(ListTree, GivesThePlainReadingsTreeOnALargeList) {
+  const LocaleScope locale(kUtf8);
+  ASSERT_TRUE(locale.Ok()) << locale.Missing();
+  static const std::vector<std::string> kPieces = {"a", "A", "b", "10", "9", "02", "x-1", "\xc3\xa9", "\xc3\x89", "Pod",
+                                                   "pod", "\xff"};
+  std::mt19937 random(21);
+  std::vector<std::string> codes(100000);
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    std::string& code = codes[i];
+    if (i > 0 && std::uniform_int_distribution<int>(0, 3)(random) == 0) code = codes[i - 1] + "/";
+    const int depth = std::uniform_int_distribution<int>(1, 6)(random);
+    for (int d = 0; d < depth; ++d)
+      code += kPieces[std::uniform_int_distribution<std::size_t>(0, kPieces.size() - 1)(random)] + "/";
+  }
+  for (const char order : {'i', 'v', 'n'}) {
+    for (const bool caseSensitive : {false, true}) {
+      const BuildOptions options{"/", true, caseSensitive,
+                                 order == 'i' ? SiblingOrder::Input : order == 'n' ? SiblingOrder::Name : SiblingOrder::Version,
+                                 order == 'n'};
+      ListTree list(options);
+      std::vector<ListTree::Code> batch;
+      for (const std::string& code : codes) batch.push_back({code, 0, std::nullopt});
+      list.AddAll(batch);
+      TTreeNodes tree;
+      list.Fill(tree);
+      ASSERT_GT(tree.Count(), 1u << 16) << "too few nodes to be sorted on several threads";
+      const reference::ListReading reading{"/", true, caseSensitive, order, order == 'n'};
+      ASSERT_EQ(LinesOf(tree), reference::List(codes, reading)) << "order " << order << " case " << caseSensitive;
+    }
+  }
+}
+
 // With the default options the list's tree is the tree of the window's outline, on any list
 // whose segments an outline line carries.
 TEST(ListTree, ByDefaultBuildsTheTreeOfTheOutline) {
