@@ -5,7 +5,6 @@
 #include <pathtree/Errors.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstring>
 #include <exception>
 #include <locale.h>

@@ -72,8 +72,9 @@ public:
     std::optional<std::string_view> label;
   };
   // Adds codes one after another as Add does, the same tree, faster: where the list merges,
-  // the look-ups of every code are started before the first is made. A code that raises
-  // leaves the codes before it added and those after it not.
+  // many codes are split and hashed on several threads, and the look-ups of each are started
+  // before the codes before it are added. A code that raises EBranchComesBack leaves the codes
+  // before it added and those after it not.
   void AddAll(std::span<const Code> codes);
 
   std::size_t Count() const noexcept { return count_; }  // Nodes so far.
@@ -165,6 +166,9 @@ private:
     std::vector<std::uint32_t> likely;       // adding: the node each look-up will likely find
   };
   void Prepare(std::span<const Code> codes, Prepared& prepared) const;
+  // Adds to segments those of code, as views of its bytes where no byte of it needs to be
+  // copied, else of list; gives how many.
+  std::size_t SplitInto(std::string_view code, std::vector<std::string_view>& segments, SegmentList& list) const;
   void AddPrepared(std::span<const Code> codes, Prepared& prepared);
   std::uint32_t LikelyNode(std::uint32_t hash) const;
   static constexpr std::size_t kPreparedApartFrom = 4096;  // codes
@@ -196,11 +200,9 @@ private:
   // Without merging: each root's open path, the nodes its codes last wrote at each depth.
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> openPaths_;
   SegmentList segments_;
+  // AddSegments, merging: the segments, and their paths' hashes.
   std::vector<std::string_view> views_;
   std::vector<std::uint32_t> hashes_;
-  // Adds to segments those of code, as views of its bytes where no byte of it needs to be
-  // copied, else of list; gives how many.
-  std::size_t SplitInto(std::string_view code, std::vector<std::string_view>& segments, SegmentList& list) const;
   std::vector<Prepared> prepared_;  // AddAll's, one for each part
 };
 
