@@ -245,7 +245,7 @@ void ListTree::AddPrepared(std::span<const Code> codes, Prepared& prepared) {
     if (step >= 2 && step - 2 < steps) {
       const auto [begin, end] = segmentsOf(step - 2);
       for (std::size_t i = begin; i < end; ++i)
-        if (likely[i] != kNone) __builtin_prefetch(At(likely[i]).text);
+        if (likely[i] != kNone && At(likely[i]).textLength > kTextHere) __builtin_prefetch(At(likely[i]).text.stored);
     }
     if (step >= 3) {
       const std::size_t begin = (step - 3) * kStep;
@@ -370,7 +370,14 @@ std::uint32_t ListTree::Make(std::uint32_t parent, std::string_view segment, std
   const std::uint32_t node = count_;
   if (node == kNone) throw std::bad_alloc();
   if ((node >> kBlockBits) == nodeBlocks_.size()) nodeBlocks_.push_back(std::make_unique<Node[]>(kInBlock + 1));
-  At(node) = Node{texts_.Store(segment), origin, static_cast<std::uint32_t>(segment.size()), kNoLabel, parent, hash};
+  Node& made = At(node);
+  if (segment.size() <= kTextHere) segment.copy(made.text.here, segment.size());
+  else made.text.stored = texts_.Store(segment);
+  made.origin = origin;
+  made.textLength = static_cast<std::uint32_t>(segment.size());
+  made.label = kNoLabel;
+  made.parent = parent;
+  made.hash = hash;
   ++count_;
   return node;
 }
@@ -437,7 +444,7 @@ void ListTree::Visit(const Visitor& visit) const {
   // The nodes are found some thousands ahead of their visit, so that the segment of a node a
   // few visits on can be fetched while one is visited.
   constexpr std::size_t kFoundAhead = 4096;
-  constexpr std::size_t kFetchedAhead = 16;  // its segment; its node twice as far
+  constexpr std::size_t kFetchedAhead = 16;  // a long segment; a node twice as far
   struct Found {
     std::uint32_t node;
     std::uint32_t depth;
@@ -447,7 +454,8 @@ void ListTree::Visit(const Visitor& visit) const {
   const auto visitFound = [&] {
     for (std::size_t i = 0; i < found.size(); ++i) {
       if (i + 2 * kFetchedAhead < found.size()) __builtin_prefetch(&At(found[i + 2 * kFetchedAhead].node));
-      if (i + kFetchedAhead < found.size()) __builtin_prefetch(At(found[i + kFetchedAhead].node).text);
+      if (i + kFetchedAhead < found.size() && At(found[i + kFetchedAhead].node).textLength > kTextHere)
+        __builtin_prefetch(At(found[i + kFetchedAhead].node).text.stored);
       const std::uint32_t node = found[i].node;
       visit(node, found[i].depth, index.End(node) > index.Begin(node));
     }

@@ -106,13 +106,21 @@ public:
 private:
   static constexpr std::uint32_t kNone = 0xffffffffu;
   static constexpr std::uint32_t kNoLabel = 0xffffffffu;
-  struct Node {
-    const char* text;  // its segment, in texts_
+  // A node takes one cache line, and a look-up that finds it reads nothing else where its
+  // segment is short.
+  static constexpr std::size_t kTextHere = 40;
+  struct alignas(64) Node {
     std::uint64_t origin;
     std::uint32_t textLength;
     std::uint32_t label;  // its index in labels_, kNoLabel for none
     std::uint32_t parent;
     std::uint32_t hash;  // of its path, as the look-up places it
+    // Its segment: here up to kTextHere bytes, else in texts_.
+    union {
+      char here[kTextHere];
+      const char* stored;
+    } text;
+    const char* TextData() const { return textLength <= kTextHere ? text.here : text.stored; }
   };
   // The nodes by their index, in blocks that never move, so that the list grows without copying
   // what it holds.
@@ -120,7 +128,7 @@ private:
   static constexpr std::uint32_t kInBlock = (std::uint32_t{1} << kBlockBits) - 1;
   Node& At(std::uint32_t node) { return nodeBlocks_[node >> kBlockBits][node & kInBlock]; }
   const Node& At(std::uint32_t node) const { return nodeBlocks_[node >> kBlockBits][node & kInBlock]; }
-  std::string_view Text(std::uint32_t node) const { return {At(node).text, At(node).textLength}; }
+  std::string_view Text(std::uint32_t node) const { return {At(node).TextData(), At(node).textLength}; }
   // The hash of a path: of its last segment's key (the segment, letter case folded where it is
   // ignored) after the hash of the path above it, kTopHash for the top level. Merging, it
   // stands for a node, so that a code's look-ups can start before its upper nodes are found.
@@ -179,7 +187,7 @@ private:
   CodePage codePage_ = CodePage::Current();
   std::vector<std::unique_ptr<Node[]>> nodeBlocks_;
   std::uint32_t count_ = 0;
-  detail::TextStore texts_;  // the segments and labels
+  detail::TextStore texts_;  // the long segments and the labels
   std::vector<std::string_view> labels_;
   // The nodes by their path's hash, open addressing: each slot a node and its hash, kNone where
   // empty; the top-level nodes always, and where the list merges, every node.
