@@ -176,16 +176,49 @@ void ListTree::AddAll(std::span<const Code> codes) {
     for (const Code& code : codes) Add(code.code, code.origin, code.label);
     return;
   }
-  // Every code is split and its paths hashed first, which needs nothing of the tree: many
-  // codes in parts, each on a thread of its own. Then the parts are added in turn.
+  // Every code is split and its paths hashed first, which needs nothing of the tree. Many
+  // codes go in parts, each split and hashed on a thread of its own while the parts before it
+  // are added.
   const std::size_t parts = codes.size() < kPreparedApartFrom ? 1
-      : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostPreparers);
+      : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, kMostPreparers);
   if (prepared_.size() < parts) prepared_.resize(parts);
   const auto partOf = [&](std::size_t part) {
     return codes.subspan(codes.size() * part / parts, codes.size() * (part + 1) / parts - codes.size() * part / parts);
   };
-  InParallel(parts, [&](std::size_t part) { Prepare(partOf(part), prepared_[part]); });
-  for (std::size_t part = 0; part < parts; ++part) AddPrepared(partOf(part), prepared_[part]);
+  if (parts == 1) {
+    Prepare(codes, prepared_[0]);
+    return AddPrepared(codes, prepared_[0]);
+  }
+  // Each thread works in this thread's locale, which splitting and folding read.
+  const locale_t locale = uselocale(nullptr);
+  std::vector<std::exception_ptr> failures(parts);
+  std::vector<std::thread> threads;
+  struct JoinAll {
+    std::vector<std::thread>& threads;
+    ~JoinAll() {
+      for (std::thread& thread : threads)
+        if (thread.joinable()) thread.join();
+    }
+  } joinAll{threads};
+  const auto prepare = [&](std::size_t part) {
+    uselocale(locale);
+    try {
+      Prepare(partOf(part), prepared_[part]);
+    } catch (...) {
+      failures[part] = std::current_exception();
+    }
+  };
+  try {
+    for (std::size_t part = 0; part < parts; ++part) threads.emplace_back(prepare, part);
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one prepares the parts left, each before adding it.
+  }
+  for (std::size_t part = 0; part < parts; ++part) {
+    if (part < threads.size()) threads[part].join();
+    else prepare(part);
+    if (failures[part]) std::rethrow_exception(failures[part]);
+    AddPrepared(partOf(part), prepared_[part]);
+  }
 }
 
 void ListTree::Prepare(std::span<const Code> codes, Prepared& prepared) const {

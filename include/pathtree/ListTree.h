@@ -180,7 +180,7 @@ private:
   void AddPrepared(std::span<const Code> codes, Prepared& prepared);
   std::uint32_t LikelyNode(std::uint32_t hash) const;
   static constexpr std::size_t kPreparedApartFrom = 4096;  // codes
-  static constexpr std::size_t kMostPreparers = 4;
+  static constexpr std::size_t kMostPreparers = 8;
 
   BuildOptions options_;
   CaseFolder folder_;
