@@ -41,7 +41,7 @@ public:
               record = record.substr(0, at);
             }
           }
-          if (!options_.sorted) return list_->Add(record, origin, label);
+          if (!options_.sorted) return Keep(record, origin, label);
           list_->Split(record, segments_);
           if (segments_.Empty()) return;
           if (!group_ || !list_->Same(*group_, segments_[0])) StartGroup(segments_[0], origin);
@@ -53,17 +53,14 @@ public:
           }
         },
         progress);
+    AddKept();
   }
 
   // The tree of what was read, or with --sorted of the last group, in the chosen form, which
   // then ends.
   void Finish() {
     Write();
-    try {
-      if (feed_) feed_->End();
-    } catch (const UndecodableText& error) {
-      RefuseUndecodable(error);
-    }
+    if (feed_) feed_->End();
   }
 
 private:
@@ -82,42 +79,54 @@ private:
     group_ = std::string(root);
   }
 
+  // Without --sorted the codes go to the list many at a time, which it builds faster: each
+  // record's code and label are kept until then.
+  void Keep(std::string_view code, std::uint64_t origin, std::optional<std::string_view> label) {
+    kept_.push_back({keptText_.size(), code.size(), origin, label.has_value(), 0, 0});
+    keptText_.append(code);
+    if (label) {
+      kept_.back().label = keptText_.size();
+      kept_.back().labelLength = label->size();
+      keptText_.append(*label);
+    }
+    if (kept_.size() == kCodesAtOnce || keptText_.size() >= kKeptBytes) AddKept();
+  }
+
+  void AddKept() {
+    codes_.clear();
+    for (const KeptCode& kept : kept_) {
+      const std::string_view text(keptText_);
+      codes_.push_back({text.substr(kept.code, kept.codeLength), kept.origin,
+                        kept.hasLabel ? std::optional<std::string_view>(text.substr(kept.label, kept.labelLength))
+                                      : std::nullopt});
+    }
+    list_->AddAll(codes_);
+    kept_.clear();
+    keptText_.clear();
+  }
+
   // Writes the tree of the nodes read since the last write. A form other than --codes is made
   // once and given every group's nodes in turn.
   void Write() {
-    TTreeNodes tree;
+    if (options_.form == OutputForm::Codes) return WriteCodes(writing_);
     const bool outline = options_.form == OutputForm::Outline || options_.form == OutputForm::OutlineCrLf;
-    const std::vector<std::uint32_t> sources = list_->Fill(tree);
-    if (options_.form == OutputForm::Codes) return WriteCodes(tree, sources, writing_);
-    if (outline) CheckOutlineLines(tree, sources);
-    if (options_.form == OutputForm::Json || options_.form == OutputForm::Html) CheckDecoding(tree, sources);
+    if (outline) CheckOutlineLines();
+    if (options_.form == OutputForm::Json || options_.form == OutputForm::Html) CheckDecoding();
     if (!feed_) {
       form_ = makeForm_(out_);
       feed_.emplace(*form_, options_.maxDepth);
     }
-    const auto count = static_cast<std::uint32_t>(tree.Count());
-    try {
-      for (std::uint32_t id = 0; id < count; ++id) {
-        if (writing_ && id % (1u << 16) == 0) writing_(id, count);
-        feed_->Add(static_cast<std::size_t>(tree.Node(id).Level()), tree.Node(id).Text(), LabelOf(sources[id]));
-      }
-    } catch (const UndecodableText& error) {
-      // The form is one node behind the feed: the node is this tree's, or the one fed last.
-      if (error.Node() < fed_) RefuseUndecodable(error);
-      const std::uint32_t node = sources[static_cast<std::size_t>(error.Node() - fed_)];
-      throw ListRefusal(PlaceOf(list_->Origin(node)) + ": node \"" + EscapedBytes(list_->Segment(node)) + "\" is " +
-                        error.what());
-    }
-    fed_ += count;
-    if (count > 0) {
-      lastFed_.origin = list_->Origin(sources.back());
-      lastFed_.segment.assign(list_->Segment(sources.back()));
-    }
+    // Every node of the tree was checked for what its form refuses, so writing it raises nothing.
+    const std::size_t count = list_->Count();
+    std::uint64_t visited = 0;
+    list_->Visit([&](std::uint32_t node, std::size_t depth, bool) {
+      if (writing_ && visited % (1u << 16) == 0) writing_(visited, count);
+      ++visited;
+      FeedNode(node, depth);
+    });
   }
 
-  [[noreturn]] void RefuseUndecodable(const UndecodableText& error) const {
-    throw ListRefusal(PlaceOf(lastFed_.origin) + ": node \"" + EscapedBytes(lastFed_.segment) + "\" is " + error.what());
-  }
+  void FeedNode(std::uint32_t node, std::size_t depth) { feed_->Add(depth, list_->Segment(node), LabelOf(node)); }
 
   std::optional<std::string_view> LabelOf(std::uint32_t node) const {
     return list_->HasLabel(node) ? std::optional<std::string_view>(list_->Label(node)) : std::nullopt;
@@ -135,33 +144,39 @@ private:
 
   // Refuses, before anything is written, the first node whose segment or label would load as
   // another level or as more than one line.
-  void CheckOutlineLines(const TTreeNodes& tree, const std::vector<std::uint32_t>& sources) const {
-    // Unlabelled, each node's text in tree is its segment, which tree holds in the order read here.
-    if (!options_.labels) {
-      for (std::uint32_t id = 0; id < tree.Count(); ++id)
-        if (!FitsOutlineLine(tree.Node(id).Text())) Refuse(sources[id], "segment", tree.Node(id).Text(), "an outline line");
-      return;
-    }
-    for (std::uint32_t id = 0; id < tree.Count(); ++id) {
-      const std::uint32_t node = sources[id];
+  void CheckOutlineLines() const {
+    bool fits = true;
+    for (std::uint32_t node = 0; fits && node < list_->Count(); ++node) fits = FitsOutline(node);
+    if (fits) return;
+    // Some node does not: the first of them in tree order is refused.
+    list_->Visit([&](std::uint32_t node, std::size_t, bool) {
       if (!FitsOutlineLine(list_->Segment(node))) Refuse(node, "segment", list_->Segment(node), "an outline line");
-      if (list_->Label(node).find_first_of("\r\n") != std::string_view::npos)
-        Refuse(node, "label", list_->Label(node), "an outline line");
-    }
+      if (!FitsOutline(node)) Refuse(node, "label", list_->Label(node), "an outline line");
+    });
+  }
+
+  bool FitsOutline(std::uint32_t node) const {
+    return FitsOutlineLine(list_->Segment(node)) && list_->Label(node).find_first_of("\r\n") == std::string_view::npos;
   }
 
   // Refuses, before the tree's nodes are written, the first whose text or label does not decode
   // in the locale's encoding, as a form in UTF-8 would when it came to it.
-  void CheckDecoding(const TTreeNodes& tree, const std::vector<std::uint32_t>& sources) const {
+  void CheckDecoding() const {
     DiscardingSink discard;
     const std::unique_ptr<NodeForm> check = makeForm_(discard);
-    NodeFeed checking(*check);
+    NodeFeed checking(*check, options_.maxDepth);
     try {
-      for (std::uint32_t id = 0; id < tree.Count(); ++id)
-        checking.Add(static_cast<std::size_t>(tree.Node(id).Level()), tree.Node(id).Text(), LabelOf(sources[id]));
+      list_->Visit([&](std::uint32_t node, std::size_t depth, bool) {
+        checking.Add(depth, list_->Segment(node), LabelOf(node));
+      });
       checking.End();
     } catch (const UndecodableText& error) {
-      const std::uint32_t node = sources[static_cast<std::size_t>(error.Node())];
+      // The checking feed numbers the nodes in the order of the visit.
+      std::uint64_t number = 0;
+      std::uint32_t node = 0;
+      list_->Visit([&](std::uint32_t visited, std::size_t, bool) {
+        if (number++ == error.Node()) node = visited;
+      });
       const std::string shown = "node \"" + EscapedBytes(list_->Segment(node)) + "\"";
       const bool label = Utf8Text().Decodes(list_->Segment(node));
       throw ListRefusal(PlaceOf(list_->Origin(node)) + ": " +
@@ -172,20 +187,20 @@ private:
 
   // Every node's own code, its path's segments joined as the list separates them, with its label
   // after the label separator where it has one; each record ended as the input's were.
-  void WriteCodes(const TTreeNodes& tree, const std::vector<std::uint32_t>& sources, const WriteProgress& progress) {
+  void WriteCodes(const WriteProgress& progress) {
     const char end = options_.nullRecords ? '\0' : '\n';
     const std::string& separator = options_.list.separator;
     std::string code;
     std::vector<std::size_t> ends;  // where the code ends after the node at each level of the path
     std::string record;
-    for (std::uint32_t id = 0; id < tree.Count(); ++id) {
-      if (progress && id % (1u << 16) == 0) progress(id, tree.Count());
-      const TTreeNode node = tree.Node(id);
-      const std::uint32_t source = sources[id];
-      const auto level = static_cast<std::size_t>(node.Level());
+    const std::size_t count = list_->Count();
+    std::size_t id = 0;
+    list_->Visit([&](std::uint32_t source, std::size_t level, bool hasChildren) {
+      if (progress && id % (1u << 16) == 0) progress(id, count);
+      ++id;
       code.resize(level == 0 ? 0 : ends[level - 1]);
       if (level > 0) code.append(separator.empty() ? "-" : separator);
-      if (!SpellSegmentBetween(list_->Segment(source), separator, node.Count() == 0, codePage_, code))
+      if (!SpellSegmentBetween(list_->Segment(source), separator, !hasChildren, codePage_, code))
         Refuse(source, "segment", list_->Segment(source), "a path code");
       ends.resize(level);
       ends.push_back(code.size());
@@ -193,7 +208,7 @@ private:
       if (options_.labels && list_->HasLabel(source)) record.append(*options_.labels).append(list_->Label(source));
       record.push_back(end);
       out_.Write(record);
-    }
+    });
   }
 
   const Options& options_;
@@ -202,11 +217,6 @@ private:
   const WriteProgress& writing_;
   std::unique_ptr<NodeForm> form_;
   std::optional<NodeFeed> feed_;
-  std::uint64_t fed_ = 0;  // nodes given to the feed before this write
-  struct {
-    std::uint64_t origin = 0;
-    std::string segment;
-  } lastFed_;  // the node given to the feed last, which the form may not have had yet
   std::unique_ptr<ListTree> list_;
   const CodePage codePage_ = CodePage::Current();
   const CaseFolder folder_;
@@ -215,6 +225,20 @@ private:
   std::optional<std::string> group_;
   std::unordered_set<std::string> roots_;
   SegmentList segments_;
+  // Without --sorted: the codes read since the list last had some, their bytes in keptText_.
+  static constexpr std::size_t kCodesAtOnce = 16384;
+  static constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
+  struct KeptCode {
+    std::size_t code;
+    std::size_t codeLength;
+    std::uint64_t origin;
+    bool hasLabel;
+    std::size_t label;
+    std::size_t labelLength;
+  };
+  std::vector<KeptCode> kept_;
+  std::string keptText_;
+  std::vector<ListTree::Code> codes_;
 };
 
 }  // namespace

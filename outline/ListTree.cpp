@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <locale.h>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace pathtree {
@@ -54,19 +58,36 @@ int CompareNames(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool SortsBefore(std::string_view a, std::string_view b, SiblingOrder order) {
+namespace {
+
+// Gives <0, 0 or >0 as a sorts before, with or after b among siblings in this order.
+int CompareSiblings(std::string_view a, std::string_view b, SiblingOrder order) {
   const int by = order == SiblingOrder::Version ? CompareVersions(a, b) : order == SiblingOrder::Name ? CompareNames(a, b) : 0;
-  return by != 0 ? by < 0 : a < b;
+  return by != 0 ? by : a.compare(b);
 }
 
-ListTree::ListTree(BuildOptions options) : options_(std::move(options)) {}
+}  // namespace
+
+bool SortsBefore(std::string_view a, std::string_view b, SiblingOrder order) {
+  return CompareSiblings(a, b, order) < 0;
+}
+
+ListTree::ListTree(BuildOptions options) : options_(std::move(options)) {
+  // Where every ASCII character folds to one ASCII byte, an ASCII text's key is those bytes.
+  std::string key;
+  for (int c = 0; c < 0x80; ++c) {
+    folder_.Fold(std::string(1, static_cast<char>(c)), key);
+    if (key.size() != 1 || static_cast<unsigned char>(key[0]) >= 0x80) asciiKeys_ = false;
+    else asciiKey_[static_cast<std::size_t>(c)] = key[0];
+  }
+}
 
 void ListTree::Clear() noexcept {
-  nodes_.clear();
-  texts_.clear();
+  count_ = 0;
+  texts_.Clear();
+  labels_.clear();
   std::fill(lookup_.begin(), lookup_.end(), Slot{kNone, 0});
   looked_ = 0;
-  firstRoot_ = lastRoot_ = kNone;
   lastPath_.clear();
   openPaths_.clear();
 }
@@ -84,26 +105,21 @@ void ListTree::Add(std::string_view code, std::uint64_t origin, std::optional<st
 void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, std::optional<std::string_view> label) {
   if (segments.Empty()) return;
   if (options_.Merges()) {
-    // Segments that spell, byte for byte, those of the code before stand for the same nodes,
-    // which a sorted list finds without a look-up.
-    // The path stays open below a shorter code, so that the same branch goes on after it.
-    std::size_t depth = 0;
-    while (depth < segments.Count() && depth < lastPath_.size() && Text(lastPath_[depth]) == segments[depth]) ++depth;
-    for (; depth < segments.Count(); ++depth) {
-      const std::size_t before = nodes_.size();
-      const std::uint32_t node = ChildOf(depth == 0 ? kNone : lastPath_[depth - 1], segments[depth], origin);
-      const bool open = depth < lastPath_.size() && lastPath_[depth] == node;
-      if (open) continue;
-      if (options_.branchesTogether && nodes_.size() == before) throw EBranchComesBack(segments[depth], origin);
-      lastPath_.resize(depth);
-      lastPath_.push_back(node);
+    views_.clear();
+    hashes_.clear();
+    // Paths that spell, byte for byte, those of the code before are its nodes' paths.
+    bool same = true;
+    for (std::size_t depth = 0; depth < segments.Count(); ++depth) {
+      views_.push_back(segments[depth]);
+      same = same && depth < lastPath_.size() && Text(lastPath_[depth]) == segments[depth];
+      hashes_.push_back(same ? At(lastPath_[depth]).hash : HashAfter(depth == 0 ? kTopHash : hashes_.back(), segments[depth], folded_));
     }
-    return SetLabel(lastPath_[segments.Count() - 1], label);
+    return AddMerged(views_.data(), views_.size(), hashes_.data(), origin, label);
   }
   // Unmerged, the roots merge, and below them a segment is shared when all above it were and
   // the root's codes last wrote the same text at its depth; else it, and every segment after
   // it, is written anew.
-  const std::uint32_t root = ChildOf(kNone, segments[0], origin);
+  const std::uint32_t root = ChildOf(kNone, segments[0], HashAfter(kTopHash, segments[0], folded_), origin);
   std::vector<std::uint32_t>& path = openPaths_[root];
   if (path.empty()) path.push_back(root);
   std::size_t depth = 1;
@@ -111,6 +127,205 @@ void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, st
   if (depth < segments.Count()) path.resize(depth);
   for (; depth < segments.Count(); ++depth) path.push_back(Make(path.back(), segments[depth], origin));
   SetLabel(path[segments.Count() - 1], label);
+}
+
+void ListTree::AddMerged(const std::string_view* segments, std::size_t count, const std::uint32_t* hashes,
+                         std::uint64_t origin, std::optional<std::string_view> label) {
+  // Segments that spell, byte for byte, those of the code before stand for the same nodes,
+  // which a sorted list finds without a look-up.
+  // The path stays open below a shorter code, so that the same branch goes on after it.
+  std::size_t depth = 0;
+  while (depth < count && depth < lastPath_.size() && Text(lastPath_[depth]) == segments[depth]) ++depth;
+  for (; depth < count; ++depth) {
+    const std::uint32_t before = count_;
+    const std::uint32_t node = ChildOf(depth == 0 ? kNone : lastPath_[depth - 1], segments[depth], hashes[depth], origin);
+    const bool open = depth < lastPath_.size() && lastPath_[depth] == node;
+    if (open) continue;
+    if (options_.branchesTogether && count_ == before) throw EBranchComesBack(segments[depth], origin);
+    lastPath_.resize(depth);
+    lastPath_.push_back(node);
+  }
+  SetLabel(lastPath_[count - 1], label);
+}
+
+std::size_t ListTree::SplitInto(std::string_view code, std::vector<std::string_view>& segments, SegmentList& list) const {
+  // One byte that is a whole character ends segments wherever it stands: they are the runs of
+  // bytes between, empty ones skipped, up to the code's first NUL.
+  if (options_.separator.size() == 1 && codePage_.CharacterRule() == CodePage::Rule::SingleBytes) {
+    code = code.substr(0, code.find('\0'));
+    const char separator = options_.separator[0];
+    std::size_t count = 0;
+    for (std::size_t start = 0; start < code.size();) {
+      const void* found = std::memchr(code.data() + start, separator, code.size() - start);
+      const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - code.data()) : code.size();
+      if (end > start) {
+        segments.push_back(code.substr(start, end - start));
+        ++count;
+      }
+      start = end + 1;
+    }
+    return count;
+  }
+  Split(code, list);
+  for (std::size_t i = 0; i < list.Count(); ++i) segments.push_back(list[i]);
+  return list.Count();
+}
+
+void ListTree::AddAll(std::span<const Code> codes) {
+  if (!options_.Merges()) {
+    for (const Code& code : codes) Add(code.code, code.origin, code.label);
+    return;
+  }
+  // Every code is split and its paths hashed first, which needs nothing of the tree. Many
+  // codes go in parts, each split and hashed on a thread of its own while the parts before it
+  // are added.
+  const std::size_t parts = codes.size() < kPreparedApartFrom ? 1
+      : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, kMostPreparers);
+  if (prepared_.size() < parts) prepared_.resize(parts);
+  const auto partOf = [&](std::size_t part) {
+    return codes.subspan(codes.size() * part / parts, codes.size() * (part + 1) / parts - codes.size() * part / parts);
+  };
+  if (parts == 1) {
+    Prepare(codes, prepared_[0]);
+    return AddPrepared(codes, prepared_[0]);
+  }
+  // Each thread works in this thread's locale, which splitting and folding read.
+  const locale_t locale = uselocale(nullptr);
+  std::vector<std::exception_ptr> failures(parts);
+  std::vector<std::thread> threads;
+  struct JoinAll {
+    std::vector<std::thread>& threads;
+    ~JoinAll() {
+      for (std::thread& thread : threads)
+        if (thread.joinable()) thread.join();
+    }
+  } joinAll{threads};
+  const auto prepare = [&](std::size_t part) {
+    uselocale(locale);
+    try {
+      Prepare(partOf(part), prepared_[part]);
+    } catch (...) {
+      failures[part] = std::current_exception();
+    }
+  };
+  try {
+    for (std::size_t part = 0; part < parts; ++part) threads.emplace_back(prepare, part);
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one prepares the parts left, each before adding it.
+  }
+  for (std::size_t part = 0; part < parts; ++part) {
+    if (part < threads.size()) threads[part].join();
+    else prepare(part);
+    if (failures[part]) std::rethrow_exception(failures[part]);
+    AddPrepared(partOf(part), prepared_[part]);
+  }
+}
+
+void ListTree::Prepare(std::span<const Code> codes, Prepared& prepared) const {
+  prepared.segments.clear();
+  prepared.hashes.clear();
+  prepared.counts.clear();
+  if (prepared.lists.size() < codes.size()) prepared.lists.resize(codes.size());
+  std::size_t beforeFirst = 0;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const std::size_t first = prepared.segments.size();
+    const std::size_t count = SplitInto(codes[i].code, prepared.segments, prepared.lists[i]);
+    const std::size_t beforeCount = i == 0 ? 0 : prepared.counts.back();
+    // Paths that spell, byte for byte, those of the code before have their hashes.
+    std::size_t depth = 0;
+    for (; depth < count && depth < beforeCount && prepared.segments[first + depth] == prepared.segments[beforeFirst + depth];
+         ++depth)
+      prepared.hashes.push_back(prepared.hashes[beforeFirst + depth]);
+    for (; depth < count; ++depth)
+      prepared.hashes.push_back(
+          HashAfter(depth == 0 ? kTopHash : prepared.hashes.back(), prepared.segments[first + depth], prepared.folded));
+    prepared.counts.push_back(count);
+    beforeFirst = first;
+  }
+}
+
+void ListTree::AddPrepared(std::span<const Code> codes, Prepared& prepared) {
+  // The table does not grow meanwhile, so that what is fetched ahead stays where it was.
+  ReserveLookup(prepared.segments.size());
+  const std::size_t mask = lookup_.size() - 1;
+  // The codes go in steps of kStep: the slots of a step's look-ups are fetched, then, a step
+  // later, the nodes in them, then their segments, and a step later still the codes are added,
+  // so that the misses of many look-ups overlap.
+  constexpr std::size_t kStep = 64;
+  std::vector<std::size_t>& firsts = prepared.firsts;  // where each code's segments begin
+  firsts.resize(codes.size() + 1);
+  firsts[0] = 0;
+  for (std::size_t i = 0; i < codes.size(); ++i) firsts[i + 1] = firsts[i] + prepared.counts[i];
+  std::vector<std::uint32_t>& likely = prepared.likely;  // the node each look-up will likely find
+  likely.resize(prepared.segments.size());
+  const auto segmentsOf = [&](std::size_t step) {
+    const std::size_t begin = std::min(step * kStep, codes.size());
+    return std::pair(firsts[begin], firsts[std::min(begin + kStep, codes.size())]);
+  };
+  const std::size_t steps = (codes.size() + kStep - 1) / kStep;
+  for (std::size_t step = 0; step < steps + 3; ++step) {
+    if (step < steps) {
+      const auto [begin, end] = segmentsOf(step);
+      for (std::size_t i = begin; i < end; ++i) __builtin_prefetch(&lookup_[prepared.hashes[i] & mask]);
+    }
+    if (step >= 1 && step - 1 < steps) {
+      const auto [begin, end] = segmentsOf(step - 1);
+      for (std::size_t i = begin; i < end; ++i) {
+        likely[i] = LikelyNode(prepared.hashes[i]);
+        if (likely[i] != kNone) __builtin_prefetch(&At(likely[i]));
+      }
+    }
+    if (step >= 2 && step - 2 < steps) {
+      const auto [begin, end] = segmentsOf(step - 2);
+      for (std::size_t i = begin; i < end; ++i)
+        if (likely[i] != kNone && At(likely[i]).textLength > kTextHere) __builtin_prefetch(At(likely[i]).text.stored);
+    }
+    if (step >= 3) {
+      const std::size_t begin = (step - 3) * kStep;
+      for (std::size_t i = begin; i < std::min(begin + kStep, codes.size()); ++i)
+        if (prepared.counts[i] > 0)
+          AddMerged(prepared.segments.data() + firsts[i], prepared.counts[i], prepared.hashes.data() + firsts[i],
+                    codes[i].origin, codes[i].label);
+    }
+  }
+}
+
+// The first node of the hash's slots up to the first empty one, or the first few, that has it.
+std::uint32_t ListTree::LikelyNode(std::uint32_t hash) const {
+  constexpr std::size_t kMostProbes = 8;
+  const std::size_t mask = lookup_.size() - 1;
+  for (std::size_t probe = 0, at = hash & mask; probe < kMostProbes; ++probe, at = (at + 1) & mask) {
+    const Slot slot = lookup_[at];
+    if (slot.node == kNone || slot.hash == hash) return slot.node;
+  }
+  return kNone;
+}
+
+void ListTree::InParallel(std::size_t parts, const std::function<void(std::size_t part)>& work) const {
+  if (parts == 1) return work(0);
+  // Each thread works in this thread's locale, which splitting, folding and collation read.
+  const locale_t locale = uselocale(nullptr);
+  std::vector<std::exception_ptr> failures(parts);
+  std::vector<std::thread> threads;
+  const auto doPart = [&](std::size_t part) {
+    uselocale(locale);
+    try {
+      work(part);
+    } catch (...) {
+      failures[part] = std::current_exception();
+    }
+  };
+  for (std::size_t part = 1; part < parts; ++part) {
+    try {
+      threads.emplace_back(doPart, part);
+    } catch (const std::system_error&) {
+      doPart(part);  // no thread to be had: this one does the part
+    }
+  }
+  doPart(0);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
 }
 
 namespace {
@@ -134,34 +349,31 @@ std::uint64_t HashBytes(std::string_view text, std::uint64_t seed) {
 
 }  // namespace
 
-std::uint32_t ListTree::HashOf(std::uint32_t parent, std::string_view segment) {
-  std::string_view key = segment;
-  if (!options_.caseSensitive) {
-    folder_.Fold(segment, folded_);
-    key = folded_;
+std::uint32_t ListTree::HashAfter(std::uint32_t above, std::string_view segment, std::string& folded) const {
+  if (options_.caseSensitive) return static_cast<std::uint32_t>(HashBytes(segment, above));
+  // A short ASCII segment's key is its bytes lowered one by one, as the folder would.
+  if (asciiKeys_ && segment.size() <= kShortKey) {
+    char key[kShortKey];
+    unsigned char high = 0;
+    for (std::size_t i = 0; i < segment.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(segment[i]);
+      high |= byte;
+      key[i] = asciiKey_[byte & 0x7f];
+    }
+    if (high < 0x80) return static_cast<std::uint32_t>(HashBytes({key, segment.size()}, above));
   }
-  return static_cast<std::uint32_t>(HashBytes(key, parent));
+  folder_.Fold(segment, folded);
+  return static_cast<std::uint32_t>(HashBytes(folded, above));
 }
 
-std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, std::uint64_t origin) {
-  const std::uint32_t hash = HashOf(parent, segment);
-  if (parent == kNone || nodes_[parent].children >= kLookedUpFrom) return LookedUpChildOf(parent, segment, hash, origin);
-  for (std::uint32_t child = nodes_[parent].firstChild; child != kNone; child = nodes_[child].next)
-    if (nodes_[child].hash == hash && Same(Text(child), segment)) return child;
-  const std::uint32_t node = Make(parent, segment, origin, hash);
-  if (nodes_[parent].children == kLookedUpFrom)
-    for (std::uint32_t child = nodes_[parent].firstChild; child != kNone; child = nodes_[child].next) Place(child);
-  return node;
-}
-
-std::uint32_t ListTree::LookedUpChildOf(std::uint32_t parent, std::string_view segment, std::uint32_t hash,
-                                        std::uint64_t origin) {
-  if (looked_ * 2 >= lookup_.size()) GrowLookup();
+std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, std::uint32_t hash,
+                                std::uint64_t origin) {
+  ReserveLookup(1);
   const std::size_t mask = lookup_.size() - 1;
   std::size_t at = hash & mask;
   for (; lookup_[at].node != kNone; at = (at + 1) & mask) {
     const Slot slot = lookup_[at];
-    if (slot.hash == hash && nodes_[slot.node].parent == parent && Same(Text(slot.node), segment)) return slot.node;
+    if (slot.hash == hash && At(slot.node).parent == parent && Same(Text(slot.node), segment)) return slot.node;
   }
   const std::uint32_t node = Make(parent, segment, origin, hash);
   lookup_[at] = Slot{node, hash};
@@ -169,20 +381,14 @@ std::uint32_t ListTree::LookedUpChildOf(std::uint32_t parent, std::string_view s
   return node;
 }
 
-// Places a node that is not in lookup_ yet.
-void ListTree::Place(std::uint32_t node) {
-  if (looked_ * 2 >= lookup_.size()) GrowLookup();
-  const std::size_t mask = lookup_.size() - 1;
-  std::size_t at = nodes_[node].hash & mask;
-  while (lookup_[at].node != kNone) at = (at + 1) & mask;
-  lookup_[at] = Slot{node, nodes_[node].hash};
-  ++looked_;
-}
-
-// Doubles the table and places every node again by its hash, which the slot keeps: a table
-// holds fewer than 2^32 slots, so the hash's 32 bits place it in any size.
-void ListTree::GrowLookup() {
-  std::vector<Slot> old(std::max<std::size_t>(64, lookup_.size() * 2), Slot{kNone, 0});
+// Doubles the table until it is at most three quarters full with the nodes to come, and places every node
+// again by its hash, which the slot keeps: a table holds fewer than 2^32 slots, so the hash's
+// 32 bits place it in any size.
+void ListTree::ReserveLookup(std::size_t more) {
+  std::size_t size = std::max<std::size_t>(64, lookup_.size());
+  while ((looked_ + more) * 4 > size * 3) size *= 2;
+  if (size == lookup_.size()) return;
+  std::vector<Slot> old(size, Slot{kNone, 0});
   old.swap(lookup_);
   const std::size_t mask = lookup_.size() - 1;
   for (const Slot& slot : old) {
@@ -194,88 +400,139 @@ void ListTree::GrowLookup() {
 }
 
 std::uint32_t ListTree::Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin, std::uint32_t hash) {
-  const auto node = static_cast<std::uint32_t>(nodes_.size());
+  const std::uint32_t node = count_;
   if (node == kNone) throw std::bad_alloc();
-  nodes_.push_back(Node{texts_.size(), 0, origin, static_cast<std::uint32_t>(segment.size()), kNoLabel, parent});
-  nodes_.back().hash = hash;
-  if (parent != kNone) ++nodes_[parent].children;
-  texts_.append(segment);
-  std::uint32_t& last = parent == kNone ? lastRoot_ : nodes_[parent].lastChild;
-  if (last == kNone) (parent == kNone ? firstRoot_ : nodes_[parent].firstChild) = node;
-  else nodes_[last].next = node;
-  last = node;
+  if ((node >> kBlockBits) == nodeBlocks_.size()) nodeBlocks_.push_back(std::make_unique<Node[]>(kInBlock + 1));
+  Node& made = At(node);
+  if (segment.size() <= kTextHere) segment.copy(made.text.here, segment.size());
+  else made.text.stored = texts_.Store(segment);
+  made.origin = origin;
+  made.textLength = static_cast<std::uint32_t>(segment.size());
+  made.label = kNoLabel;
+  made.parent = parent;
+  made.hash = hash;
+  ++count_;
   return node;
 }
 
 bool ListTree::Same(std::string_view a, std::string_view b) const {
-  return options_.caseSensitive ? a == b : folder_.Equal(a, b);
+  return a == b || (!options_.caseSensitive && folder_.Equal(a, b));
 }
 
 void ListTree::SetLabel(std::uint32_t node, std::optional<std::string_view> label) {
   if (!label || HasLabel(node)) return;
-  nodes_[node].label = texts_.size();
-  nodes_[node].labelLength = static_cast<std::uint32_t>(label->size());
-  texts_.append(*label);
+  At(node).label = static_cast<std::uint32_t>(labels_.size());
+  labels_.emplace_back(texts_.Store(*label), label->size());
 }
 
 std::string_view ListTree::Label(std::uint32_t node) const {
-  if (!HasLabel(node)) return {};
-  return {texts_.data() + nodes_[node].label, nodes_[node].labelLength};
+  return HasLabel(node) ? labels_[At(node).label] : std::string_view();
 }
 
-std::vector<std::uint32_t> ListTree::Ordered(std::uint32_t first) const {
-  std::vector<std::uint32_t> children;
-  for (std::uint32_t child = first; child != kNone; child = nodes_[child].next) children.push_back(child);
-  // Siblings of equal bytes stand in the order of their first code, which their numbers keep.
-  std::sort(children.begin(), children.end(), [this](std::uint32_t a, std::uint32_t b) {
-    if (SortsBefore(Text(a), Text(b), options_.order)) return true;
-    return !SortsBefore(Text(b), Text(a), options_.order) && a < b;
-  });
-  if (options_.reverse) std::reverse(children.begin(), children.end());
-  return children;
+ListTree::ChildIndex ListTree::Children() const {
+  // Counted by their parents, then placed in the order of their indexes.
+  ChildIndex index;
+  index.starts.assign(std::size_t{count_} + 2, 0);
+  for (std::uint32_t node = 0; node < count_; ++node) ++index.starts[At(node).parent + 2u];
+  for (std::size_t i = 1; i < index.starts.size(); ++i) index.starts[i] += index.starts[i - 1];
+  index.children.resize(count_);
+  std::vector<std::uint32_t> next(index.starts.begin(), index.starts.end() - 1);
+  for (std::uint32_t node = 0; node < count_; ++node) index.children[next[At(node).parent + 1u]++] = node;
+  return index;
+}
+
+void ListTree::Sort(ChildIndex& index) const {
+  // Siblings of equal bytes stand in the order of their first code, which their indexes keep.
+  const auto before = [this](std::uint32_t a, std::uint32_t b) {
+    const int by = CompareSiblings(Text(a), Text(b), options_.order);
+    return by < 0 || (by == 0 && a < b);
+  };
+  // Sorts the children of the nodes from, up to last, each in the index.
+  const auto sortSiblings = [&](std::size_t from, std::size_t last) {
+    for (std::size_t parent = from; parent < last; ++parent) {
+      const auto first = index.children.begin() + index.starts[parent];
+      const auto end = index.children.begin() + index.starts[parent + 1];
+      if (end - first < 2) continue;
+      std::sort(first, end, before);
+      if (options_.reverse) std::reverse(first, end);
+    }
+  };
+  const std::size_t parents = index.starts.size() - 1;  // the top level and every node
+  const std::size_t parts = count_ < kSortedApartFrom ? 1
+      : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostSorters);
+  // Each part takes the nodes that hold its share of the children.
+  std::vector<std::size_t> bounds(parts + 1, parents);
+  bounds[0] = 0;
+  for (std::size_t part = 1; part < parts; ++part) {
+    const std::size_t share = std::size_t{count_} * part / parts;
+    bounds[part] = static_cast<std::size_t>(
+        std::lower_bound(index.starts.begin() + bounds[part - 1], index.starts.end() - 1, share) - index.starts.begin());
+  }
+  InParallel(parts, [&](std::size_t part) { sortSiblings(bounds[part], bounds[part + 1]); });
+}
+
+void ListTree::Visit(const Visitor& visit) const {
+  ChildIndex index = Children();
+  if (options_.order != SiblingOrder::Input) Sort(index);
+  // The nodes are found some thousands ahead of their visit, so that the segment of a node a
+  // few visits on can be fetched while one is visited.
+  constexpr std::size_t kFoundAhead = 4096;
+  constexpr std::size_t kFetchedAhead = 16;  // a long segment; a node twice as far
+  struct Found {
+    std::uint32_t node;
+    std::uint32_t depth;
+  };
+  std::vector<Found> found;
+  found.reserve(kFoundAhead);
+  const auto visitFound = [&] {
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      if (i + 2 * kFetchedAhead < found.size()) __builtin_prefetch(&At(found[i + 2 * kFetchedAhead].node));
+      if (i + kFetchedAhead < found.size() && At(found[i + kFetchedAhead].node).textLength > kTextHere)
+        __builtin_prefetch(At(found[i + kFetchedAhead].node).text.stored);
+      const std::uint32_t node = found[i].node;
+      visit(node, found[i].depth, index.End(node) > index.Begin(node));
+    }
+    found.clear();
+  };
+  // Each level of the path being visited: where the next of its nodes, and the last, stand in
+  // the index.
+  struct Level {
+    std::size_t at;
+    std::size_t end;
+  };
+  std::vector<Level> stack;
+  stack.push_back({index.Begin(kNone), index.End(kNone)});
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.at == level.end) {
+      stack.pop_back();
+      continue;
+    }
+    const std::uint32_t node = index.children[level.at++];
+    found.push_back({node, static_cast<std::uint32_t>(stack.size() - 1)});
+    if (found.size() == kFoundAhead) visitFound();
+    if (index.End(node) > index.Begin(node)) stack.push_back({index.Begin(node), index.End(node)});
+  }
+  visitFound();
 }
 
 std::vector<std::uint32_t> ListTree::Fill(TTreeNodes& tree, std::optional<std::string_view> labelAfter) const {
   tree.Clear();
   std::string labelled;
   std::vector<std::uint32_t> sources;
-  sources.reserve(nodes_.size());
-  // Each level of the path being filled: the tree node its nodes are children of, and the next
-  // of them to add: in input order the sibling chain, else the sorted list.
-  struct Level {
-    TTreeNode parent;
-    std::uint32_t next;
-    std::vector<std::uint32_t> sorted;
-    std::size_t at = 0;
-  };
-  const bool sorted = options_.order != SiblingOrder::Input;
-  const auto levelOf = [&](TTreeNode parent, std::uint32_t first) {
-    if (!sorted) return Level{parent, first, {}};
-    Level level{parent, kNone, Ordered(first)};
-    if (!level.sorted.empty()) level.next = level.sorted[0];
-    return level;
-  };
-  std::vector<Level> stack;
-  stack.push_back(levelOf(TTreeNode(), firstRoot_));
+  sources.reserve(count_);
+  std::vector<TTreeNode> parents;  // the tree node added last at each depth
   DrawingSuspension suspension(tree);
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    const std::uint32_t node = level.next;
-    if (node == kNone) {
-      stack.pop_back();
-      continue;
-    }
-    if (sorted) level.next = ++level.at < level.sorted.size() ? level.sorted[level.at] : kNone;
-    else level.next = nodes_[node].next;
+  Visit([&](std::uint32_t node, std::size_t depth, bool) {
     std::string_view text = Text(node);
     if (labelAfter && HasLabel(node)) {
       labelled.assign(text).append(*labelAfter).append(Label(node));
       text = labelled;
     }
-    const TTreeNode added = tree.AddChild(level.parent, text);
+    parents.resize(depth);
+    parents.push_back(tree.AddChild(depth == 0 ? TTreeNode() : parents.back(), text));
     sources.push_back(node);
-    if (nodes_[node].firstChild != kNone) stack.push_back(levelOf(added, nodes_[node].firstChild));
-  }
+  });
   return sources;
 }
 

@@ -7,10 +7,15 @@
 #include <pathtree/PathCode.h>
 #include <pathtree/TextCompare.h>
 #include <pathtree/TreeNodes.h>
+#include <pathtree/detail/TextStore.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -60,8 +65,20 @@ public:
   void AddSegments(const SegmentList& segments, std::uint64_t origin = 0,
                    std::optional<std::string_view> label = std::nullopt);
 
-  std::size_t Count() const noexcept { return nodes_.size(); }  // Nodes so far.
-  // Removes every node and label, keeping the memory taken, for a list that starts again.
+  // A code with its number and label, as Add takes them.
+  struct Code {
+    std::string_view code;
+    std::uint64_t origin = 0;
+    std::optional<std::string_view> label;
+  };
+  // Adds codes one after another as Add does, the same tree, faster: where the list merges,
+  // many codes are split and hashed on several threads, and the look-ups of each are started
+  // before the codes before it are added. A code that raises EBranchComesBack leaves the codes
+  // before it added and those after it not.
+  void AddAll(std::span<const Code> codes);
+
+  std::size_t Count() const noexcept { return count_; }  // Nodes so far.
+  // Removes every node and label, for a list that starts again.
   void Clear() noexcept;
 
   // Splits a code into segments as Add does.
@@ -69,61 +86,111 @@ public:
   // Whether two segments stand for the same node (byte for byte, or with letter case ignored).
   bool Same(std::string_view a, std::string_view b) const;
 
-  // Fills tree (emptied first) with the nodes in tree order, siblings as the options order them,
-  // and gives, for each node of tree by its id, the node of this list: the index that Segment,
-  // Origin and Label take. With labelAfter, a node that has a label gets the text segment,
-  // labelAfter, label; else its segment.
+  // Goes through the nodes in tree order, siblings as the options order them, giving each its
+  // index (the one that Segment, Origin and Label take), its depth (0 at the top level) and
+  // whether it has children.
+  using Visitor = std::function<void(std::uint32_t node, std::size_t depth, bool hasChildren)>;
+  void Visit(const Visitor& visit) const;
+  // Fills tree (emptied first) with the nodes in tree order, as Visit gives them, and gives, for
+  // each node of tree by its id, the node of this list. With labelAfter, a node that has a label
+  // gets the text segment, labelAfter, label; else its segment.
   std::vector<std::uint32_t> Fill(TTreeNodes& tree, std::optional<std::string_view> labelAfter = std::nullopt) const;
   // A node's segment, as the first code that named it spelled it.
   std::string_view Segment(std::uint32_t node) const { return Text(node); }
   // The number given with the code that made a node.
-  std::uint64_t Origin(std::uint32_t node) const { return nodes_[node].origin; }
+  std::uint64_t Origin(std::uint32_t node) const { return At(node).origin; }
   // A node's label; HasLabel says whether it was given one (an empty one counts).
   std::string_view Label(std::uint32_t node) const;
-  bool HasLabel(std::uint32_t node) const { return nodes_[node].labelLength != kNoLabel; }
+  bool HasLabel(std::uint32_t node) const { return At(node).label != kNoLabel; }
 
 private:
   static constexpr std::uint32_t kNone = 0xffffffffu;
   static constexpr std::uint32_t kNoLabel = 0xffffffffu;
-  struct Node {
-    std::size_t text;        // where its segment starts in texts_
-    std::size_t label;       // where its label starts in texts_
+  // A node takes one cache line, and a look-up that finds it reads nothing else where its
+  // segment is short.
+  static constexpr std::size_t kTextHere = 40;
+  struct alignas(64) Node {
     std::uint64_t origin;
     std::uint32_t textLength;
-    std::uint32_t labelLength = kNoLabel;
+    std::uint32_t label;  // its index in labels_, kNoLabel for none
     std::uint32_t parent;
-    std::uint32_t firstChild = kNone;
-    std::uint32_t lastChild = kNone;
-    std::uint32_t next = kNone;  // its next sibling
-    std::uint32_t hash = 0;      // merging: of its parent and key, as the look-up places it
-    std::uint32_t children = 0;  // how many it has
+    std::uint32_t hash;  // of its path, as the look-up places it
+    // Its segment: here up to kTextHere bytes, else in texts_.
+    union {
+      char here[kTextHere];
+      const char* stored;
+    } text;
+    const char* TextData() const { return textLength <= kTextHere ? text.here : text.stored; }
   };
-  // A node's first children are found by walking its sibling chain, which a sorted list has
-  // close at hand; from this many on, they are found in lookup_.
-  static constexpr std::uint32_t kLookedUpFrom = 8;
-  std::string_view Text(std::uint32_t node) const { return {texts_.data() + nodes_[node].text, nodes_[node].textLength}; }
-  // The child of parent (kNone: a root) whose segment equals segment, made when there is none.
-  std::uint32_t ChildOf(std::uint32_t parent, std::string_view segment, std::uint64_t origin);
-  std::uint32_t HashOf(std::uint32_t parent, std::string_view segment);
-  // The child of parent found in lookup_, made and placed there when there is none.
-  std::uint32_t LookedUpChildOf(std::uint32_t parent, std::string_view segment, std::uint32_t hash, std::uint64_t origin);
-  void Place(std::uint32_t node);
-  void GrowLookup();
+  // The nodes by their index, in blocks that never move, so that the list grows without copying
+  // what it holds.
+  static constexpr unsigned kBlockBits = 16;
+  static constexpr std::uint32_t kInBlock = (std::uint32_t{1} << kBlockBits) - 1;
+  Node& At(std::uint32_t node) { return nodeBlocks_[node >> kBlockBits][node & kInBlock]; }
+  const Node& At(std::uint32_t node) const { return nodeBlocks_[node >> kBlockBits][node & kInBlock]; }
+  std::string_view Text(std::uint32_t node) const { return {At(node).TextData(), At(node).textLength}; }
+  // The hash of a path: of its last segment's key (the segment, letter case folded where it is
+  // ignored) after the hash of the path above it, kTopHash for the top level. Merging, it
+  // stands for a node, so that a code's look-ups can start before its upper nodes are found.
+  static constexpr std::uint32_t kTopHash = 0x4f6cdd1du;
+  std::uint32_t HashAfter(std::uint32_t above, std::string_view segment, std::string& folded) const;
+  // Merging: adds a code, given the hash of each of its paths from the top down.
+  void AddMerged(const std::string_view* segments, std::size_t count, const std::uint32_t* hashes, std::uint64_t origin,
+                 std::optional<std::string_view> label);
+  // The child of parent (kNone: a top-level node) whose segment equals segment, found in
+  // lookup_ by its path's hash, made and placed there when there is none.
+  std::uint32_t ChildOf(std::uint32_t parent, std::string_view segment, std::uint32_t hash, std::uint64_t origin);
+  // Makes lookup_ large enough for this many more nodes, so that it does not grow meanwhile.
+  void ReserveLookup(std::size_t more);
   std::uint32_t Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin, std::uint32_t hash = 0);
   void SetLabel(std::uint32_t node, std::optional<std::string_view> label);
-  // The children of a node (kNone: the roots) in the order the options give.
-  std::vector<std::uint32_t> Ordered(std::uint32_t first) const;
+  // Every node's children in the order the options give, one node's after another: the top
+  // level's first, then each node's by its index. A node's children stand in the order of
+  // their indexes, which is that of their first codes, until sorted.
+  struct ChildIndex {
+    std::vector<std::uint32_t> starts;  // where the top level's, then each node's, begin in children
+    std::vector<std::uint32_t> children;
+    std::size_t Begin(std::uint32_t node) const { return starts[node + 1u]; }  // kNone: the top level
+    std::size_t End(std::uint32_t node) const { return starts[node + 2u]; }
+  };
+  ChildIndex Children() const;
+  // Sorts each node's children; a large list on several threads, each taking some nodes'.
+  void Sort(ChildIndex& index) const;
+  static constexpr std::uint32_t kSortedApartFrom = 1u << 16;  // nodes
+  static constexpr std::size_t kMostSorters = 8;
+  // Does work(part) for each part from 0, the first part on this thread and each other on a
+  // thread of its own, all in this thread's locale; passes on the failure of the first part
+  // that failed.
+  void InParallel(std::size_t parts, const std::function<void(std::size_t part)>& work) const;
+
+  // AddAll's codes, split, and their paths' hashes, made apart from the tree.
+  struct Prepared {
+    std::vector<std::string_view> segments;  // every code's, one after another
+    std::vector<std::uint32_t> hashes;       // each segment's path's
+    std::vector<std::size_t> counts;         // each code's segments
+    std::vector<SegmentList> lists;          // of the codes split by copying
+    std::string folded;
+    std::vector<std::size_t> firsts;         // adding: where each code's segments begin
+    std::vector<std::uint32_t> likely;       // adding: the node each look-up will likely find
+  };
+  void Prepare(std::span<const Code> codes, Prepared& prepared) const;
+  // Adds to segments those of code, as views of its bytes where no byte of it needs to be
+  // copied, else of list; gives how many.
+  std::size_t SplitInto(std::string_view code, std::vector<std::string_view>& segments, SegmentList& list) const;
+  void AddPrepared(std::span<const Code> codes, Prepared& prepared);
+  std::uint32_t LikelyNode(std::uint32_t hash) const;
+  static constexpr std::size_t kPreparedApartFrom = 4096;  // codes
+  static constexpr std::size_t kMostPreparers = 8;
 
   BuildOptions options_;
   CaseFolder folder_;
   CodePage codePage_ = CodePage::Current();
-  std::vector<Node> nodes_;
-  std::string texts_;
-  std::uint32_t firstRoot_ = kNone;
-  std::uint32_t lastRoot_ = kNone;
-  // The nodes by their parent and segment (letter case folded where it is ignored), open
-  // addressing: each slot a node and its hash, kNone where empty; the roots always, and where the
-  // list merges, the children of every node that has kLookedUpFrom of them.
+  std::vector<std::unique_ptr<Node[]>> nodeBlocks_;
+  std::uint32_t count_ = 0;
+  detail::TextStore texts_;  // the long segments and the labels
+  std::vector<std::string_view> labels_;
+  // The nodes by their path's hash, open addressing: each slot a node and its hash, kNone where
+  // empty; the top-level nodes always, and where the list merges, every node.
   struct Slot {
     std::uint32_t node;
     std::uint32_t hash;
@@ -131,11 +198,20 @@ private:
   std::vector<Slot> lookup_;
   std::size_t looked_ = 0;  // nodes in lookup_
   std::string folded_;
+  // The key of each ASCII character where each is one ASCII byte (asciiKeys_), as CaseFolder
+  // folds it, so that a short ASCII segment is hashed without a folded copy.
+  static constexpr std::size_t kShortKey = 64;
+  std::array<char, 128> asciiKey_{};
+  bool asciiKeys_ = true;
   // Merging: the nodes of the code before, from its root down.
   std::vector<std::uint32_t> lastPath_;
   // Without merging: each root's open path, the nodes its codes last wrote at each depth.
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> openPaths_;
   SegmentList segments_;
+  // AddSegments, merging: the segments, and their paths' hashes.
+  std::vector<std::string_view> views_;
+  std::vector<std::uint32_t> hashes_;
+  std::vector<Prepared> prepared_;  // AddAll's, one for each part
 };
 
 }  // namespace pathtree

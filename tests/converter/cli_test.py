@@ -850,6 +850,8 @@ class Lists(Scratch):
                     self.assertFails(run("-d", "/", "-m", form, *args, stdin=before + bad), 1,
                                      f"pathtree-outline: (standard input):{line}: {node} is not valid text in the "
                                      "locale's encoding (UTF-8)\n")
+                self.assertEqual(run("-d", "/", "-m", form, "-L1", *args, stdin=b"a/b\n" + bad)[0], 0,
+                                 "a node that -L leaves out is not refused")
 
     def test_a_find_print0_list_keeps_every_record(self):
         root = self.make_folder()

@@ -230,6 +230,95 @@ TEST(ListTree, GivesThePlainReadingsTreeOnRandomLists) {
   }
 }
 
+// Codes added many at a time give the tree, labels and origins of the same codes added one by
+// one: codes that extend or repeat the one before share its looked-up nodes, and the batches
+// end anywhere, also between two such codes.
+TEST(ListTree, AddsManyCodesAtOnceAsOneAtATime) {
+  const std::vector<std::string> separators = {"/", "", "::", "\x5c"};
+  std::mt19937 random(20);
+  for (const char* name : {"C", kUtf8, kGbk}) {
+    const LocaleScope locale(name);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    for (int round = 0; round < 200; ++round) {
+      const std::string& separator = separators[static_cast<std::size_t>(round) % separators.size()];
+      const std::string between = separator.empty() ? "-" : separator;
+      std::vector<std::string> codes(std::uniform_int_distribution<std::size_t>(0, 40)(random));
+      std::vector<std::string> labels(codes.size());
+      for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int kind = std::uniform_int_distribution<int>(0, 3)(random);
+        codes[i] = i > 0 && kind == 0 ? codes[i - 1] + between + RandomCode(random, between)
+                   : i > 0 && kind == 1 ? codes[i - 1]
+                                        : RandomCode(random, between);
+        labels[i] = RandomCode(random, between);
+      }
+      const int flags = round / 4;
+      const BuildOptions options{separator, true, (flags & 1) != 0,
+                                 (flags & 2) != 0 ? SiblingOrder::Version : SiblingOrder::Input, false};
+      const auto labelOf = [&](std::size_t i) {
+        return i % 3 == 0 ? std::optional<std::string_view>() : std::optional<std::string_view>(labels[i]);
+      };
+      ListTree oneByOne(options);
+      for (std::size_t i = 0; i < codes.size(); ++i) oneByOne.Add(codes[i], i, labelOf(i));
+      ListTree many(options);
+      std::vector<ListTree::Code> batch;
+      for (std::size_t i = 0; i < codes.size(); ++i) {
+        batch.push_back({codes[i], i, labelOf(i)});
+        if (std::uniform_int_distribution<int>(0, 4)(random) == 0) {
+          many.AddAll(batch);
+          batch.clear();
+        }
+      }
+      many.AddAll(batch);
+      TTreeNodes expected;
+      TTreeNodes tree;
+      const std::vector<std::uint32_t> expectedSources = oneByOne.Fill(expected);
+      const std::vector<std::uint32_t> sources = many.Fill(tree);
+      std::string shown;
+      for (const std::string& code : codes) shown += "[" + code + "] ";
+      ASSERT_EQ(LinesOf(tree), LinesOf(expected)) << name << " separator [" << separator << "]: " << shown;
+      for (std::size_t id = 0; id < sources.size(); ++id) {
+        ASSERT_EQ(many.Origin(sources[id]), oneByOne.Origin(expectedSources[id])) << shown;
+        ASSERT_EQ(many.HasLabel(sources[id]), oneByOne.HasLabel(expectedSources[id])) << shown;
+        ASSERT_EQ(many.Label(sources[id]), oneByOne.Label(expectedSources[id])) << shown;
+      }
+    }
+  }
+}
+
+// A list large enough to be split and hashed on several threads, and sorted on several, gives
+// the plain reading's tree: the parts end inside runs of codes that share their paths.
+TEST(ListTree, GivesThePlainReadingsTreeOnALargeList) {
+  const LocaleScope locale(kUtf8);
+  ASSERT_TRUE(locale.Ok()) << locale.Missing();
+  static const std::vector<std::string> kPieces = {"a", "A", "b", "10", "9", "02", "x-1", "\xc3\xa9", "\xc3\x89", "Pod",
+                                                   "pod", "\xff"};
+  std::mt19937 random(21);
+  std::vector<std::string> codes(100000);
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    std::string& code = codes[i];
+    if (i > 0 && std::uniform_int_distribution<int>(0, 3)(random) == 0) code = codes[i - 1] + "/";
+    const int depth = std::uniform_int_distribution<int>(1, 6)(random);
+    for (int d = 0; d < depth; ++d)
+      code += kPieces[std::uniform_int_distribution<std::size_t>(0, kPieces.size() - 1)(random)] + "/";
+  }
+  for (const char order : {'i', 'v', 'n'}) {
+    for (const bool caseSensitive : {false, true}) {
+      const BuildOptions options{"/", true, caseSensitive,
+                                 order == 'i' ? SiblingOrder::Input : order == 'n' ? SiblingOrder::Name : SiblingOrder::Version,
+                                 order == 'n'};
+      ListTree list(options);
+      std::vector<ListTree::Code> batch;
+      for (const std::string& code : codes) batch.push_back({code, 0, std::nullopt});
+      list.AddAll(batch);
+      TTreeNodes tree;
+      list.Fill(tree);
+      ASSERT_GT(tree.Count(), 1u << 16) << "too few nodes to be sorted on several threads";
+      const reference::ListReading reading{"/", true, caseSensitive, order, order == 'n'};
+      ASSERT_EQ(LinesOf(tree), reference::List(codes, reading)) << "order " << order << " case " << caseSensitive;
+    }
+  }
+}
+
 // With the default options the list's tree is the tree of the window's outline, on any list
 // whose segments an outline line carries.
 TEST(ListTree, ByDefaultBuildsTheTreeOfTheOutline) {
