@@ -35,7 +35,7 @@ class OutlineBuilder {
 public:
   OutlineBuilder(std::size_t budget, LineEnd lineEnd)
       : memory_(budget), text_(BytesOf(lineEnd), memory_), roots_(folder_, text_, memory_), paths_(text_, memory_),
-        children_(folder_, text_, memory_) {
+        children_(folder_, text_) {
     memory_.Count(text_);
     memory_.Count(roots_);
     memory_.Count(paths_);
@@ -135,14 +135,14 @@ private:
       ++depth;
     if (depth == segments.Count()) return true;
     // Below the open path's deepest node nothing has been written yet.
-    if (merged_ && depth <= paths_.Depth() && children_.Has(openNodes_[depth - 1], segments[depth]))
+    if (merged_ && depth <= paths_.Depth() && children_.Has(depth, segments[depth]))
       return StopOn(WatchStop::Reason::BranchComesBack, segments[depth]);
     ChargeLines(segments, depth);
     text_.StartWriting(group, false, roots_.Count());
     for (; depth < segments.Count(); ++depth) {
       const WrittenSegment written = text_.WriteLine(depth, segments[depth]);
       paths_.Open(depth, written);
-      if (merged_) NoteChild(depth, segments[depth], written.place);
+      if (merged_) children_.Note(depth, segments[depth], written);
     }
     return true;
   }
@@ -165,14 +165,6 @@ private:
     return false;
   }
 
-  // The open path's nodes by their numbers, which its children are noted under. Merging leaves
-  // a group for good, so only the group being written has its children noted.
-  void NoteChild(std::size_t depth, std::string_view segment, TextPlace place) {
-    const std::uint32_t node = children_.Note(openNodes_[depth - 1], segment, place);
-    openNodes_.resize(depth);
-    openNodes_.push_back(node);
-  }
-
   // The group whose root equals root with letter case ignored, made with its root line when
   // there is none; it becomes the group being written.
   std::uint32_t GroupOf(std::string_view root) {
@@ -182,10 +174,7 @@ private:
       memory_.Charge(text_.LineLength(0, root.size()));
       text_.StartWriting(found.group, true, roots_.Count());
       text_.WriteLine(0, root);
-      if (merged_) {
-        children_.Clear();
-        openNodes_.assign(1, children_.NewNode());
-      }
+      if (merged_) children_.Clear();
     }
     paths_.Select(found.group);
     current_ = found.group;
@@ -223,7 +212,6 @@ private:
   bool merged_ = false;
   bool oneRoot_ = false;
   WatchStop stop_;
-  std::vector<std::uint32_t> openNodes_;  // merging: the numbers of the open path's nodes by depth
   PlainCodeReader reader_{codePage_};
   SegmentList segments_;
   std::uint32_t current_ = RootTable::kNone;  // the group being written

@@ -1,66 +1,78 @@
-// The children written under each node of a group, by parent and folded text.
+// The children written under the nodes of a group's open path, by folded text.
 #include "outline/WrittenChildren.h"
 
-#include <algorithm>
 #include <functional>
-#include <new>
 
 namespace pathtree {
 
-WrittenChildren::WrittenChildren(const CaseFolder& folder, OutlineText& text, WorkingMemory& memory)
-    : folder_(folder), text_(text), memory_(memory) {}
+WrittenChildren::WrittenChildren(const CaseFolder& folder, OutlineText& text) : folder_(folder), text_(text) {}
 
-std::uint32_t WrittenChildren::HashOf(std::uint32_t parent, std::string_view segment) {
+std::uint32_t WrittenChildren::HashOf(std::string_view segment) {
   folder_.Fold(segment, key_);
-  const std::size_t hash = std::hash<std::string_view>()(key_) ^ (std::size_t{parent} * 0x9e3779b97f4a7c15u);
+  const std::size_t hash = std::hash<std::string_view>()(key_);
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
-std::uint32_t WrittenChildren::Note(std::uint32_t parent, std::string_view segment, TextPlace place) {
-  if (2 * (used_ + 1) > slots_.size()) Grow();
-  const std::uint32_t hash = HashOf(parent, segment);
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = hash & mask;
-  while (slots_[at].parent != kFree) at = (at + 1) & mask;
-  slots_[at] = Slot{parent, hash, place};
-  ++used_;
-  if (next_ == kFree) throw std::bad_alloc();
-  return next_++;
+void WrittenChildren::Note(std::size_t depth, std::string_view segment, const WrittenSegment& written) {
+  if (levels_.size() < depth + 2) levels_.resize(depth + 2);
+  levels_[depth + 1].Clear();
+  Children& children = levels_[depth];
+  children.places.push_back(written);
+  const std::size_t count = children.places.size();
+  if (count < kLookedUpFrom) return;
+  if (count == kLookedUpFrom) {
+    for (const WrittenSegment& child : children.places) children.hashes.push_back(HashOf(text_.TextOf(child)));
+  } else {
+    children.hashes.push_back(HashOf(segment));
+  }
+  if (2 * count > children.slots.size()) return GrowSlots(children);
+  Place(children, static_cast<std::uint32_t>(count - 1));
 }
 
-bool WrittenChildren::Has(std::uint32_t parent, std::string_view segment) {
-  if (used_ == 0) return false;
-  const std::uint32_t hash = HashOf(parent, segment);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = hash & mask; slots_[at].parent != kFree; at = (at + 1) & mask) {
-    const Slot& slot = slots_[at];
-    if (slot.hash == hash && slot.parent == parent && folder_.Equal(text_.TextAt(slot.place), segment)) return true;
+bool WrittenChildren::Has(std::size_t depth, std::string_view segment) {
+  if (depth >= levels_.size()) return false;
+  Children& children = levels_[depth];
+  if (children.places.size() < kLookedUpFrom) {
+    for (const WrittenSegment& child : children.places)
+      if (folder_.Equal(text_.TextOf(child), segment)) return true;
+    return false;
+  }
+  const std::uint32_t hash = HashOf(segment);
+  const std::size_t mask = children.slots.size() - 1;
+  for (std::size_t at = hash & mask; children.slots[at] != 0; at = (at + 1) & mask) {
+    const std::uint32_t child = children.slots[at] - 1;
+    if (children.hashes[child] == hash && folder_.Equal(text_.TextOf(children.places[child]), segment)) return true;
   }
   return false;
 }
 
-// Doubles the table, which keeps at least half its slots free.
-void WrittenChildren::Grow() {
-  const std::size_t size = slots_.empty() ? 64 : 2 * slots_.size();
-  memory_.Charge(size * sizeof(Slot));
-  std::vector<Slot> slots(size, Slot{kFree, 0, {}});
-  for (const Slot& slot : slots_) {
-    if (slot.parent == kFree) continue;
-    std::size_t at = slot.hash & (size - 1);
-    while (slots[at].parent != kFree) at = (at + 1) & (size - 1);
-    slots[at] = slot;
-  }
-  slots_.swap(slots);
+void WrittenChildren::Place(Children& children, std::uint32_t child) {
+  const std::size_t mask = children.slots.size() - 1;
+  std::size_t at = children.hashes[child] & mask;
+  while (children.slots[at] != 0) at = (at + 1) & mask;
+  children.slots[at] = child + 1;
+}
+
+// Four slots for each child, so that at least half stay free until the next growth.
+void WrittenChildren::GrowSlots(Children& children) {
+  std::size_t size = 64;
+  while (size < 4 * children.places.size()) size *= 2;
+  children.slots.assign(size, 0);
+  for (std::uint32_t child = 0; child < children.places.size(); ++child) Place(children, child);
 }
 
 void WrittenChildren::Clear() noexcept {
-  std::fill(slots_.begin(), slots_.end(), Slot{kFree, 0, {}});
-  used_ = 0;
+  for (Children& children : levels_) children.Clear();
 }
 
-void WrittenChildren::Release() noexcept {
-  std::vector<Slot>().swap(slots_);
-  used_ = 0;
+void WrittenChildren::Release() noexcept { std::vector<Children>().swap(levels_); }
+
+std::size_t WrittenChildren::MemoryUsage() const noexcept {
+  std::size_t bytes = levels_.capacity() * sizeof(Children) + key_.capacity();
+  for (const Children& children : levels_)
+    bytes += children.places.capacity() * sizeof(WrittenSegment) +
+             (children.hashes.capacity() + children.slots.capacity()) * sizeof(std::uint32_t);
+  return bytes;
 }
 
 }  // namespace pathtree

@@ -1,12 +1,15 @@
 #pragma once
-// The children written so far under the nodes of one group, found by their parent and their
-// text with letter case ignored: what tells a merged build that a code goes back to a branch
-// it has left.
+// The children written so far under each node of a group's open path, found by their text with
+// letter case ignored: what tells a merged build that a code goes back to a branch it has left.
+// Only the open nodes' children are kept, so it holds a few lines for each depth: a node's
+// children are looked through one by one, and, from kLookedUpFrom of them on, by a hash of
+// their folded text.
 
 #include <pathtree/TextCompare.h>
 #include "outline/OutlineText.h"
 #include "outline/WorkingMemory.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,39 +19,42 @@ namespace pathtree {
 
 class WrittenChildren : public MemoryHolder {
 public:
-  // Children compared by folder and read from text, charged against memory.
-  WrittenChildren(const CaseFolder& folder, OutlineText& text, WorkingMemory& memory);
+  // Children compared by folder and read from text.
+  WrittenChildren(const CaseFolder& folder, OutlineText& text);
 
-  // Notes a line just written as a child of the node numbered parent; the line's own number is
-  // what Note gives, to be given as the parent of its children.
-  std::uint32_t Note(std::uint32_t parent, std::string_view segment, TextPlace place);
-  // Whether parent has a child whose text equals segment with letter case ignored.
-  bool Has(std::uint32_t parent, std::string_view segment);
-  // A new node with no parent, such as a group's root: its number.
-  std::uint32_t NewNode() noexcept { return next_++; }
+  // Notes a line just written at a depth from 1 on: a child of the open node above it, and a
+  // node that has no children yet.
+  void Note(std::size_t depth, std::string_view segment, const WrittenSegment& written);
+  // Whether the open node above depth has a child whose text equals segment, letter case ignored.
+  bool Has(std::size_t depth, std::string_view segment);
 
-  void Clear() noexcept;    // Forgets every child, keeping the memory taken.
+  void Clear() noexcept;    // A new group: its root alone, with no children.
   void Release() noexcept;  // Forgets every child and gives the memory back.
-  std::size_t MemoryUsage() const noexcept override { return slots_.capacity() * sizeof(Slot) + key_.capacity(); }
+  std::size_t MemoryUsage() const noexcept override;
 
 private:
-  struct Slot {
-    std::uint32_t parent;
-    std::uint32_t hash;
-    TextPlace place;
+  static constexpr std::size_t kLookedUpFrom = 16;
+  // The children of one open node: their places, and from kLookedUpFrom of them on their hashes
+  // and the lookup of their numbers (each number + 1, 0 where free).
+  struct Children {
+    std::vector<WrittenSegment> places;
+    std::vector<std::uint32_t> hashes;
+    std::vector<std::uint32_t> slots;
+    void Clear() noexcept {
+      places.clear();
+      hashes.clear();
+      slots.clear();
+    }
   };
-  static constexpr std::uint32_t kFree = 0xFFFFFFFF;
 
-  std::uint32_t HashOf(std::uint32_t parent, std::string_view segment);
-  void Grow();
+  std::uint32_t HashOf(std::string_view segment);
+  void Place(Children& children, std::uint32_t child);
+  void GrowSlots(Children& children);
 
   const CaseFolder& folder_;
   OutlineText& text_;
-  WorkingMemory& memory_;
-  std::vector<Slot> slots_;  // open addressing; parent kFree where free
-  std::size_t used_ = 0;
-  std::uint32_t next_ = 0;   // the number of the next node
-  std::string key_;          // a folded segment, while it is hashed
+  std::vector<Children> levels_;  // by depth: the children of the open node above it
+  std::string key_;               // a folded segment, while it is hashed
 };
 
 }  // namespace pathtree
