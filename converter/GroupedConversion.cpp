@@ -5,6 +5,7 @@
 #include <pathtree/SegmentText.h>
 #include <pathtree/TextCompare.h>
 #include "converter/NodeFeed.h"
+#include "converter/OutlineLines.h"
 #include "converter/Utf8Text.h"
 
 #include <cerrno>
@@ -134,6 +135,8 @@ public:
   GroupedRun(const Options& options, ByteSink& out, const FormMaker& makeForm)
       : options_(options), out_(out), makeForm_(makeForm),
         lineEnd_(options.form == OutputForm::OutlineCrLf ? LineEnd::CrLf : LineEnd::Lf) {
+    // The outline, whole, is the text as the builder gives it.
+    if (IsOutline(options.form) && options.maxDepth == Options().maxDepth) lines_.emplace(counted_);
     if (options.form == OutputForm::Json || options.form == OutputForm::Html) utf8_.emplace();
   }
 
@@ -151,7 +154,8 @@ public:
 
   void Finish() {
     EndGroup();
-    Feed().End();
+    if (lines_) lines_->End();
+    else Feed().End();
   }
 
   std::size_t Written() const noexcept { return counted_.Count(); }
@@ -231,7 +235,7 @@ private:
     if (refusal_) throw ListRefusal(*refusal_);
     if (!writer_) return;
     const std::unique_ptr<OutlineWriter> writer = std::move(writer_);
-    NodeFeed& feed = Feed();
+    NodeFeed* const feed = lines_ ? nullptr : &Feed();
     std::string root;
     bool rootRead = false;
     writer->FinishInPieces([&](std::string_view piece) {
@@ -240,7 +244,8 @@ private:
         root.append(piece.substr(0, end));
         rootRead = end != std::string_view::npos;
       }
-      feed.AddOutlineText(piece);
+      if (feed) feed->AddOutlineText(piece);
+      else lines_->Add(piece);
     });
     if (!options_.sorted || root.empty()) return;
     if (root.ends_with('\r')) root.pop_back();
@@ -265,6 +270,7 @@ private:
   CountingSink counted_{out_};
   std::unique_ptr<NodeForm> form_;
   std::optional<NodeFeed> feed_;
+  std::optional<OutlineLines> lines_;  // in place of the form, for the whole outline
   std::unique_ptr<OutlineWriter> writer_;  // of the group being read
   std::optional<std::string> refusal_;     // of the group being read, where it has a segment to refuse
   std::unordered_set<std::string> roots_;  // the folded roots of the groups written

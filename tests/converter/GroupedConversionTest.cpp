@@ -83,7 +83,7 @@ Outcome Convert(const Options& options, bool grouped) {
 }
 
 // A list of a few roots and branches, in any order or sorted so that its groups stand together,
-// with hostile bytes in some segments: quotes, blanks, a lone CR, a NUL, bytes that are no UTF-8,
+// at times with a node of many children, with hostile bytes in some segments: quotes, blanks, a lone CR, a NUL, bytes that are no UTF-8,
 // double-byte lead bytes before a separator, a CR or a quote, letters that differ only in case.
 std::string RandomList(std::mt19937& random) {
   static const std::vector<std::string> roots = {"a", "A", "b", "1", "\x81", "\xc3\xa9", "\xc3\x89"};
@@ -99,6 +99,13 @@ std::string RandomList(std::mt19937& random) {
       line += random() % 8 == 0 ? hostile[random() % hostile.size()] : plain[random() % (random() % 3 == 0 ? plain.size() : 3)];
     }
     lines.push_back(line);
+  }
+  // A node of many children, which are looked up by hash, some of them coming back.
+  if (random() % 6 == 0) {
+    const int wide = 14 + static_cast<int>(random() % 30);
+    for (int child = 0; child < wide; ++child) lines.push_back("w-c" + std::to_string(child));
+    for (int back = static_cast<int>(random() % 3); back > 0; --back)
+      lines.push_back((random() % 2 ? "w-C" : "W-c") + std::to_string(random() % (wide + 2)) + "-z");
   }
   if (random() % 2 == 0) std::sort(lines.begin(), lines.end());
   std::string text;
