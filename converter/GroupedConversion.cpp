@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -130,20 +132,71 @@ private:
   std::size_t skip_;
 };
 
+// Where the groups' texts go, in turn: the whole outline as it is, every other form node by node.
+class GroupOutput {
+public:
+  GroupOutput(const Options& options, ByteSink& out, const FormMaker& makeForm)
+      : options_(options), makeForm_(makeForm), counted_(out) {
+    if (IsOutline(options.form) && options.maxDepth == Options().maxDepth) lines_.emplace(counted_);
+  }
+
+  // Writes a writer's text and gives its first line, the root of its first group.
+  std::string Write(OutlineWriter& writer) {
+    NodeFeed* const feed = lines_ ? nullptr : &Feed();
+    std::string root;
+    bool rootRead = false;
+    writer.FinishInPieces([&](std::string_view piece) {
+      if (!rootRead) {
+        const std::size_t end = piece.find('\n');
+        root.append(piece.substr(0, end));
+        rootRead = end != std::string_view::npos;
+      }
+      if (feed) feed->AddOutlineText(piece);
+      else lines_->Add(piece);
+    });
+    if (root.ends_with('\r')) root.pop_back();
+    return root;
+  }
+
+  void End() {
+    if (lines_) lines_->End();
+    else Feed().End();
+  }
+
+  std::size_t Written() const noexcept { return counted_.Count(); }
+
+private:
+  // The form, made once, as the tree path makes it when it first writes.
+  NodeFeed& Feed() {
+    if (!feed_) {
+      form_ = makeForm_(counted_);
+      feed_.emplace(*form_, options_.maxDepth);
+    }
+    return *feed_;
+  }
+
+  const Options& options_;
+  const FormMaker& makeForm_;
+  CountingSink counted_;
+  std::unique_ptr<NodeForm> form_;
+  std::optional<NodeFeed> feed_;
+  std::optional<OutlineLines> lines_;  // in place of the form, for the whole outline
+};
+
+// The reading of the list, or of a part of its one file, into builders.
 class GroupedRun {
 public:
-  GroupedRun(const Options& options, ByteSink& out, const FormMaker& makeForm)
-      : options_(options), out_(out), makeForm_(makeForm),
+  GroupedRun(const Options& options, GroupOutput& output, std::optional<ByteRange> part = std::nullopt,
+             std::size_t budget = kConversionMemoryBudget - kReadingBudget)
+      : options_(options), output_(output), part_(part), budget_(budget),
         lineEnd_(options.form == OutputForm::OutlineCrLf ? LineEnd::CrLf : LineEnd::Lf) {
-    // The outline, whole, is the text as the builder gives it.
-    if (IsOutline(options.form) && options.maxDepth == Options().maxDepth) lines_.emplace(counted_);
     if (options.form == OutputForm::Json || options.form == OutputForm::Html) utf8_.emplace();
   }
 
   // Reads the whole input, writing each root's group as the next begins where the roots stand
-  // together, and the whole tree at the end where they need not.
+  // together; merging without them, the text is written by Finish.
   void Read(const ReadProgress& progress) {
-    InputFiles input(InputsOf(options_));
+    InputFiles input = part_ ? InputFiles(options_.files[0], *part_) : InputFiles(InputsOf(options_));
     // In a code page of longer characters, a CR after a lead byte is that character's second byte.
     if (codePage_.CharacterRule() != CodePage::Rule::SingleBytes) input.HandOnLinesWithCrAlone();
     input.ForEachLine(
@@ -152,13 +205,13 @@ public:
         progress);
   }
 
-  void Finish() {
-    EndGroup();
-    if (lines_) lines_->End();
-    else Feed().End();
-  }
+  // Writes what is left; the output ends after it.
+  void Finish() { EndGroup(); }
 
-  std::size_t Written() const noexcept { return counted_.Count(); }
+  // Whether a root of this run's text is one of other's, letter case ignored; before Finish.
+  bool SharesARootWith(GroupedRun& other) {
+    return writer_ && other.writer_ && writer_->SharesARootWith(*other.writer_);
+  }
 
 private:
   // A run of lines in which no segment needs checking.
@@ -223,7 +276,7 @@ private:
 
   OutlineWriter& Writer() {
     if (!writer_) {
-      writer_ = std::make_unique<OutlineWriter>(kConversionMemoryBudget - kReadingBudget, lineEnd_);
+      writer_ = std::make_unique<OutlineWriter>(budget_, lineEnd_);
       writer_->Watch(options_.list.merge, options_.sorted);
     }
     return *writer_;
@@ -235,42 +288,18 @@ private:
     if (refusal_) throw ListRefusal(*refusal_);
     if (!writer_) return;
     const std::unique_ptr<OutlineWriter> writer = std::move(writer_);
-    NodeFeed* const feed = lines_ ? nullptr : &Feed();
-    std::string root;
-    bool rootRead = false;
-    writer->FinishInPieces([&](std::string_view piece) {
-      if (!rootRead) {
-        const std::size_t end = piece.find('\n');
-        root.append(piece.substr(0, end));
-        rootRead = end != std::string_view::npos;
-      }
-      if (feed) feed->AddOutlineText(piece);
-      else lines_->Add(piece);
-    });
+    const std::string root = output_.Write(*writer);
     if (!options_.sorted || root.empty()) return;
-    if (root.ends_with('\r')) root.pop_back();
     std::string key;
     folder_.Fold(root, key);
     roots_.insert(std::move(key));
   }
 
-  // The form, made once, as the tree path makes it when it first writes.
-  NodeFeed& Feed() {
-    if (!feed_) {
-      form_ = makeForm_(counted_);
-      feed_.emplace(*form_, options_.maxDepth);
-    }
-    return *feed_;
-  }
-
   const Options& options_;
-  ByteSink& out_;
-  const FormMaker& makeForm_;
+  GroupOutput& output_;
+  const std::optional<ByteRange> part_;  // of the one file, where only a part is read
+  const std::size_t budget_;             // of each builder
   const LineEnd lineEnd_;
-  CountingSink counted_{out_};
-  std::unique_ptr<NodeForm> form_;
-  std::optional<NodeFeed> feed_;
-  std::optional<OutlineLines> lines_;  // in place of the form, for the whole outline
   std::unique_ptr<OutlineWriter> writer_;  // of the group being read
   std::optional<std::string> refusal_;     // of the group being read, where it has a segment to refuse
   std::unordered_set<std::string> roots_;  // the folded roots of the groups written
@@ -279,6 +308,52 @@ private:
   const CaseFolder folder_;
   SegmentList segments_;
 };
+
+// A file this large is merged in two parts, on two threads, where it can be cut between roots.
+constexpr std::size_t kPartsFrom = std::size_t{4} << 20;
+
+// Merges a large file in two parts on two threads, each with half the budget, where it can be
+// cut between two roots: where neither part stops and no root of one is a root of the other,
+// the merged outline of the whole is the first part's followed by the second's. Gives false,
+// having written nothing, where the file is to be read as one (which meets again whatever
+// stopped a part, in its order).
+bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgress& reading) {
+  if (options.sorted || options.files.size() != 1 || IsStdin(options.files[0])) return false;
+  struct stat status{};
+  if (::stat(options.files[0].c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  const auto size = static_cast<std::size_t>(status.st_size);
+  if (size < kPartsFrom) return false;
+  const std::optional<std::size_t> split = FindSplitBetweenRoots(options.files[0], size);
+  if (!split) return false;
+  const std::size_t budget = kConversionMemoryBudget / 2 - kReadingBudget;
+  GroupedRun first(options, output, ByteRange{0, *split}, budget);
+  GroupedRun second(options, output, ByteRange{*split, size}, budget);
+  bool secondRead = false;
+  std::thread secondPart;
+  try {
+    secondPart = std::thread([&] {
+      try {
+        second.Read({});
+        secondRead = true;
+      } catch (...) {
+      }
+    });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  bool firstRead = false;
+  try {
+    first.Read(reading);
+    firstRead = true;
+  } catch (...) {
+  }
+  secondPart.join();
+  if (!firstRead || !secondRead || first.SharesARootWith(second)) return false;
+  first.Finish();
+  second.Finish();
+  output.End();
+  return true;
+}
 
 }  // namespace
 
@@ -295,17 +370,19 @@ bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& make
   const off_t start = ReadsStdin(options) && !streams ? ::lseek(0, 0, SEEK_CUR) : 0;
   std::size_t written = 0;
   try {
-    GroupedRun run(options, out, makeForm);
+    GroupOutput output(options, out, makeForm);
     try {
+      if (ConvertInParts(options, output, reading)) return true;
+      GroupedRun run(options, output);
       run.Read(reading);
       run.Finish();
+      output.End();
       return true;
     } catch (const FallBack&) {
-      written = run.Written();
-    } catch (const std::bad_alloc&) {
-      if (options.sorted) throw;
+      written = output.Written();
     }
   } catch (const std::bad_alloc&) {
+    // Merging alone, nothing has been written yet.
     if (options.sorted) throw;
   }
   if (ReadsStdin(options) && ::lseek(0, start, SEEK_SET) != start) throw InputError(DisplayName("-"), errno);

@@ -5,6 +5,16 @@
 
 namespace pathtree {
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+  unsigned char bits = 0;
+  for (const char c : text) bits |= static_cast<unsigned char>(c);
+  return bits < 0x80;
+}
+
+}  // namespace
+
 WrittenChildren::WrittenChildren(const CaseFolder& folder, OutlineText& text) : folder_(folder), text_(text) {}
 
 std::uint32_t WrittenChildren::HashOf(std::string_view segment) {
@@ -17,11 +27,11 @@ void WrittenChildren::Note(std::size_t depth, std::string_view segment, const Wr
   if (levels_.size() < depth + 2) levels_.resize(depth + 2);
   levels_[depth + 1].Clear();
   Children& children = levels_[depth];
-  children.places.push_back(written);
+  children.places.push_back({written, IsAscii(segment)});
   const std::size_t count = children.places.size();
   if (count < kLookedUpFrom) return;
   if (count == kLookedUpFrom) {
-    for (const WrittenSegment& child : children.places) children.hashes.push_back(HashOf(text_.TextOf(child)));
+    for (const Child& child : children.places) children.hashes.push_back(HashOf(text_.TextOf(child.segment)));
   } else {
     children.hashes.push_back(HashOf(segment));
   }
@@ -33,15 +43,18 @@ bool WrittenChildren::Has(std::size_t depth, std::string_view segment) {
   if (depth >= levels_.size()) return false;
   Children& children = levels_[depth];
   if (children.places.size() < kLookedUpFrom) {
-    for (const WrittenSegment& child : children.places)
-      if (folder_.Equal(text_.TextOf(child), segment)) return true;
+    const bool ascii = IsAscii(segment);
+    for (const Child& child : children.places) {
+      if (ascii && child.ascii && child.segment.place.length != segment.size()) continue;
+      if (folder_.Equal(text_.TextOf(child.segment), segment)) return true;
+    }
     return false;
   }
   const std::uint32_t hash = HashOf(segment);
   const std::size_t mask = children.slots.size() - 1;
   for (std::size_t at = hash & mask; children.slots[at] != 0; at = (at + 1) & mask) {
     const std::uint32_t child = children.slots[at] - 1;
-    if (children.hashes[child] == hash && folder_.Equal(text_.TextOf(children.places[child]), segment)) return true;
+    if (children.hashes[child] == hash && folder_.Equal(text_.TextOf(children.places[child].segment), segment)) return true;
   }
   return false;
 }
@@ -70,7 +83,7 @@ void WrittenChildren::Release() noexcept { std::vector<Children>().swap(levels_)
 std::size_t WrittenChildren::MemoryUsage() const noexcept {
   std::size_t bytes = levels_.capacity() * sizeof(Children) + key_.capacity();
   for (const Children& children : levels_)
-    bytes += children.places.capacity() * sizeof(WrittenSegment) +
+    bytes += children.places.capacity() * sizeof(Child) +
              (children.hashes.capacity() + children.slots.capacity()) * sizeof(std::uint32_t);
   return bytes;
 }

@@ -36,8 +36,14 @@ private:
   static constexpr std::size_t kLookedUpFrom = 16;
   // The children of one open node: their places, and from kLookedUpFrom of them on their hashes
   // and the lookup of their numbers (each number + 1, 0 where free).
+  // A child's text, and whether it is ASCII alone: two such texts of different lengths are never
+  // equal with letter case ignored, as each of their characters is one byte and folds to one.
+  struct Child {
+    WrittenSegment segment;
+    bool ascii;
+  };
   struct Children {
-    std::vector<WrittenSegment> places;
+    std::vector<Child> places;
     std::vector<std::uint32_t> hashes;
     std::vector<std::uint32_t> slots;
     void Clear() noexcept {

@@ -100,7 +100,7 @@ public:
   //   is the merged tree's, whose nodes are the distinct segment prefixes of the codes, each
   //   once, as first spelled, children in the order of their first code; from it on it would
   //   not be, as the branch would be written again.
-  // Merging costs, on top of the text, 16 bytes for each child that the nodes of the open path
+  // Merging costs, on top of the text, 24 bytes for each child that the nodes of the open path
   // of the group being written have had, and 12 more for each of a node of 16 children or more.
   // Call before the first code.
   void Watch(bool merged, bool oneRoot);

@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -135,6 +136,28 @@ TEST_P(GroupedAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
         const Options options = ParseOptions(arguments);
         ASSERT_EQ(Convert(options, true), Convert(options, false)) << shown << "on \"" << list << "\"";
       }
+    }
+  }
+}
+
+// Lists large enough to be merged in two parts: roots that stand apart, and a root or a branch
+// of the first half that comes back in the second.
+TEST(GroupedAgainstTree, MergesALargeFileInPartsOnlyWhereThePartsShareNoRoot) {
+  std::string apart;
+  for (int root = 0; root < 5000; ++root)
+    for (int child = 0; child < 100; ++child) apart += "r" + std::to_string(root) + "-" + std::to_string(child) + "-x\n";
+  ASSERT_GT(apart.size(), std::size_t{4} << 20);
+  const std::vector<std::pair<std::string, std::string>> lists = {
+      {"roots apart", apart},
+      {"a root comes back", apart + "R1-y\n"},
+      {"a branch comes back", apart + "r4999-5-y\n"},
+      {"a segment no outline line carries", apart + "r4999-\" y\"\n"},
+  };
+  for (const auto& [name, list] : lists) {
+    const ListFile file(list);
+    for (const char* form : {"--lf", "--tree"}) {
+      const Options options = ParseOptions({"--merge", form, file.Path()});
+      ASSERT_EQ(Convert(options, true), Convert(options, false)) << name << " " << form;
     }
   }
 }
