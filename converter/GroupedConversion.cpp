@@ -68,8 +68,9 @@ bool Rereadable(const Options& options) {
 }
 
 // Keeps what is left of standard input in a temporary file, which then stands as standard input
-// at its start; false where no such file can be made. A failing read is refused as the reading
-// refuses it.
+// at its start; false, having read nothing, where no such file can be made. A failing read is
+// refused as the reading refuses it, and a failing write as a read of standard input that
+// failed for that reason, since what was read cannot be given back.
 bool KeepStandardInput() {
   const char* directory = std::getenv("TMPDIR");
   std::string path = std::string(directory && *directory ? directory : "/tmp") + "/pathtree-outline-XXXXXX";
@@ -89,9 +90,10 @@ bool KeepStandardInput() {
     for (ssize_t at = 0; at < got;) {
       const ssize_t wrote = ::write(kept, buffer.get() + at, static_cast<std::size_t>(got - at));
       if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) {
+      if (wrote < 0) {
+        const int error = errno;
         ::close(kept);
-        return false;
+        throw InputError(DisplayName("-"), error);
       }
       at += wrote;
     }

@@ -22,7 +22,8 @@ using TreeConversion = std::function<void(ByteSink& out)>;
 // gives false, having read and written nothing, where they are not, or where the input could
 // not be read again for a fall back (a named pipe; with --sorted in a form other than the
 // outline, standard input that is not a file). A piped standard input that --merge alone reads
-// is first kept whole in a temporary file, which then stands as standard input.
+// is first kept whole in a temporary file (in TMPDIR, else /tmp), which then stands as standard
+// input; a disk too full for it fails the run as a failed reading of standard input.
 //
 // It falls back to byTree, reading the input again from where it began, on a list the builder
 // does not give exactly: with --merge alone, a root or a branch that comes back, a segment that

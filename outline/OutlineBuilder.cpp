@@ -85,6 +85,7 @@ public:
   void Watch(bool merged, bool oneRoot) {
     merged_ = merged;
     oneRoot_ = oneRoot;
+    watching_ = merged || oneRoot;
   }
   bool Stopped() const noexcept { return stop_.reason != WatchStop::Reason::None; }
   const WatchStop& Stop() const noexcept { return stop_; }
@@ -128,28 +129,41 @@ private:
   template <class Segments>
   bool AddSegments(const Segments& segments, std::size_t shared) {
     if (segments.Count() == 0) return true;
-    if (shared == 0 && (oneRoot_ || merged_) && StopsOnRoot(segments[0])) return false;
+    if (shared == 0 && watching_ && StopsOnRoot(segments[0])) [[unlikely]]
+      return false;
     const std::uint32_t group = shared > 0 ? current_ : GroupOf(segments[0]);
     std::size_t depth = std::max<std::size_t>(1, shared);
     while (depth < segments.Count() && depth <= paths_.Depth() && folder_.Equal(text_.TextOf(paths_.At(depth)), segments[depth]))
       ++depth;
     if (depth == segments.Count()) return true;
+    if (merged_) [[unlikely]]
+      return AddMergedLines(segments, depth, group);
+    ChargeLines(segments, depth);
+    text_.StartWriting(group, false, roots_.Count());
+    for (; depth < segments.Count(); ++depth) paths_.Open(depth, text_.WriteLine(depth, segments[depth]));
+    return true;
+  }
+
+  // Merging, the lines of a code from the depth where it leaves its group's open path, unless
+  // the open node above that depth already has the child it names.
+  template <class Segments>
+  [[gnu::noinline]] bool AddMergedLines(const Segments& segments, std::size_t depth, std::uint32_t group) {
     // Below the open path's deepest node nothing has been written yet.
-    if (merged_ && depth <= paths_.Depth() && children_.Has(depth, segments[depth]))
+    if (depth <= paths_.Depth() && children_.Has(depth, segments[depth]))
       return StopOn(WatchStop::Reason::BranchComesBack, segments[depth]);
     ChargeLines(segments, depth);
     text_.StartWriting(group, false, roots_.Count());
     for (; depth < segments.Count(); ++depth) {
       const WrittenSegment written = text_.WriteLine(depth, segments[depth]);
       paths_.Open(depth, written);
-      if (merged_) children_.Note(depth, segments[depth], written);
+      children_.Note(depth, segments[depth], written);
     }
     return true;
   }
 
   // Whether the watch stops on a code with this root, as the one root it takes is another, or
   // as merging goes back to a group that another group came after.
-  bool StopsOnRoot(std::string_view root) {
+  [[gnu::noinline]] bool StopsOnRoot(std::string_view root) {
     if (current_ == RootTable::kNone) return false;
     if (folder_.Equal(text_.TextAt(roots_.RootOf(current_)), root)) return false;
     const WatchStop::Reason reason = oneRoot_ ? WatchStop::Reason::OtherRoot : WatchStop::Reason::RootComesBack;
@@ -211,6 +225,7 @@ private:
   WrittenChildren children_;
   bool merged_ = false;
   bool oneRoot_ = false;
+  bool watching_ = false;
   WatchStop stop_;
   PlainCodeReader reader_{codePage_};
   SegmentList segments_;
