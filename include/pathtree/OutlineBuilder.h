@@ -101,7 +101,7 @@ public:
   //   once, as first spelled, children in the order of their first code; from it on it would
   //   not be, as the branch would be written again.
   // Merging costs, on top of the text, 24 bytes for each child that the nodes of the open path
-  // of the group being written have had, and 12 more for each of a node of 16 children or more.
+  // of the group being written have had, and up to 20 more for each child of a node of 16 or more.
   // Call before the first code.
   void Watch(bool merged, bool oneRoot);
   const WatchStop& Stopped() const noexcept;

@@ -46,7 +46,7 @@ std::string RandomLine(std::mt19937& random, const std::string& lineEnd) {
   return line + lineEnd;
 }
 
-TEST(OutlineLines, LeaveTheSameBytesWrittenAsTheOutlineFormAtEveryStep) {
+TEST(OutlineLinesToSink, LeaveTheSameBytesWrittenAsTheOutlineFormAtEveryStep) {
   std::mt19937 random(18);
   for (int round = 0; round < 60; ++round) {
     WrittenFile byForm;
