@@ -4,6 +4,7 @@
 #include <pathtree/ListTree.h>
 #include <pathtree/SegmentText.h>
 #include <pathtree/TextCompare.h>
+#include "converter/GroupedConversion.h"
 #include "converter/Utf8Text.h"
 
 #include <cstdint>
@@ -243,11 +244,17 @@ private:
 
 }  // namespace
 
-void ConvertList(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
-                 const WriteProgress& writing) {
+void ConvertListByTree(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
+                       const WriteProgress& writing) {
   ListRun run(options, out, makeForm, writing);
   run.Read(reading);
   run.Finish();
+}
+
+void ConvertList(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
+                 const WriteProgress& writing) {
+  const TreeConversion byTree = [&](ByteSink& sink) { ConvertListByTree(options, sink, makeForm, reading, writing); };
+  if (!ConvertGrouped(options, out, makeForm, reading, byTree)) byTree(out);
 }
 
 }  // namespace pathtree::converter

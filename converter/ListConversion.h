@@ -27,8 +27,12 @@ public:
 using FormMaker = std::function<std::unique_ptr<NodeForm>(ByteSink& out)>;
 
 // Reads options.files as a list and writes it to out: --codes as the list's own codes, every
-// other form as makeForm makes it.
+// other form as makeForm makes it. Takes the grouped path (GroupedConversion.h) where it can.
 void ConvertList(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
                  const WriteProgress& writing);
+// The same by the tree path alone: the list built whole as a ListTree (with --sorted one root's
+// group at a time), then written.
+void ConvertListByTree(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
+                       const WriteProgress& writing);
 
 }  // namespace pathtree::converter

@@ -6,12 +6,6 @@
 
 namespace pathtree::converter {
 
-namespace {
-
-constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
-
-}  // namespace
-
 WriteError::WriteError(int error) : std::runtime_error(std::strerror(error)) {}
 
 void FdSink::Write(std::string_view bytes) {

@@ -40,6 +40,10 @@ public:
 // The buffer is taken at the first small write, so that making a sink takes no memory.
 class FdSink : public ByteSink {
 public:
+  // The bytes it holds at the most: a write that would take it past them writes them first, and
+  // one as large is written as it comes.
+  static constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
+
   explicit FdSink(int fd) noexcept : fd_(fd) {}
   void Write(std::string_view bytes) override;
   // Writes what the buffer holds; call it before the end, since a failure must be reported.

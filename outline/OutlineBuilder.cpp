@@ -10,6 +10,7 @@
 #include "outline/PlainCodeReader.h"
 #include "outline/RootTable.h"
 #include "outline/WorkingMemory.h"
+#include "outline/WrittenChildren.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pathtree {
 
@@ -32,13 +34,16 @@ std::string_view BytesOf(LineEnd lineEnd) { return lineEnd == LineEnd::Lf ? "\n"
 class OutlineBuilder {
 public:
   OutlineBuilder(std::size_t budget, LineEnd lineEnd)
-      : memory_(budget), text_(BytesOf(lineEnd), memory_), roots_(folder_, text_, memory_), paths_(text_, memory_) {
+      : memory_(budget), text_(BytesOf(lineEnd), memory_), roots_(folder_, text_, memory_), paths_(text_, memory_),
+        children_(folder_, text_) {
     memory_.Count(text_);
     memory_.Count(roots_);
     memory_.Count(paths_);
+    memory_.Count(children_);
   }
 
   void Add(std::string_view code) {
+    if (Stopped()) return;
     if (const std::optional<PlainCode> plain = reader_.ReadCode(code)) {
       AddSegments(*plain, plain->Shared());
     } else {
@@ -49,24 +54,41 @@ public:
 
   // Each line is read in place where it is plain, so that cutting the lines and reading the
   // codes take one pass over the bytes.
+  // A watching builder that stops gives the lines added before the one it stopped on.
   std::size_t AddLines(std::string_view text) {
+    if (Stopped()) return 0;
+    const char* const start = text.data();
     std::size_t lines = 0;
     while (!text.empty()) {
-      ++lines;
       std::size_t next = 0;
+      bool added = true;
       if (const std::optional<PlainCode> plain = reader_.ReadLine(text)) {
-        AddSegments(*plain, plain->Shared());
+        added = AddSegments(*plain, plain->Shared());
         next = NextCodeLine(text, plain->Text().size());
       } else {
         const CodeLine line = FirstCodeLine(text);
         SplitPathCode(line.code, segments_, codePage_);
-        AddSegments(segments_, 0);
+        added = AddSegments(segments_, 0);
         next = line.next;
       }
+      if (!added) {
+        stop_.line = lines;
+        stop_.offset = static_cast<std::size_t>(text.data() - start);
+        return lines;
+      }
+      ++lines;
       text.remove_prefix(next);
     }
     return lines;
   }
+
+  void Watch(bool merged, bool oneRoot) {
+    merged_ = merged;
+    oneRoot_ = oneRoot;
+    watching_ = merged || oneRoot;
+  }
+  bool Stopped() const noexcept { return stop_.reason != WatchStop::Reason::None; }
+  const WatchStop& Stop() const noexcept { return stop_; }
 
   std::size_t Size() const noexcept { return text_.Size(); }
 
@@ -103,17 +125,58 @@ private:
   // line the group last wrote at depth d has the same text, letter case ignored. The first
   // `shared` segments are, byte for byte, those of the code before, which left them open in
   // the group being written: present without a comparison.
+  // Gives false, having added nothing, where the watch stops on the code.
   template <class Segments>
-  void AddSegments(const Segments& segments, std::size_t shared) {
-    if (segments.Count() == 0) return;
+  bool AddSegments(const Segments& segments, std::size_t shared) {
+    if (segments.Count() == 0) return true;
+    if (shared == 0 && watching_ && StopsOnRoot(segments[0])) [[unlikely]]
+      return false;
     const std::uint32_t group = shared > 0 ? current_ : GroupOf(segments[0]);
     std::size_t depth = std::max<std::size_t>(1, shared);
     while (depth < segments.Count() && depth <= paths_.Depth() && folder_.Equal(text_.TextOf(paths_.At(depth)), segments[depth]))
       ++depth;
-    if (depth == segments.Count()) return;
+    if (depth == segments.Count()) return true;
+    if (merged_) [[unlikely]]
+      return AddMergedLines(segments, depth, group);
     ChargeLines(segments, depth);
     text_.StartWriting(group, false, roots_.Count());
     for (; depth < segments.Count(); ++depth) paths_.Open(depth, text_.WriteLine(depth, segments[depth]));
+    return true;
+  }
+
+  // Merging, the lines of a code from the depth where it leaves its group's open path, unless
+  // the open node above that depth already has the child it names.
+  template <class Segments>
+  [[gnu::noinline]] bool AddMergedLines(const Segments& segments, std::size_t depth, std::uint32_t group) {
+    // Below the open path's deepest node nothing has been written yet.
+    if (depth <= paths_.Depth() && children_.Has(depth, segments[depth]))
+      return StopOn(WatchStop::Reason::BranchComesBack, segments[depth]);
+    ChargeLines(segments, depth);
+    text_.StartWriting(group, false, roots_.Count());
+    for (; depth < segments.Count(); ++depth) {
+      const WrittenSegment written = text_.WriteLine(depth, segments[depth]);
+      paths_.Open(depth, written);
+      children_.Note(depth, segments[depth], written);
+    }
+    return true;
+  }
+
+  // Whether the watch stops on a code with this root, as the one root it takes is another, or
+  // as merging goes back to a group that another group came after.
+  [[gnu::noinline]] bool StopsOnRoot(std::string_view root) {
+    if (current_ == RootTable::kNone) return false;
+    if (folder_.Equal(text_.TextAt(roots_.RootOf(current_)), root)) return false;
+    const WatchStop::Reason reason = oneRoot_ ? WatchStop::Reason::OtherRoot : WatchStop::Reason::RootComesBack;
+    if (!oneRoot_ && roots_.Find(root) == RootTable::kNone) return false;
+    StopOn(reason, root);
+    return true;
+  }
+
+  // Notes what stopped the watch; false, as AddSegments gives then.
+  bool StopOn(WatchStop::Reason reason, std::string_view segment) {
+    stop_.reason = reason;
+    stop_.segment.assign(segment);
+    return false;
   }
 
   // The group whose root equals root with letter case ignored, made with its root line when
@@ -125,6 +188,7 @@ private:
       memory_.Charge(text_.LineLength(0, root.size()));
       text_.StartWriting(found.group, true, roots_.Count());
       text_.WriteLine(0, root);
+      if (merged_) children_.Clear();
     }
     paths_.Select(found.group);
     current_ = found.group;
@@ -149,6 +213,7 @@ private:
   void ReleaseLookup() noexcept {
     roots_.ReleaseLookup();
     paths_.Release();
+    children_.Release();
   }
 
   const CaseFolder folder_;
@@ -157,6 +222,11 @@ private:
   OutlineText text_;
   RootTable roots_;
   OpenPaths paths_;
+  WrittenChildren children_;
+  bool merged_ = false;
+  bool oneRoot_ = false;
+  bool watching_ = false;
+  WatchStop stop_;
   PlainCodeReader reader_{codePage_};
   SegmentList segments_;
   std::uint32_t current_ = RootTable::kNone;  // the group being written
@@ -192,6 +262,8 @@ std::size_t OutlineWriter::AddLines(std::string_view text) { return state_->buil
 std::size_t OutlineWriter::Size() const noexcept { return state_->builder.Size(); }
 bool OutlineWriter::SharesARootWith(OutlineWriter& other) { return state_->builder.SharesARootWith(other.state_->builder); }
 std::unique_ptr<TStringStream> OutlineWriter::Finish() { return state_->builder.Finish(); }
+void OutlineWriter::Watch(bool merged, bool oneRoot) { state_->builder.Watch(merged, oneRoot); }
+const WatchStop& OutlineWriter::Stopped() const noexcept { return state_->builder.Stop(); }
 void OutlineWriter::FinishInPieces(const std::function<void(std::string_view)>& take) {
   state_->builder.FinishInPieces(take);
 }

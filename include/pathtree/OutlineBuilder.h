@@ -48,6 +48,21 @@ std::string BuildOutlineText(std::span<const std::string> pathCodes, LineEnd lin
 // than one line. Only a code that holds a quote, a CR or an LF can give such a segment.
 std::string BuildCheckedOutlineText(std::span<const std::string> pathCodes, LineEnd lineEnd = LineEnd::CrLf);
 
+// What stopped an OutlineWriter that watches its codes (OutlineWriter::Watch): the first code
+// that it did not add, and why.
+struct WatchStop {
+  enum class Reason {
+    None,             // nothing has stopped it
+    OtherRoot,        // watching one root: the code's root is another
+    RootComesBack,    // merging: the code's root has a group that another group's codes followed
+    BranchComesBack,  // merging: the code goes back to a branch that its group left for another
+  };
+  Reason reason = Reason::None;
+  std::string segment;      // the code's segment that stopped it, as the code spells it
+  std::size_t line = 0;     // with AddLines: the code's line in the text given last, from 0
+  std::size_t offset = 0;   // and where that line begins in the text
+};
+
 // Builds outline text one code at a time, for lists too long to hold: the codes given to Add in
 // turn give the text that BuildOutline gives for them as one list, with the same errors (past
 // the writer's own budget, where it is given a smaller one).
@@ -74,6 +89,22 @@ public:
   // putting the text together where it can be given as written (a list whose codes of one root
   // stand together); call once, instead of Finish. What the function raises passes through.
   void FinishInPieces(const std::function<void(std::string_view piece)>& take);
+
+  // Watching, for a caller that writes every branch once (merged) or one root's group at a time.
+  // From the first code that one of these stops on, Add and AddLines add nothing more, and
+  // Stopped says which code it was and why:
+  // - oneRoot: a code whose root differs, letter case ignored, from the root of the first code.
+  // - merged: a code whose root has a group that another group's codes came after; or a code
+  //   that, at the first depth d where it leaves its group's open path, names (letter case
+  //   ignored) a child that the open node at depth d - 1 already had. Up to such a code the text
+  //   is the merged tree's, whose nodes are the distinct segment prefixes of the codes, each
+  //   once, as first spelled, children in the order of their first code; from it on it would
+  //   not be, as the branch would be written again.
+  // Merging costs, on top of the text, 24 bytes for each child that the nodes of the open path
+  // of the group being written have had, and up to 20 more for each child of a node of 16 or more.
+  // Call before the first code.
+  void Watch(bool merged, bool oneRoot);
+  const WatchStop& Stopped() const noexcept;
 
 private:
   struct State;

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# --merge and --sorted on the window's reading, whole process, against the default reading, in
+# one hyperfine run per comparison (medians, and the first run apart), then peak RSS from GNU
+# time, and the targets:
+# - --merge on the sorted generated codes (COUNT, 1e6 by default) within 1.5x of the default;
+# - --sorted and --merge --sorted on BIG generated codes (1e8 by default, 1.8 GB) at most 32 MB
+#   of peak memory, and per code within 1.2x of the default on 1e7 codes.
+# The codes come from make_codes; BEFORE (main by default) is the converter before, for its
+# --merge and --sorted side by side. Builds Release converters into build/bench-converter.
+# Usage: [BEFORE=REV] bench/converter/grouped.sh [COUNT [BIG]]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+n=${1:-1000000}
+big=${2:-100000000}
+mid=10000000
+. scripts/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" python3
+build=build/bench-converter
+data=$build/data
+mkdir -p "$data"
+
+release_converter() {  # SOURCE BUILD
+  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPATHTREE_UI=OFF -DPATHTREE_TESTS=OFF >/dev/null
+  cmake --build "$2" --target pathtree-outline >/dev/null
+}
+release_converter . "$build/release"
+rm -rf "$build/before-src" && mkdir -p "$build/before-src"
+git archive "${BEFORE:-main}" | tar -x -C "$build/before-src"
+release_converter "$build/before-src" "$build/before"
+cmake -S bench/converter -B "$build/generator" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build/generator" >/dev/null
+ours=$(realpath "$build/release/converter/pathtree-outline")
+before=$(realpath "$build/before/converter/pathtree-outline")
+export LC_ALL=C.UTF-8
+
+for count in "$n" "$mid" "$big"; do
+  [ -s "$data/codes-$count.txt" ] || "$build/generator/make_codes" "$count" "$data/codes-$count.txt" "$data/paths-$count.txt"
+done
+small=$data/codes-$n.txt
+middle=$data/codes-$mid.txt
+large=$data/codes-$big.txt
+
+# Each comparison: its label and runs, then NAME COMMAND pairs, each run writing a new file.
+compare() {
+  local label=$1 runs=$2; shift 2
+  local args=()
+  while [ $# -gt 0 ]; do
+    args+=(--prepare "rm -f $data/out" -n "$1" "$2 > $data/out")
+    shift 2
+  done
+  hyperfine --style basic --runs "$runs" --export-json "$data/grouped-$label.json" "${args[@]}"
+}
+compare merge 15 "merge 1e6" "$ours --merge $small" "default 1e6" "$ours $small" \
+  "before: merge 1e6" "$before --merge $small"
+compare middle 5 "default 1e7" "$ours $middle" "sorted 1e7" "$ours --sorted $middle" \
+  "merge sorted 1e7" "$ours --merge --sorted $middle" "before: sorted 1e7" "$before --sorted $middle" \
+  "before: merge sorted 1e7" "$before --merge --sorted $middle"
+compare big 3 "sorted big" "$ours --sorted $large" "merge sorted big" "$ours --merge --sorted $large" \
+  "sorted big, piped" "cat $large | $ours --sorted"
+
+rss() { /usr/bin/time -f %M -o "$data/rss" "$@" >/dev/null; echo $(( $(cat "$data/rss") / 1024 )); }
+{
+  echo "merge 1e6 $(rss "$ours" --merge "$small")"
+  echo "default 1e6 $(rss "$ours" "$small")"
+  echo "before: merge 1e6 $(rss "$before" --merge "$small")"
+  echo "default 1e7 $(rss "$ours" "$middle")"
+  echo "sorted 1e7 $(rss "$ours" --sorted "$middle")"
+  echo "merge sorted 1e7 $(rss "$ours" --merge --sorted "$middle")"
+  echo "before: sorted 1e7 $(rss "$before" --sorted "$middle")"
+  echo "before: merge sorted 1e7 $(rss "$before" --merge --sorted "$middle")"
+  echo "sorted big $(rss "$ours" --sorted "$large")"
+  echo "merge sorted big $(rss "$ours" --merge --sorted "$large")"
+  echo "sorted big, piped $(rss sh -c "cat $large | $ours --sorted")"
+} > "$data/grouped-rss"
+# The same outline from every way of reading a sorted list.
+cmp <("$ours" "$middle") <("$ours" --merge --sorted "$middle")
+cmp <("$ours" "$small") <("$ours" --merge "$small")
+
+python3 - "$data" "$mid" "$big" <<'PY'
+import json, sys
+data, mid, big = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+rss = dict(line.rsplit(" ", 1) for line in open(f"{data}/grouped-rss").read().splitlines())
+print(f"\n{'command':<26} {'median ms':>10} {'first ms':>9} {'peak MB':>8}")
+m = {}
+for label in ("merge", "middle", "big"):
+    for r in json.load(open(f"{data}/grouped-{label}.json"))["results"]:
+        m[r["command"]] = r["median"]
+        print(f"{r['command']:<26} {r['median'] * 1e3:>10.1f} {r['times'][0] * 1e3:>9.1f} {rss[r['command']]:>8}")
+print("\nTargets:")
+def target(name, value, goal, ok):
+    print(f"  {name:<58} {value:>8.2f}  target {goal:<7} {'met' if ok else 'MISSED'}")
+per = lambda name, count: m[name] / count
+target("--merge / default on sorted 1e6 codes", m["merge 1e6"] / m["default 1e6"], "<= 1.5", m["merge 1e6"] / m["default 1e6"] <= 1.5)
+for name in ("sorted big", "merge sorted big", "sorted big, piped"):
+    ratio = per(name, big) / per("default 1e7", mid)
+    target(f"{name}: time per code / default's on 1e7", ratio, "<= 1.2", ratio <= 1.2)
+    target(f"{name}: peak MB", int(rss[name]), "<= 32", int(rss[name]) <= 32)
+PY

@@ -1,0 +1,91 @@
+// The children written under the nodes of a group's open path, by folded text.
+#include "outline/WrittenChildren.h"
+
+#include <functional>
+
+namespace pathtree {
+
+namespace {
+
+bool IsAscii(std::string_view text) {
+  unsigned char bits = 0;
+  for (const char c : text) bits |= static_cast<unsigned char>(c);
+  return bits < 0x80;
+}
+
+}  // namespace
+
+WrittenChildren::WrittenChildren(const CaseFolder& folder, OutlineText& text) : folder_(folder), text_(text) {}
+
+std::uint32_t WrittenChildren::HashOf(std::string_view segment) {
+  folder_.Fold(segment, key_);
+  const std::size_t hash = std::hash<std::string_view>()(key_);
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+void WrittenChildren::Note(std::size_t depth, std::string_view segment, const WrittenSegment& written) {
+  if (levels_.size() < depth + 2) levels_.resize(depth + 2);
+  levels_[depth + 1].Clear();
+  Children& children = levels_[depth];
+  children.places.push_back({written, IsAscii(segment)});
+  const std::size_t count = children.places.size();
+  if (count < kLookedUpFrom) return;
+  if (count == kLookedUpFrom) {
+    for (const Child& child : children.places) children.hashes.push_back(HashOf(text_.TextOf(child.segment)));
+  } else {
+    children.hashes.push_back(HashOf(segment));
+  }
+  if (2 * count > children.slots.size()) return GrowSlots(children);
+  Place(children, static_cast<std::uint32_t>(count - 1));
+}
+
+bool WrittenChildren::Has(std::size_t depth, std::string_view segment) {
+  if (depth >= levels_.size()) return false;
+  Children& children = levels_[depth];
+  if (children.places.size() < kLookedUpFrom) {
+    const bool ascii = IsAscii(segment);
+    for (const Child& child : children.places) {
+      if (ascii && child.ascii && child.segment.place.length != segment.size()) continue;
+      if (folder_.Equal(text_.TextOf(child.segment), segment)) return true;
+    }
+    return false;
+  }
+  const std::uint32_t hash = HashOf(segment);
+  const std::size_t mask = children.slots.size() - 1;
+  for (std::size_t at = hash & mask; children.slots[at] != 0; at = (at + 1) & mask) {
+    const std::uint32_t child = children.slots[at] - 1;
+    if (children.hashes[child] == hash && folder_.Equal(text_.TextOf(children.places[child].segment), segment)) return true;
+  }
+  return false;
+}
+
+void WrittenChildren::Place(Children& children, std::uint32_t child) {
+  const std::size_t mask = children.slots.size() - 1;
+  std::size_t at = children.hashes[child] & mask;
+  while (children.slots[at] != 0) at = (at + 1) & mask;
+  children.slots[at] = child + 1;
+}
+
+// Four slots for each child, so that at least half stay free until the next growth.
+void WrittenChildren::GrowSlots(Children& children) {
+  std::size_t size = 64;
+  while (size < 4 * children.places.size()) size *= 2;
+  children.slots.assign(size, 0);
+  for (std::uint32_t child = 0; child < children.places.size(); ++child) Place(children, child);
+}
+
+void WrittenChildren::Clear() noexcept {
+  for (Children& children : levels_) children.Clear();
+}
+
+void WrittenChildren::Release() noexcept { std::vector<Children>().swap(levels_); }
+
+std::size_t WrittenChildren::MemoryUsage() const noexcept {
+  std::size_t bytes = levels_.capacity() * sizeof(Children) + key_.capacity();
+  for (const Children& children : levels_)
+    bytes += children.places.capacity() * sizeof(Child) +
+             (children.hashes.capacity() + children.slots.capacity()) * sizeof(std::uint32_t);
+  return bytes;
+}
+
+}  // namespace pathtree

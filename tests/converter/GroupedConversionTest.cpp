@@ -1,0 +1,170 @@
+// The grouped path of --merge and --sorted against the tree path on random lists under the real
+// locales: the same bytes written and the same refusal, for every form, whether the grouped path
+// builds the list itself or falls back.
+#include "converter/GroupedConversion.h"
+
+#include "converter/HtmlForm.h"
+#include "converter/JsonForm.h"
+#include "converter/TreeForms.h"
+#include "tests/support/GeneratedLocales.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <random>
+#include <string>
+#include <typeinfo>
+#include <utility>
+#include <unistd.h>
+#include <vector>
+
+namespace pathtree::converter {
+
+namespace {
+
+// A named file of the given bytes, removed with the object.
+class ListFile {
+public:
+  explicit ListFile(const std::string& bytes) {
+    char name[] = "/tmp/pathtree-grouped-XXXXXX";
+    const int fd = ::mkstemp(name);
+    path_ = name;
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  }
+  ~ListFile() { ::unlink(path_.c_str()); }
+  ListFile(const ListFile&) = delete;
+  ListFile& operator=(const ListFile&) = delete;
+  const std::string& Path() const { return path_; }
+
+private:
+  std::string path_;
+};
+
+std::unique_ptr<NodeForm> MakeForm(OutputForm form, ByteSink& out) {
+  switch (form) {
+    case OutputForm::Outline: return std::make_unique<OutlineForm>(out, "\n");
+    case OutputForm::OutlineCrLf: return std::make_unique<OutlineForm>(out, "\r\n");
+    case OutputForm::Tree: return std::make_unique<DrawingForm>(out, kAsciiGlyphs, DrawingStyle{false, true});
+    case OutputForm::Json: return std::make_unique<JsonForm>(out);
+    case OutputForm::Html: return std::make_unique<HtmlForm>(out, "list", true);
+    case OutputForm::Codes: break;
+  }
+  return nullptr;
+}
+
+// What a run wrote, and what it raised: the class and the message.
+struct Outcome {
+  std::string out;
+  std::string error;
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* out) {
+  *out << "out \"" << outcome.out << "\", error \"" << outcome.error << "\"";
+}
+
+std::string ErrorOf(const std::exception& error) { return std::string(typeid(error).name()) + ": " + error.what(); }
+
+Outcome Convert(const Options& options, bool grouped) {
+  Outcome outcome;
+  StringSink sink;
+  const FormMaker makeForm = [&](ByteSink& out) { return MakeForm(options.form, out); };
+  try {
+    const TreeConversion byTree = [&](ByteSink& out) { ConvertListByTree(options, out, makeForm, {}, {}); };
+    if (!grouped || !ConvertGrouped(options, sink, makeForm, {}, byTree)) byTree(sink);
+  } catch (const std::exception& error) {
+    outcome.error = ErrorOf(error);
+  }
+  outcome.out = sink.text;
+  return outcome;
+}
+
+// A list of a few roots and branches, in any order or sorted so that its groups stand together,
+// at times with a node of many children, with hostile bytes in some segments: quotes, blanks, a lone CR, a NUL, bytes that are no UTF-8,
+// double-byte lead bytes before a separator, a CR or a quote, letters that differ only in case.
+std::string RandomList(std::mt19937& random) {
+  static const std::vector<std::string> roots = {"a", "A", "b", "1", "\x81", "\xc3\xa9", "\xc3\x89"};
+  static const std::vector<std::string> plain = {"1", "2", "x", "X", "10", "\xc3\xa9", "\xc3\x89"};
+  static const std::vector<std::string> hostile = {
+      "\" q\"", "\"\r\"", " y", "p q", "\x81", "\xa4\r", "\x81\"", "\xff", "\r", std::string(1, '\0'), ",", "\"\"",
+      "\xa4-", "\x95"};
+  std::vector<std::string> lines;
+  for (int i = static_cast<int>(random() % 14); i > 0; --i) {
+    std::string line = roots[random() % (random() % 4 == 0 ? roots.size() : 3)];
+    for (int depth = static_cast<int>(random() % 4); depth > 0; --depth) {
+      line += random() % 6 == 0 ? "," : "-";
+      line += random() % 8 == 0 ? hostile[random() % hostile.size()] : plain[random() % (random() % 3 == 0 ? plain.size() : 3)];
+    }
+    lines.push_back(line);
+  }
+  // A node of many children, which are looked up by hash, some of them coming back.
+  if (random() % 6 == 0) {
+    const int wide = 14 + static_cast<int>(random() % 30);
+    for (int child = 0; child < wide; ++child) lines.push_back("w-c" + std::to_string(child));
+    for (int back = static_cast<int>(random() % 3); back > 0; --back)
+      lines.push_back((random() % 2 ? "w-C" : "W-c") + std::to_string(random() % (wide + 2)) + "-z");
+  }
+  if (random() % 2 == 0) std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines) text += line + (random() % 10 == 0 ? "\r\n" : "\n");
+  return text;
+}
+
+class GroupedAgainstTree : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GroupedAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
+  const LocaleScope locale(GetParam());
+  ASSERT_TRUE(locale.Ok()) << locale.Missing();
+  const std::vector<std::vector<std::string>> modes = {{"--merge"}, {"--sorted"}, {"--merge", "--sorted"}};
+  const std::vector<std::string> forms = {"--lf", "--crlf", "--tree", "--json", "--html"};
+  std::mt19937 random(18);
+  for (int round = 0; round < 1500; ++round) {
+    const std::string list = RandomList(random);
+    const ListFile file(list);
+    for (const std::vector<std::string>& mode : modes) {
+      for (const std::string& form : forms) {
+        std::vector<std::string> arguments = mode;
+        arguments.push_back(form);
+        if (random() % 8 == 0) arguments.push_back("-L" + std::to_string(1 + random() % 2));
+        std::string shown;
+        for (const std::string& argument : arguments) shown += argument + " ";
+        arguments.push_back(file.Path());
+        const Options options = ParseOptions(arguments);
+        ASSERT_EQ(Convert(options, true), Convert(options, false)) << shown << "on \"" << list << "\"";
+      }
+    }
+  }
+}
+
+// Lists large enough to be merged in two parts: roots that stand apart, and a root or a branch
+// of the first half that comes back in the second.
+TEST(GroupedAgainstTree, MergesALargeFileInPartsOnlyWhereThePartsShareNoRoot) {
+  std::string apart;
+  for (int root = 0; root < 5000; ++root)
+    for (int child = 0; child < 100; ++child) apart += "r" + std::to_string(root) + "-" + std::to_string(child) + "-x\n";
+  ASSERT_GT(apart.size(), std::size_t{4} << 20);
+  const std::vector<std::pair<std::string, std::string>> lists = {
+      {"roots apart", apart},
+      {"a root comes back", apart + "R1-y\n"},
+      {"a branch comes back", apart + "r4999-5-y\n"},
+      {"a segment no outline line carries", apart + "r4999-\" y\"\n"},
+  };
+  for (const auto& [name, list] : lists) {
+    const ListFile file(list);
+    for (const char* form : {"--lf", "--tree"}) {
+      const Options options = ParseOptions({"--merge", form, file.Path()});
+      ASSERT_EQ(Convert(options, true), Convert(options, false)) << name << " " << form;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, GroupedAgainstTree,
+                         ::testing::Values("C", generated_locale::kUtf8, generated_locale::kGbk));
+
+}  // namespace
+
+}  // namespace pathtree::converter

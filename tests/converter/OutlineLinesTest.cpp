@@ -1,0 +1,83 @@
+// Outline text written in runs of lines against the outline form fed a line at a time: at every
+// moment the same bytes have gone out of a standard output sink, with lines of every length up
+// to past what the sink holds, in pieces cut anywhere.
+#include "converter/OutlineLines.h"
+
+#include "converter/NodeFeed.h"
+#include "converter/TreeForms.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace pathtree::converter {
+
+namespace {
+
+// A file that an FdSink writes to, and what has reached it so far.
+class WrittenFile {
+public:
+  WrittenFile() : file_(std::tmpfile()) {}
+  ~WrittenFile() { std::fclose(file_); }
+  WrittenFile(const WrittenFile&) = delete;
+  WrittenFile& operator=(const WrittenFile&) = delete;
+  int Fd() const { return fileno(file_); }
+  std::string Written() const {
+    std::string bytes(static_cast<std::size_t>(::lseek(Fd(), 0, SEEK_END)), '\0');
+    EXPECT_EQ(::pread(Fd(), bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    return bytes;
+  }
+
+private:
+  std::FILE* file_;
+};
+
+std::string RandomLine(std::mt19937& random, const std::string& lineEnd) {
+  static const std::vector<std::size_t> lengths = {1, 2, 30, 700, 20000, FdSink::kBufferBytes - 2,
+                                                   FdSink::kBufferBytes - 1, FdSink::kBufferBytes,
+                                                   FdSink::kBufferBytes + 5};
+  const std::size_t length = lengths[random() % (random() % 3 == 0 ? lengths.size() : 4)];
+  std::string line(random() % 3, '\t');
+  line.append(length, static_cast<char>('a' + random() % 26));
+  return line + lineEnd;
+}
+
+TEST(OutlineLinesToSink, LeaveTheSameBytesWrittenAsTheOutlineFormAtEveryStep) {
+  std::mt19937 random(18);
+  for (int round = 0; round < 60; ++round) {
+    WrittenFile byForm;
+    WrittenFile byRuns;
+    FdSink formSink(byForm.Fd());
+    FdSink runSink(byRuns.Fd());
+    const std::string lineEnd = random() % 2 ? "\r\n" : "\n";
+    OutlineForm form(formSink, lineEnd);
+    NodeFeed feed(form);
+    OutlineLines lines(runSink);
+    for (int group = static_cast<int>(random() % 12); group >= 0; --group) {
+      std::string text;
+      for (int line = static_cast<int>(random() % 40); line >= 0; --line) text += RandomLine(random, lineEnd);
+      // The form is given the lines as the feed reads them; the runs, in pieces cut anywhere.
+      feed.AddOutlineText(text);
+      while (!text.empty()) {
+        const std::size_t piece = std::min<std::size_t>(text.size(), 1 + random() % 90000);
+        lines.Add(std::string_view(text).substr(0, piece));
+        text.erase(0, piece);
+      }
+      ASSERT_TRUE(byRuns.Written() == byForm.Written())
+          << "round " << round << ": " << byRuns.Written().size() << " bytes written, not " << byForm.Written().size();
+    }
+    feed.End();
+    lines.End();
+    formSink.Flush();
+    runSink.Flush();
+    ASSERT_TRUE(byRuns.Written() == byForm.Written()) << "round " << round << " at the end";
+  }
+}
+
+}  // namespace
+
+}  // namespace pathtree::converter

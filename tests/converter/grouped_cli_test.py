@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""End-to-end runs of the real pathtree-outline on the lists where --merge and --sorted cannot be
+built as the default reading builds codes and go the exact way of a tree: each list read from a
+file, from standard input redirected from the file, and from a real pipe.
+
+Usage: grouped_cli_test.py PROGRAM"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PROGRAM = None
+ENV = dict(os.environ, LC_ALL="C.UTF-8")
+
+ROOT_BACK = '{}:3: root "A" comes back after another; --sorted needs each root\'s codes together'
+BRANCH_BACK = '{}:3: branch "1" comes back after another; --sorted needs each branch\'s codes together'
+
+# options, input, exit status, output, message ({} is where the input's name goes)
+CASES = [
+    # a branch that comes back late is merged, or refused where the branches stand together
+    (["--merge"], b"1-1\n1-2\n1-1-5\n", 0, b"1\n\t1\n\t\t5\n\t2\n", ""),
+    (["--merge", "--sorted"], b"1-1\n1-2\n1-1-5\n", 1, b"", BRANCH_BACK),
+    # a root that comes back is merged, or refused where the roots stand together
+    (["--merge"], b"a-1\nb-1\nA-2\n", 0, b"a\n\t1\n\t2\nb\n\t1\n", ""),
+    (["--sorted"], b"a-1\nb-1\nA-2\n", 1, b"", ROOT_BACK),
+    (["--merge", "--sorted"], b"a-1\nb-1\nA-2\n", 1, b"", ROOT_BACK),
+    # a segment that no outline line carries: shown by --tree, refused by the outline
+    (["--merge", "--tree"], b'a-" x"\na-y\n', 0, "a\n├──  x\n└── y\n\n3 nodes, 1 top-level, depth 2\n".encode(), ""),
+    (["--sorted", "--tree"], b'a-1\nb-" x"\n', 0,
+     "a\n└── 1\nb\n└──  x\n\n4 nodes, 2 top-level, depth 2\n".encode(), ""),
+    (["--sorted"], b'a-1\nb-" x"\nb-2\n', 1, b"", '{}:2: segment " x" cannot stand in an outline line'),
+    # text that does not decode, in a form written in UTF-8
+    (["--merge", "--json"], b"a-1\nb-\xff\n", 1, b"", '{}:2: node "\\xFF" is not valid text in the locale\'s encoding (UTF-8)'),
+]
+
+
+class Fallbacks(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="pathtree-grouped-")
+        self.addCleanup(shutil.rmtree, self.dir)
+
+    def file(self, data):
+        path = os.path.join(self.dir, "list.txt")
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def ways(self, options, data):
+        """(name in messages, exit status, stdout, stderr) of each way of reading the list."""
+        path = self.file(data)
+        done = subprocess.run([PROGRAM, *options, path], capture_output=True, env=ENV, timeout=60)
+        yield path, done
+        with open(path, "rb") as redirected:
+            done = subprocess.run([PROGRAM, *options], stdin=redirected, capture_output=True, env=ENV, timeout=60)
+        yield "(standard input)", done
+        done = subprocess.run([PROGRAM, *options], input=data, capture_output=True, env=ENV, timeout=60)
+        yield "(standard input)", done
+
+    def test_each_list_gives_the_trees_output_or_refusal_whichever_way_it_is_read(self):
+        for options, data, status, out, message in CASES:
+            for name, done in self.ways(options, data):
+                with self.subTest(options=options, data=data, input=name):
+                    expected = "" if not message else "pathtree-outline: " + message.format(name) + "\n"
+                    self.assertEqual((done.returncode, done.stdout, done.stderr.decode()), (status, out, expected))
+
+    def test_a_branch_that_comes_back_after_more_than_a_pipe_holds_is_merged(self):
+        # The pipe's first bytes are long read when the branch comes back.
+        count = 200000
+        data = b"".join(b"r-%d\n" % i for i in range(count)) + b"r-0-x\n"
+        expected = b"r\n\t0\n\t\tx\n" + b"".join(b"\t%d\n" % i for i in range(1, count))
+        for name, done in self.ways(["--merge"], data):
+            with self.subTest(input=name):
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertTrue(done.stdout == expected, "the merged outline differs")
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv[1]
+    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

@@ -1,0 +1,75 @@
+// A watching writer stops on the first code that another root begins, that goes back to a root
+// after another, or that goes back to a branch its group has left; up to it, its text is the
+// merged tree's.
+#include <pathtree/OutlineBuilder.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pathtree {
+
+namespace {
+
+std::string Wide() {
+  std::string lines;
+  for (int child = 0; child < 20; ++child) lines += "w-" + std::to_string(child) + "\n";
+  return lines;
+}
+
+TEST(OutlineWatch, StopsOnTheFirstCodeTheMergedTreeOrOneRootCannotTake) {
+  using Reason = WatchStop::Reason;
+  struct Case {
+    bool merged;
+    bool oneRoot;
+    std::string lines;
+    std::size_t added;  // lines added, that is the line stopped on
+    Reason reason;
+    std::string segment;
+    std::size_t offset;
+    std::string text;
+  };
+  const Case cases[] = {
+      {false, true, "a-1\nA-2\nb-1\n", 2, Reason::OtherRoot, "b", 8, "a\n\t1\n\t2\n"},
+      {false, true, "a-1\na-2\na-1\n", 3, Reason::None, "", 0, "a\n\t1\n\t2\n\t1\n"},
+      {true, false, "1-1\n1-2\n1-1-5\n", 2, Reason::BranchComesBack, "1", 8, "1\n\t1\n\t2\n"},
+      {true, false, "1-1\n1-2\n1-2-3\n1-2-3\n", 4, Reason::None, "", 0, "1\n\t1\n\t2\n\t\t3\n"},
+      {true, false, "a-1\nb-1\nA-2\n", 2, Reason::RootComesBack, "A", 8, "a\n\t1\nb\n\t1\n"},
+      {true, false, "a-x\na-X-1\nA-x-2\n", 3, Reason::None, "", 0, "a\n\tx\n\t\t1\n\t\t2\n"},
+      {true, false, "1-1-1\n1-1\n1-1-2\n", 3, Reason::None, "", 0, "1\n\t1\n\t\t1\n\t\t2\n"},
+      {true, false, "1-1-1\n1-2\n1-1-2\n", 2, Reason::BranchComesBack, "1", 10, "1\n\t1\n\t\t1\n\t2\n"},
+      {true, true, "a-1\na-2\nb-1\n", 2, Reason::OtherRoot, "b", 8, "a\n\t1\n\t2\n"},
+      // A node of many children, which are looked up by their folded text.
+      {true, false, Wide() + "W-7\nw-20\n", 20, Reason::BranchComesBack, "7", Wide().size(), ""},
+  };
+  for (const Case& c : cases) {
+    OutlineWriter writer(kConversionMemoryBudget, LineEnd::Lf);
+    writer.Watch(c.merged, c.oneRoot);
+    const std::size_t added = writer.AddLines(c.lines);
+    const WatchStop& stop = writer.Stopped();
+    EXPECT_EQ(added, c.added) << c.lines;
+    EXPECT_EQ(stop.reason, c.reason) << c.lines;
+    EXPECT_EQ(stop.segment, c.segment) << c.lines;
+    EXPECT_EQ(stop.line, c.reason == Reason::None ? 0 : c.added) << c.lines;
+    EXPECT_EQ(stop.offset, c.offset) << c.lines;
+    if (!c.text.empty()) {
+      EXPECT_EQ(writer.Finish()->DataString(), c.text) << c.lines;
+    }
+  }
+}
+
+TEST(OutlineWatch, AddsNothingMoreOnceStopped) {
+  OutlineWriter writer(kConversionMemoryBudget, LineEnd::Lf);
+  writer.Watch(false, true);
+  writer.Add("a-1");
+  writer.Add("b");
+  writer.Add("a-2");
+  EXPECT_EQ(writer.AddLines("a-3\n"), 0u);
+  EXPECT_EQ(writer.Stopped().reason, WatchStop::Reason::OtherRoot);
+  EXPECT_EQ(writer.Stopped().segment, "b");
+  EXPECT_EQ(writer.Finish()->DataString(), "a\n\t1\n");
+}
+
+}  // namespace
+
+}  // namespace pathtree
