@@ -40,7 +40,8 @@ void EscapeHtml(char c, std::string& out) {
 
 void AppendHtmlEscaped(std::string_view text, std::string& out) { AppendEscaped(text, out, kHtmlPlain, EscapeHtml); }
 
-HtmlForm::HtmlForm(ByteSink& out, std::string_view title, bool report) : out_(out), report_(report) {
+HtmlForm::HtmlForm(ByteSink& out, std::string_view title, bool report, const FormPart& part)
+    : out_(out), report_(report), ends_(part.ends), started_(part.afterNodes), summary_(part.before) {
   // A name that does not decode is shown with each byte that does not as U+FFFD.
   if (!utf8_.Append(title, converted_)) {
     for (const char c : title) converted_.append(static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : "\uFFFD");
@@ -85,9 +86,12 @@ void HtmlForm::Node(const NodeLine& node) {
 }
 
 void HtmlForm::End() {
+  // A part that shows no node and does not end the page writes nothing.
+  if (!ends_ && !started_) return;
   Begin();
   line_.clear();
   CloseTo(0);
+  if (!ends_) return out_.Write(line_);
   line_.append("</ul>\n");
   if (report_) line_.append("<p class=\"summary\">" + summary_.Text() + "</p>\n");
   line_.append("</body>\n</html>\n");

@@ -180,4 +180,10 @@ private:
 // middle share one root, or the file cannot be read.
 std::optional<std::size_t> FindSplitBetweenRoots(const std::string& path, std::size_t size);
 
+// Where such a file may be cut into up to parts parts of about equal size, in the same way: the
+// starts of the later parts, in order, each the first start of a line near its share's end whose
+// root differs from the line before. Fewer where the lines near a share's end share one root or
+// come after the cut before; none where the file cannot be read.
+std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::size_t size, std::size_t parts);
+
 }  // namespace pathtree::converter

@@ -70,10 +70,13 @@ void JsonForm::Node(const NodeLine& node) {
 }
 
 void JsonForm::End() {
-  if (!started_) return out_.Write("[]\n");
+  if (!started_) {
+    if (ends_) out_.Write("[]\n");
+    return;
+  }
   line_.clear();
   CloseTo(0);
-  line_.append("\n]\n");
+  if (ends_) line_.append("\n]\n");
   out_.Write(line_);
 }
 

@@ -16,7 +16,9 @@ namespace pathtree::converter {
 // does not decode in the locale's encoding.
 class JsonForm : public NodeForm {
 public:
-  explicit JsonForm(ByteSink& out) : out_(out) {}
+  // After the nodes of an earlier part, the array is open and the next node comes after a comma.
+  explicit JsonForm(ByteSink& out, const FormPart& part = {})
+      : out_(out), ends_(part.ends), started_(part.afterNodes), firstChild_{!part.afterNodes} {}
   void Node(const NodeLine& node) override;
   void End() override;
 
@@ -27,9 +29,10 @@ private:
   Utf8Text utf8_;
   std::string line_;
   std::string converted_;
-  bool started_ = false;  // whether the array has been opened
+  bool ends_;
+  bool started_;  // whether the array has been opened
   // For each level of the open path that has children: none of them written yet.
-  std::vector<bool> firstChild_{true};
+  std::vector<bool> firstChild_;
 };
 
 // Appends text, which is UTF-8, to out as a JSON string with its quotes.

@@ -56,7 +56,7 @@ void DrawingForm::Node(const NodeLine& node) {
 
 void DrawingForm::End() {
   DrawHeld();
-  if (style_.report) drawn_.append("\n" + summary_.Text() + "\n");
+  if (ends_ && style_.report) drawn_.append("\n" + summary_.Text() + "\n");
   out_.Write(drawn_);
   drawn_.clear();
 }

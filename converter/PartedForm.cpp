@@ -1,0 +1,281 @@
+#include "converter/PartedForm.h"
+
+#include "converter/PartTexts.h"
+#include "converter/WorkerThreads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <string_view>
+
+namespace pathtree::converter {
+
+namespace {
+
+// A stretch begins at the first top-level line past this many bytes of the one before.
+constexpr std::size_t kStretchBytes = std::size_t{128} << 10;
+// The form's text goes to the writing in chunks of this size. Of the stretch being written a few
+// wait; of the stretches after it, made meanwhile, as many as take half the memory of the
+// outline texts, or of kLeastAhead at the least: the more wait, the fewer threads wait.
+constexpr std::size_t kChunkBytes = std::size_t{128} << 10;
+constexpr std::size_t kAheadOfTaken = 4;
+constexpr std::size_t kLeastAhead = 16;
+// The form is made on this many threads at the most.
+constexpr std::size_t kMostMakers = 8;
+// The outline text is fed to a form in slices of this size.
+constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
+
+// A builder's text as the pieces it gave, while they last, and where its stretches begin.
+struct HeldText {
+  std::vector<std::string_view> pieces;
+  std::vector<std::size_t> starts;  // of each piece in the text
+  std::size_t size = 0;
+  std::vector<std::size_t> cuts;  // the start of each stretch, then the text's end
+
+  void Take(std::string_view piece) {
+    pieces.push_back(piece);
+    starts.push_back(size);
+    size += piece.size();
+  }
+
+  // The start of the first top-level line (one that begins with no tab) after the line that
+  // holds the byte at from, or the text's end.
+  std::size_t NextTopLevelLine(std::size_t from) const {
+    std::size_t piece = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), from) - starts.begin()) - 1;
+    std::size_t at = from - starts[piece];
+    for (; piece < pieces.size(); ++piece, at = 0) {
+      const std::string_view bytes = pieces[piece];
+      while (at < bytes.size()) {
+        const void* end = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
+        if (!end) break;
+        at = static_cast<std::size_t>(static_cast<const char*>(end) - bytes.data()) + 1;
+        const std::size_t next = starts[piece] + at;
+        if (next == size) return size;
+        if (ByteAt(next) != '\t') return next;
+      }
+    }
+    return size;
+  }
+
+  char ByteAt(std::size_t offset) const {
+    const std::size_t piece =
+        static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+    return pieces[piece][offset - starts[piece]];
+  }
+
+  void Cut() {
+    cuts.assign(1, 0);
+    while (cuts.back() + kStretchBytes < size) {
+      const std::size_t next = NextTopLevelLine(cuts.back() + kStretchBytes);
+      if (next >= size) break;
+      cuts.push_back(next);
+    }
+    cuts.push_back(size);
+    if (size == 0) cuts.assign(1, 0);
+  }
+
+  std::size_t Stretches() const { return cuts.empty() ? 0 : cuts.size() - 1; }
+
+  // Calls take with the bytes of stretch in order, in slices.
+  template <class TakeFn>
+  void ForEachSlice(std::size_t stretch, TakeFn&& take) const {
+    const std::size_t begin = cuts[stretch];
+    const std::size_t end = cuts[stretch + 1];
+    for (std::size_t piece = 0; piece < pieces.size(); ++piece) {
+      const std::size_t pieceBegin = starts[piece];
+      const std::size_t pieceEnd = pieceBegin + pieces[piece].size();
+      if (pieceEnd <= begin || pieceBegin >= end) continue;
+      const std::size_t from = std::max(begin, pieceBegin);
+      const std::size_t to = std::min(end, pieceEnd);
+      for (std::size_t at = from; at < to; at += kSliceBytes)
+        take(pieces[piece].substr(at - pieceBegin, std::min(kSliceBytes, to - at)));
+    }
+  }
+};
+
+// What the threads share: whether they are to start, each builder's text once it is held, and
+// how many of its stretches have been made, so that its text is let go only after them.
+class Board {
+public:
+  explicit Board(std::size_t writers) : texts_(writers), held_(writers, false), failed_(writers), made_(writers, 0) {}
+
+  // Waits for the word to start; false where the run is called off.
+  bool AwaitStart() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return start_ != Word::Waiting; });
+    return start_ == Word::Go;
+  }
+  void Start(bool go) { Tell([&] { start_ = go ? Word::Go : Word::CalledOff; }); }
+
+  HeldText& TextOf(std::size_t writer) { return texts_[writer]; }
+  void Held(std::size_t writer) { Tell([&] { held_[writer] = true; }); }
+  void Failed(std::size_t writer, std::exception_ptr error) {
+    Tell([&] {
+      failed_[writer] = std::move(error);
+      held_[writer] = true;
+    });
+  }
+  void Made(std::size_t writer) { Tell([&] { ++made_[writer]; }); }
+  void Abandon() { Tell([&] { abandoned_ = true; }); }
+
+  // Waits until the writer's text is held (or failed); false where the writing has stopped.
+  bool AwaitHeld(std::size_t writer) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return abandoned_ || held_[writer]; });
+    return !abandoned_;
+  }
+  std::exception_ptr FailureOf(std::size_t writer) {
+    const std::lock_guard lock(mutex_);
+    return failed_[writer];
+  }
+  // Waits until every stretch of the writer's text has been made, or the writing has stopped.
+  void AwaitMade(std::size_t writer) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return abandoned_ || made_[writer] == texts_[writer].Stretches(); });
+  }
+
+private:
+  enum class Word { Waiting, Go, CalledOff };
+  template <class ChangeFn>
+  void Tell(ChangeFn&& change) {
+    const std::lock_guard lock(mutex_);
+    change();
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Word start_ = Word::Waiting;
+  std::vector<HeldText> texts_;
+  std::vector<bool> held_;
+  std::vector<std::exception_ptr> failed_;
+  std::vector<std::size_t> made_;
+  bool abandoned_ = false;
+};
+
+// One stretch's place: its builder, its number there, and whether a node comes before it.
+struct Lane {
+  std::size_t writer;
+  std::size_t stretch;
+  bool afterNodes;
+};
+
+}  // namespace
+
+bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartFormMaker& makeForm, std::size_t maxDepth,
+                      ByteSink& out, const OutlineProgress& progress) {
+  // Each builder's text has at most so many stretches; a lane for each, the unused ones empty.
+  std::vector<Lane> lanes;
+  bool afterNodes = false;
+  std::size_t total = 0;
+  for (std::size_t writer = 0; writer < writers.size(); ++writer) {
+    const std::size_t size = writers[writer]->Size();
+    for (std::size_t stretch = 0; stretch <= size / kStretchBytes; ++stretch)
+      lanes.push_back({writer, stretch, afterNodes || stretch > 0});
+    // Every builder's text begins with a root, which no depth limit leaves out.
+    afterNodes = afterNodes || size > 0;
+    total += size;
+  }
+  Board board(writers.size());
+  PartTexts texts(lanes.size(), kChunkBytes, kAheadOfTaken, std::max(kLeastAhead, total / 2 / (2 * kChunkBytes)));
+  std::vector<TreeSummary> summaries(lanes.size());
+  std::vector<std::size_t> laneEnds(lanes.size(), 0);  // outline bytes up to the stretch's end
+
+  // Each builder's text is held by a thread of its own, inside the call that gives its pieces,
+  // until every stretch of it has been made.
+  const auto hold = [&](std::size_t writer) {
+    HeldText& text = board.TextOf(writer);
+    const std::size_t size = writers[writer]->Size();
+    bool held = false;
+    try {
+      writers[writer]->FinishInPieces([&](std::string_view piece) {
+        text.Take(piece);
+        if (text.size < size) return;
+        text.Cut();
+        held = true;
+        board.Held(writer);
+        board.AwaitMade(writer);
+      });
+      if (!held && size > 0) throw std::logic_error("outline text shorter than it was said to be");
+      if (!held) {
+        text.Cut();
+        board.Held(writer);
+      }
+    } catch (...) {
+      if (!held) board.Failed(writer, std::current_exception());
+    }
+  };
+  std::atomic<std::size_t> nextLane{0};
+  const auto make = [&] {
+    for (std::size_t lane = nextLane++; lane < lanes.size(); lane = nextLane++) {
+      const Lane& place = lanes[lane];
+      if (!board.AwaitHeld(place.writer)) return;
+      const HeldText& text = board.TextOf(place.writer);
+      try {
+        if (const std::exception_ptr failure = board.FailureOf(place.writer)) {
+          texts.Fail(lane, place.stretch == 0 ? failure : nullptr);
+          continue;
+        }
+        if (place.stretch < text.Stretches()) {
+          const std::unique_ptr<NodeForm> form = makeForm(texts.SinkOf(lane), {place.afterNodes, false, {}});
+          NodeFeed feed(*form, maxDepth);
+          text.ForEachSlice(place.stretch, [&](std::string_view slice) { feed.AddOutlineText(slice); });
+          feed.End();
+          summaries[lane] = form->Summary();
+          laneEnds[lane] = text.cuts[place.stretch + 1];
+        }
+        texts.Finish(lane);
+      } catch (const PartTexts::Abandoned&) {
+        texts.Fail(lane, nullptr);
+      } catch (...) {
+        texts.Fail(lane, std::current_exception());
+      }
+      if (place.stretch < text.Stretches()) board.Made(place.writer);
+    }
+  };
+  std::atomic<std::size_t> nextRole{0};
+  const auto work = [&] {
+    const std::size_t role = nextRole++;
+    if (!board.AwaitStart()) return;
+    if (role < writers.size()) hold(role);
+    else make();
+  };
+
+  const std::size_t makers = ThreadsFor(kMostMakers);
+  WorkerThreads threads(writers.size() + makers, work);
+  // A holder for each builder and a maker at least, or nothing is taken.
+  if (threads.Count() < writers.size() + 1) {
+    board.Start(false);
+    return false;
+  }
+  board.Start(true);
+  TreeSummary summary;
+  try {
+    std::string chunk;
+    std::size_t done = 0;
+    std::size_t doneBefore = 0;  // of the builders before the stretch's
+    for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
+      if (lane > 0 && lanes[lane].writer != lanes[lane - 1].writer) doneBefore += writers[lanes[lane - 1].writer]->Size();
+      while (texts.Next(lane, chunk)) {
+        out.Write(chunk);
+        if (progress) progress(done, total);
+      }
+      if (laneEnds[lane] > 0) done = doneBefore + laneEnds[lane];
+      summary.Add(summaries[lane]);
+    }
+  } catch (...) {
+    // The threads are let go before they are waited for.
+    board.Abandon();
+    texts.Abandon();
+    throw;
+  }
+  threads.Join();
+  makeForm(out, {afterNodes, true, summary})->End();
+  return true;
+}
+
+}  // namespace pathtree::converter
