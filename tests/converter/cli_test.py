@@ -742,6 +742,19 @@ class LargeFiles(Scratch):
         path = self.file("codes", data)
         self.assertEqual(run(path, env={"LD_PRELOAD": NO_THREADS}), run(stdin=data))
 
+    def test_with_no_thread_to_be_had_every_form_is_written_as_with_threads(self):
+        if SANITIZED:
+            self.skipTest("the sanitizers' runtime must come first among the preloaded libraries")
+        lines = large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])
+        data = b"".join(line.encode() + b"\n" for line in lines)
+        path = self.file("codes", data)
+        for form in (["--tree"], ["--json"], ["--html"], ["-cL2"]):
+            with self.subTest(form):
+                alone = run(*form, path, env={"LD_PRELOAD": NO_THREADS})
+                self.assertEqual(alone[0], 0, alone[2])
+                self.assertEqual(alone, run(*form, path))
+                self.assertEqual(run(*form, stdin=data, env={"LD_PRELOAD": NO_THREADS}), run(*form, stdin=data))
+
 def prefix_outline(paths, separator, fold=lambda s: s):
     """The outline, LF ends, of the distinct segment prefixes of paths, each node's children in
     the order of their first path: read plainly, with segments compared by fold."""
