@@ -78,6 +78,21 @@ private:
 // parts' shares of the budget grow too small.
 constexpr std::size_t kMostParts = 16;
 
+// A code that does not decode where the form needs UTF-8, at its line of the input; what() says
+// what is wrong with it.
+class UndecodableCode : public std::runtime_error {
+public:
+  UndecodableCode(std::string file, std::size_t line, const std::string& what)
+      : std::runtime_error(what), file_(std::move(file)), line_(line) {}
+  std::string Message() const { return file_ + ":" + std::to_string(line_) + ": " + what(); }
+  // The same code, found in a part of the file that begins that many lines in.
+  UndecodableCode After(std::size_t lines) const { return UndecodableCode(file_, line_ + lines, what()); }
+
+private:
+  std::string file_;
+  std::size_t line_;
+};
+
 // The file and line of a line counted across all inputs of a text read whole.
 std::string PlaceOf(const std::vector<InputFiles::Part>& parts, std::size_t line) {
   for (const InputFiles::Part& part : parts) {
@@ -180,6 +195,8 @@ private:
           return false;
         } catch (const RefusedSegment& refused) {
           throw refused.After(linesBefore);
+        } catch (const UndecodableCode& undecodable) {
+          throw undecodable.After(linesBefore);
         } catch (const InputOverBudget& over) {
           throw InputOverBudget(over.File(), over.Line() + linesBefore, over.what());
         }
@@ -308,9 +325,8 @@ private:
       std::string_view line = lines.substr(0, end);
       if (line.ends_with('\r')) line.remove_suffix(1);
       if (!utf8.Decodes(line))
-        throw InputContentError(file + ":" + std::to_string(number) + ": code \"" + EscapedBytes(line) + "\" is " +
-                                    UndecodableText(0, utf8.Encoding()).what(),
-                                kExitBadInput);
+        throw UndecodableCode(file, number, "code \"" + EscapedBytes(line) + "\" is " +
+                                                  UndecodableText(0, utf8.Encoding()).what());
       lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
     }
   }
@@ -510,6 +526,9 @@ int ReportFailure(const std::exception_ptr& failure, int err) noexcept {
       return error.Status();
     } catch (const RefusedSegment& refused) {
       Say(err, std::string(kPrefix) + refused.Message() + "\n");
+      return kExitBadInput;
+    } catch (const UndecodableCode& undecodable) {
+      Say(err, std::string(kPrefix) + undecodable.Message() + "\n");
       return kExitBadInput;
     } catch (const ListRefusal& refused) {
       Say(err, std::string(kPrefix) + refused.what() + "\n");

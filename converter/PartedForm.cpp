@@ -98,10 +98,12 @@ struct HeldText {
 };
 
 // What the threads share: whether they are to start, each builder's text once it is held, and
-// how many of its stretches have been made, so that its text is let go only after them.
+// how many of its stretches are being made and have been made, so that its text is let go only
+// after them, also where the writing stops early.
 class Board {
 public:
-  explicit Board(std::size_t writers) : texts_(writers), held_(writers, false), failed_(writers), made_(writers, 0) {}
+  explicit Board(std::size_t writers)
+      : texts_(writers), held_(writers, false), failed_(writers), making_(writers, 0), made_(writers, 0) {}
 
   // Waits for the word to start; false where the run is called off.
   bool AwaitStart() {
@@ -119,23 +121,35 @@ public:
       held_[writer] = true;
     });
   }
-  void Made(std::size_t writer) { Tell([&] { ++made_[writer]; }); }
   void Abandon() { Tell([&] { abandoned_ = true; }); }
 
-  // Waits until the writer's text is held (or failed); false where the writing has stopped.
-  bool AwaitHeld(std::size_t writer) {
+  // Waits until the writer's text is held (or failed) and counts a stretch of it as being made;
+  // false, counting nothing, where the writing has stopped.
+  bool Enter(std::size_t writer) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return abandoned_ || held_[writer]; });
-    return !abandoned_;
+    if (abandoned_) return false;
+    ++making_[writer];
+    return true;
+  }
+  // The stretch entered is done with; made says whether it was one of the text's stretches.
+  void Leave(std::size_t writer, bool made) {
+    Tell([&] {
+      --making_[writer];
+      if (made) ++made_[writer];
+    });
   }
   std::exception_ptr FailureOf(std::size_t writer) {
     const std::lock_guard lock(mutex_);
     return failed_[writer];
   }
-  // Waits until every stretch of the writer's text has been made, or the writing has stopped.
+  // Waits until every stretch of the writer's text has been made, or the writing has stopped
+  // and none is being made.
   void AwaitMade(std::size_t writer) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return abandoned_ || made_[writer] == texts_[writer].Stretches(); });
+    changed_.wait(lock, [&] {
+      return made_[writer] == texts_[writer].Stretches() || (abandoned_ && making_[writer] == 0);
+    });
   }
 
 private:
@@ -153,6 +167,7 @@ private:
   std::vector<HeldText> texts_;
   std::vector<bool> held_;
   std::vector<std::exception_ptr> failed_;
+  std::vector<std::size_t> making_;
   std::vector<std::size_t> made_;
   bool abandoned_ = false;
 };
@@ -169,11 +184,14 @@ struct Lane {
 bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartFormMaker& makeForm, std::size_t maxDepth,
                       ByteSink& out, const OutlineProgress& progress) {
   // Each builder's text has at most so many stretches; a lane for each, the unused ones empty.
+  // The sizes are taken before any text is: a writer that gives its text away is left empty.
+  std::vector<std::size_t> sizes;
+  for (const OutlineWriter* writer : writers) sizes.push_back(writer->Size());
   std::vector<Lane> lanes;
   bool afterNodes = false;
   std::size_t total = 0;
   for (std::size_t writer = 0; writer < writers.size(); ++writer) {
-    const std::size_t size = writers[writer]->Size();
+    const std::size_t size = sizes[writer];
     for (std::size_t stretch = 0; stretch <= size / kStretchBytes; ++stretch)
       lanes.push_back({writer, stretch, afterNodes || stretch > 0});
     // Every builder's text begins with a root, which no depth limit leaves out.
@@ -189,7 +207,7 @@ bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartForm
   // until every stretch of it has been made.
   const auto hold = [&](std::size_t writer) {
     HeldText& text = board.TextOf(writer);
-    const std::size_t size = writers[writer]->Size();
+    const std::size_t size = sizes[writer];
     bool held = false;
     try {
       writers[writer]->FinishInPieces([&](std::string_view piece) {
@@ -213,28 +231,29 @@ bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartForm
   const auto make = [&] {
     for (std::size_t lane = nextLane++; lane < lanes.size(); lane = nextLane++) {
       const Lane& place = lanes[lane];
-      if (!board.AwaitHeld(place.writer)) return;
+      if (!board.Enter(place.writer)) return;
       const HeldText& text = board.TextOf(place.writer);
+      const bool made = place.stretch < text.Stretches();
       try {
         if (const std::exception_ptr failure = board.FailureOf(place.writer)) {
           texts.Fail(lane, place.stretch == 0 ? failure : nullptr);
-          continue;
-        }
-        if (place.stretch < text.Stretches()) {
+        } else if (made) {
           const std::unique_ptr<NodeForm> form = makeForm(texts.SinkOf(lane), {place.afterNodes, false, {}});
           NodeFeed feed(*form, maxDepth);
           text.ForEachSlice(place.stretch, [&](std::string_view slice) { feed.AddOutlineText(slice); });
           feed.End();
           summaries[lane] = form->Summary();
           laneEnds[lane] = text.cuts[place.stretch + 1];
+          texts.Finish(lane);
+        } else {
+          texts.Finish(lane);
         }
-        texts.Finish(lane);
       } catch (const PartTexts::Abandoned&) {
         texts.Fail(lane, nullptr);
       } catch (...) {
         texts.Fail(lane, std::current_exception());
       }
-      if (place.stretch < text.Stretches()) board.Made(place.writer);
+      board.Leave(place.writer, made);
     }
   };
   std::atomic<std::size_t> nextRole{0};
@@ -259,7 +278,7 @@ bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartForm
     std::size_t done = 0;
     std::size_t doneBefore = 0;  // of the builders before the stretch's
     for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
-      if (lane > 0 && lanes[lane].writer != lanes[lane - 1].writer) doneBefore += writers[lanes[lane - 1].writer]->Size();
+      if (lane > 0 && lanes[lane].writer != lanes[lane - 1].writer) doneBefore += sizes[lanes[lane - 1].writer];
       while (texts.Next(lane, chunk)) {
         out.Write(chunk);
         if (progress) progress(done, total);

@@ -159,6 +159,16 @@ TEST_F(PartsTest, ARootThatComesBackInALaterPartMakesTheFileOneConversion) {
 }
 
 TEST_F(PartsTest, ARefusalInALaterPartNamesItsLineInTheWholeFile) {
+  // Under the C locale a byte past ASCII does not decode, which JSON refuses while it reads.
+  struct Refusal {
+    std::vector<std::string> form;
+    std::string code;
+    std::string message;  // after the place
+  };
+  const std::vector<Refusal> refusals = {
+      {{"--tree"}, "root7-\"\tb\"", "segment \"\\tb\" cannot stand in an outline line"},
+      {{"--json"}, "root7-\xff", "code \"root7-\\xFF\" is not valid text in the locale's encoding (ANSI_X3.4-1968)"},
+  };
   std::vector<std::string> lines;
   const std::string codes = CodesOfRoots(8, 40000);
   for (std::size_t at = 0, end; (end = codes.find('\n', at)) != std::string::npos; at = end + 1)
@@ -173,17 +183,19 @@ TEST_F(PartsTest, ARefusalInALaterPartNamesItsLineInTheWholeFile) {
       {{25000, 36000}, 25001},  // in two parts: the first in the file
       {{5, 39000}, 6},          // in the first part and the last
   };
-  for (const Case& c : cases) {
-    std::vector<std::string> refusing = lines;
-    for (const std::size_t line : c.refused) refusing[line] = "root7-\"\tb\"";
-    std::string text;
-    for (const std::string& line : refusing) text += line + "\n";
-    const std::string path = File("refusing", text);
-    const Result expected{1, "",
-                          "pathtree-outline: " + path + ":" + std::to_string(c.named) +
-                              ": segment \"\\tb\" cannot stand in an outline line\n"};
-    EXPECT_TRUE(Same(Convert({"--tree", path}, {0, 8}), expected)) << c.named;
-    EXPECT_TRUE(Same(Convert({"--tree", path}, kAsOne), expected)) << c.named;
+  for (const Refusal& refusal : refusals) {
+    for (const Case& c : cases) {
+      std::vector<std::string> refusing = lines;
+      for (const std::size_t line : c.refused) refusing[line] = refusal.code;
+      std::string text;
+      for (const std::string& line : refusing) text += line + "\n";
+      const std::string path = File("refusing", text);
+      const Result expected{1, "", "pathtree-outline: " + path + ":" + std::to_string(c.named) + ": " + refusal.message + "\n"};
+      std::vector<std::string> arguments = refusal.form;
+      arguments.push_back(path);
+      EXPECT_TRUE(Same(Convert(arguments, {0, 8}), expected)) << c.named;
+      EXPECT_TRUE(Same(Convert(arguments, kAsOne), expected)) << c.named;
+    }
   }
 }
 
