@@ -1,8 +1,8 @@
 #pragma once
 // The texts of the parts of one output, each made on a thread of its own and all taken in order
-// by one thread that writes them: each part's text goes in chunks through a short queue of its
-// own, so that making the texts and writing them overlap while the memory stays bounded however
-// long the texts are.
+// by one thread that writes them: each part's text goes in chunks through a queue of its own, so
+// that making the texts and writing them overlap while the memory stays bounded however long the
+// texts are.
 
 #include "converter/Output.h"
 
@@ -19,9 +19,10 @@ namespace pathtree::converter {
 
 class PartTexts {
 public:
-  // Texts of parts parts, handed on in chunks of chunkBytes to twice that: at most aheadOfTaken of them
-  // waiting of the part being taken, and aheadOfOthers of all later parts together, so that the
-  // chunks that wait are bounded however many parts are made at once.
+  // Texts of parts parts, handed on in chunks of chunkBytes to twice that: at most aheadOfTaken
+  // of them waiting of the part being taken, and aheadOfOthers of all later parts together, so
+  // that the chunks that wait are bounded however many parts are made at once. The parts are to
+  // be taken in order, and each begun no later than the parts after it.
   PartTexts(std::size_t parts, std::size_t chunkBytes, std::size_t aheadOfTaken, std::size_t aheadOfOthers);
   ~PartTexts();
   PartTexts(const PartTexts&) = delete;
