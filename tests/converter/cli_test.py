@@ -694,8 +694,8 @@ def large_codes(roots, per_root=90000):
 
 
 class LargeFiles(Scratch):
-    """A large file is converted in two parts on two threads where it can be cut between two
-    roots; what it gives is what one conversion of the same codes from standard input gives."""
+    """A large file is converted in parts on several threads where it can be cut between roots;
+    what it gives is what one conversion of the same codes from standard input gives."""
 
     def assertSameAsOneConversion(self, lines, *args):
         data = b"".join(line.encode("utf-8") + b"\n" for line in lines)
