@@ -457,7 +457,9 @@ private:
         progress_.Update("writing", done, total);
       };
       try {
-        if (WriteFormInParts(writers, makeForm, options_.maxDepth, out_, progress)) return;
+        // A node's path code takes its whole path, which a part below a top-level node lacks.
+        const bool joinsBelowTopLevel = options_.form != OutputForm::Codes;
+        if (WriteFormInParts(writers, makeForm, options_.maxDepth, joinsBelowTopLevel, out_, progress)) return;
       } catch (const UnspellableNode& error) {
         throw InputContentError(error.what(), kExitBadInput);
       } catch (const UndecodableText& error) {

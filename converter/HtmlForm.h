@@ -33,6 +33,7 @@ private:
   std::string title_;
   bool report_;
   bool ends_;
+  std::size_t endDepth_;  // the branches below it are closed at the end of a part
   bool started_;  // whether the page's head has been written
   std::size_t open_ = 0;  // branches open on the current path
   std::string line_;

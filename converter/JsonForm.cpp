@@ -37,6 +37,10 @@ void AppendJsonString(std::string_view text, std::string& out) {
   out.push_back('"');
 }
 
+JsonForm::JsonForm(ByteSink& out, const FormPart& part)
+    : out_(out), ends_(part.ends), endDepth_(part.endDepth), started_(part.afterNodes),
+      firstChild_(part.afterNodes ? part.startDepth + 1 : 1, !part.afterNodes) {}
+
 // Closes the objects of the open path below depth: each its children's array, then itself.
 void JsonForm::CloseTo(std::size_t depth) {
   while (firstChild_.size() > depth + 1) {
@@ -75,7 +79,7 @@ void JsonForm::End() {
     return;
   }
   line_.clear();
-  CloseTo(0);
+  CloseTo(ends_ ? 0 : endDepth_);
   if (ends_) line_.append("\n]\n");
   out_.Write(line_);
 }

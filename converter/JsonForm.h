@@ -16,9 +16,9 @@ namespace pathtree::converter {
 // does not decode in the locale's encoding.
 class JsonForm : public NodeForm {
 public:
-  // After the nodes of an earlier part, the array is open and the next node comes after a comma.
-  explicit JsonForm(ByteSink& out, const FormPart& part = {})
-      : out_(out), ends_(part.ends), started_(part.afterNodes), firstChild_{!part.afterNodes} {}
+  // After the nodes of an earlier part, the array is open, and so are the objects down to the
+  // part's first node, which comes after a comma.
+  explicit JsonForm(ByteSink& out, const FormPart& part = {});
   void Node(const NodeLine& node) override;
   void End() override;
 
@@ -30,7 +30,8 @@ private:
   std::string line_;
   std::string converted_;
   bool ends_;
-  bool started_;  // whether the array has been opened
+  std::size_t endDepth_;  // the objects below it are closed at the end of a part
+  bool started_;          // whether the array has been opened
   // For each level of the open path that has children: none of them written yet.
   std::vector<bool> firstChild_;
 };

@@ -21,11 +21,11 @@ constexpr std::size_t kStretchBytes = std::size_t{128} << 10;
 // The form's text goes to the writing in chunks of this size. Of the stretch being written a few
 // wait; of the stretches after it, made meanwhile, as many as take half the memory of the
 // outline texts, or of kLeastAhead at the least: the more wait, the fewer threads wait.
-constexpr std::size_t kChunkBytes = std::size_t{128} << 10;
+constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 constexpr std::size_t kAheadOfTaken = 4;
-constexpr std::size_t kLeastAhead = 16;
+constexpr std::size_t kLeastAhead = 12;
 // The form is made on this many threads at the most.
-constexpr std::size_t kMostMakers = 8;
+constexpr std::size_t kMostMakers = 6;
 // The outline text is fed to a form in slices of this size.
 constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
 
@@ -34,7 +34,8 @@ struct HeldText {
   std::vector<std::string_view> pieces;
   std::vector<std::size_t> starts;  // of each piece in the text
   std::size_t size = 0;
-  std::vector<std::size_t> cuts;  // the start of each stretch, then the text's end
+  std::vector<std::size_t> cuts;    // the start of each stretch, then the text's end
+  std::vector<std::size_t> depths;  // the depth of each stretch's first line
 
   void Take(std::string_view piece) {
     pieces.push_back(piece);
@@ -42,11 +43,14 @@ struct HeldText {
     size += piece.size();
   }
 
-  // The start of the first top-level line (one that begins with no tab) after the line that
-  // holds the byte at from, or the text's end.
-  std::size_t NextTopLevelLine(std::size_t from) const {
-    std::size_t piece = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), from) - starts.begin()) - 1;
+  // The start of the first line after the one that holds the byte at from that can begin a
+  // stretch, and its depth: a top-level line (one that begins with no tab), or where within is
+  // true, a line of depth 1 after a deeper one (so that the top-level node before it is known to
+  // have children). The text's end where there is none.
+  std::size_t NextCut(std::size_t from, bool within, std::size_t& depth) const {
+    std::size_t piece = PieceOf(from);
     std::size_t at = from - starts[piece];
+    bool deepBefore = false;  // whether the line that ends next began with a tab; not known at first
     for (; piece < pieces.size(); ++piece, at = 0) {
       const std::string_view bytes = pieces[piece];
       while (at < bytes.size()) {
@@ -55,24 +59,37 @@ struct HeldText {
         at = static_cast<std::size_t>(static_cast<const char*>(end) - bytes.data()) + 1;
         const std::size_t next = starts[piece] + at;
         if (next == size) return size;
-        if (ByteAt(next) != '\t') return next;
+        if (ByteAt(next) != '\t') {
+          depth = 0;
+          return next;
+        }
+        if (within && deepBefore && next + 1 < size && ByteAt(next + 1) != '\t') {
+          depth = 1;
+          return next;
+        }
+        deepBefore = true;
       }
     }
     return size;
   }
 
+  std::size_t PieceOf(std::size_t offset) const {
+    return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+  }
   char ByteAt(std::size_t offset) const {
-    const std::size_t piece =
-        static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+    const std::size_t piece = PieceOf(offset);
     return pieces[piece][offset - starts[piece]];
   }
 
-  void Cut() {
+  void Cut(bool within) {
     cuts.assign(1, 0);
+    depths.assign(1, 0);
     while (cuts.back() + kStretchBytes < size) {
-      const std::size_t next = NextTopLevelLine(cuts.back() + kStretchBytes);
+      std::size_t depth = 0;
+      const std::size_t next = NextCut(cuts.back() + kStretchBytes, within, depth);
       if (next >= size) break;
       cuts.push_back(next);
+      depths.push_back(depth);
     }
     cuts.push_back(size);
     if (size == 0) cuts.assign(1, 0);
@@ -182,7 +199,9 @@ struct Lane {
 }  // namespace
 
 bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartFormMaker& makeForm, std::size_t maxDepth,
-                      ByteSink& out, const OutlineProgress& progress) {
+                      bool joinsBelowTopLevel, ByteSink& out, const OutlineProgress& progress) {
+  // Stretches begin below a top-level node only where its children are shown.
+  const bool within = joinsBelowTopLevel && maxDepth >= 2;
   // Each builder's text has at most so many stretches; a lane for each, the unused ones empty.
   // The sizes are taken before any text is: a writer that gives its text away is left empty.
   std::vector<std::size_t> sizes;
@@ -199,7 +218,7 @@ bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartForm
     total += size;
   }
   Board board(writers.size());
-  PartTexts texts(lanes.size(), kChunkBytes, kAheadOfTaken, std::max(kLeastAhead, total / 2 / (2 * kChunkBytes)));
+  PartTexts texts(lanes.size(), kChunkBytes, kAheadOfTaken, std::max(kLeastAhead, total / 4 / (2 * kChunkBytes)));
   std::vector<TreeSummary> summaries(lanes.size());
   std::vector<std::size_t> laneEnds(lanes.size(), 0);  // outline bytes up to the stretch's end
 
@@ -213,14 +232,14 @@ bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartForm
       writers[writer]->FinishInPieces([&](std::string_view piece) {
         text.Take(piece);
         if (text.size < size) return;
-        text.Cut();
+        text.Cut(within);
         held = true;
         board.Held(writer);
         board.AwaitMade(writer);
       });
       if (!held && size > 0) throw std::logic_error("outline text shorter than it was said to be");
       if (!held) {
-        text.Cut();
+        text.Cut(within);
         board.Held(writer);
       }
     } catch (...) {
@@ -238,7 +257,9 @@ bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartForm
         if (const std::exception_ptr failure = board.FailureOf(place.writer)) {
           texts.Fail(lane, place.stretch == 0 ? failure : nullptr);
         } else if (made) {
-          const std::unique_ptr<NodeForm> form = makeForm(texts.SinkOf(lane), {place.afterNodes, false, {}});
+          const std::size_t endDepth = place.stretch + 1 < text.Stretches() ? text.depths[place.stretch + 1] : 0;
+          const std::unique_ptr<NodeForm> form =
+              makeForm(texts.SinkOf(lane), {place.afterNodes, false, {}, text.depths[place.stretch], endDepth});
           NodeFeed feed(*form, maxDepth);
           text.ForEachSlice(place.stretch, [&](std::string_view slice) { feed.AddOutlineText(slice); });
           feed.End();

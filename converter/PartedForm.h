@@ -1,7 +1,8 @@
 #pragma once
 // A form of a long outline written fast: the outline texts of several builders, each cut into
-// stretches at its top-level lines, made into the form on a few threads side by side, while the
-// calling thread writes the stretches' texts in order.
+// stretches at its top-level lines (and below them, for a form that can be joined there), made
+// into the form on a few threads side by side, while the calling thread writes the stretches'
+// texts in order.
 
 #include "converter/NodeFeed.h"
 #include "converter/Output.h"
@@ -21,9 +22,11 @@ using OutlineProgress = std::function<void(std::size_t done, std::size_t total)>
 
 // Writes to out the form that makeForm makes of the texts of writers one after another (each
 // finished here), the nodes at maxDepth levels or deeper left out, then what ends it, with the
-// summary of the whole. Raises what a form raises, after the text before the failing node.
-// Gives false, having finished no writer, where the threads it needs cannot be had.
+// summary of the whole. joinsBelowTopLevel says whether the form's parts may begin at a child of
+// a top-level node (FormPart); else each begins at a top-level node. Raises what a form raises,
+// after the text before the failing node. Gives false, having finished no writer, where the
+// threads it needs cannot be had.
 bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartFormMaker& makeForm, std::size_t maxDepth,
-                      ByteSink& out, const OutlineProgress& progress);
+                      bool joinsBelowTopLevel, ByteSink& out, const OutlineProgress& progress);
 
 }  // namespace pathtree::converter

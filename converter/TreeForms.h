@@ -64,7 +64,7 @@ struct DrawingStyle {
 class DrawingForm : public NodeForm {
 public:
   DrawingForm(ByteSink& out, const TreeGlyphs& glyphs, DrawingStyle style, const FormPart& part = {})
-      : out_(out), glyphs_(glyphs), style_(style), ends_(part.ends), summary_(part.before) {}
+      : out_(out), glyphs_(glyphs), style_(style), ends_(part.ends), endDepth_(part.endDepth), summary_(part.before) {}
   void Node(const NodeLine& node) override;
   void End() override;
   // What the summary line counts: the nodes drawn and those of the earlier parts.
@@ -83,6 +83,7 @@ private:
   const TreeGlyphs& glyphs_;
   DrawingStyle style_;
   bool ends_;
+  std::size_t endDepth_;
   std::vector<Held> held_;
   std::string heldTexts_;
   std::vector<std::size_t> path_;  // for each level of the open path from 1, its node in held_
