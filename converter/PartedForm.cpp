@@ -16,11 +16,12 @@ namespace pathtree::converter {
 
 namespace {
 
-// A stretch begins at the first top-level line past this many bytes of the one before.
+// A stretch begins at the first line where one can begin past this many bytes of the one before.
 constexpr std::size_t kStretchBytes = std::size_t{128} << 10;
-// The form's text goes to the writing in chunks of this size. Of the stretch being written a few
-// wait; of the stretches after it, made meanwhile, as many as take half the memory of the
-// outline texts, or of kLeastAhead at the least: the more wait, the fewer threads wait.
+// The form's text goes to the writing in chunks of this size (in buffers of twice it). Of the
+// stretch being written a few wait; of the stretches after it, made meanwhile, as many as take a
+// sixth of the memory of the outline texts, or kLeastAhead at the least: the more may wait, the
+// less the threads that make them wait, and the more memory the form takes beside the outline.
 constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 constexpr std::size_t kAheadOfTaken = 4;
 constexpr std::size_t kLeastAhead = 12;
@@ -218,7 +219,8 @@ bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartForm
     total += size;
   }
   Board board(writers.size());
-  PartTexts texts(lanes.size(), kChunkBytes, kAheadOfTaken, std::max(kLeastAhead, total / 4 / (2 * kChunkBytes)));
+  const std::size_t aheadOfOthers = std::max(kLeastAhead, total / 6 / (2 * kChunkBytes));
+  PartTexts texts(lanes.size(), kChunkBytes, kAheadOfTaken, aheadOfOthers);
   std::vector<TreeSummary> summaries(lanes.size());
   std::vector<std::size_t> laneEnds(lanes.size(), 0);  // outline bytes up to the stretch's end
 
