@@ -144,10 +144,11 @@ std::string_view RootOf(std::string_view line) {
   return line.substr(0, end);
 }
 
-// The first start of a line from at on, within a window of the file, whose root differs from
-// the root of the line before.
+constexpr std::size_t kSearchBytes = std::size_t{1} << 20;
+
+// The first start of a line from at on, within a window of kSearchBytes of the file, whose root
+// differs from the root of the line before.
 std::optional<std::size_t> SplitAfter(int fd, std::size_t at, std::size_t size) {
-  constexpr std::size_t kSearchBytes = std::size_t{1} << 20;
   std::string window(std::min(kSearchBytes, size - at), '\0');
   const ssize_t got = ::pread(fd, window.data(), window.size(), static_cast<off_t>(at));
   if (got <= 0) return std::nullopt;
@@ -180,11 +181,17 @@ std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::si
   std::vector<std::size_t> splits;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return splits;
+  constexpr std::size_t kStepBytes = kSearchBytes / 2;  // windows overlap by half, as long lines may stand between two
   for (std::size_t part = 1; part < parts; ++part) {
-    const std::size_t from = std::max(size / parts * part, splits.empty() ? 0 : splits.back());
-    if (from >= size) break;
-    const std::optional<std::size_t> split = SplitAfter(fd, from, size);
-    if (split && (splits.empty() || *split > splits.back())) splits.push_back(*split);
+    // A root that runs past a window is searched past, up to the next share's end.
+    const std::size_t shareEnd = part + 1 < parts ? size / parts * (part + 1) : size;
+    for (std::size_t from = std::max(size / parts * part, splits.empty() ? 0 : splits.back()); from < shareEnd;
+         from += kStepBytes) {
+      const std::optional<std::size_t> split = SplitAfter(fd, from, size);
+      if (!split) continue;
+      if (splits.empty() || *split > splits.back()) splits.push_back(*split);
+      break;
+    }
   }
   ::close(fd);
   return splits;

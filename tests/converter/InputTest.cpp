@@ -205,6 +205,14 @@ TEST_F(InputFilesTest, CutsALargeFileIntoPartsAtTheFirstNewRootPastEachShare) {
   };
   for (const Case& c : cases) EXPECT_EQ(FindSplitsBetweenRoots(path, four.size(), c.parts), c.splits) << c.parts;
 
+  // A root that runs on for more than the search's window past a share's end is searched past.
+  std::string longRoot;
+  while (longRoot.size() < 200000) longRoot += "a-1\n";
+  while (longRoot.size() < 2700000) longRoot += "b-" + std::to_string(longRoot.size()) + "\n";
+  const std::size_t afterLongRoot = longRoot.size();
+  while (longRoot.size() < 3000000) longRoot += "c-1\n";
+  EXPECT_EQ(FindSplitsBetweenRoots(File("long", longRoot), longRoot.size(), 2), std::vector<std::size_t>{afterLongRoot});
+
   std::string oneRoot;
   while (oneRoot.size() < 200000) oneRoot += "a-" + std::to_string(oneRoot.size()) + "\n";
   EXPECT_EQ(FindSplitsBetweenRoots(File("one", oneRoot), oneRoot.size(), 8), std::vector<std::size_t>{});
