@@ -8,9 +8,11 @@
 #include "converter/Options.h"
 #include "converter/Output.h"
 #include "converter/OutputFile.h"
+#include "converter/PartedForm.h"
 #include "converter/Progress.h"
 #include "converter/TreeForms.h"
 #include "converter/Utf8Text.h"
+#include "converter/WorkerThreads.h"
 #include <pathtree/Errors.h>
 #include <pathtree/OutlineBuilder.h>
 #include <pathtree/OutlineLoader.h>
@@ -21,7 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <initializer_list>
 #include <langinfo.h>
 #include <memory>
 #include <new>
@@ -30,8 +31,6 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -73,8 +72,24 @@ private:
   std::string segment_;
 };
 
-// A file this large is converted in two parts, on two threads, where it can be cut between roots.
-constexpr std::size_t kPartsFrom = std::size_t{4} << 20;
+// A large file is cut into no more parts than this, however many cores there are: past it the
+// parts' shares of the budget grow too small.
+constexpr std::size_t kMostParts = 16;
+
+// A code that does not decode where the form needs UTF-8, at its line of the input; what() says
+// what is wrong with it.
+class UndecodableCode : public std::runtime_error {
+public:
+  UndecodableCode(std::string file, std::size_t line, const std::string& what)
+      : std::runtime_error(what), file_(std::move(file)), line_(line) {}
+  std::string Message() const { return file_ + ":" + std::to_string(line_) + ": " + what(); }
+  // The same code, found in a part of the file that begins that many lines in.
+  UndecodableCode After(std::size_t lines) const { return UndecodableCode(file_, line_ + lines, what()); }
+
+private:
+  std::string file_;
+  std::size_t line_;
+};
 
 // The file and line of a line counted across all inputs of a text read whole.
 std::string PlaceOf(const std::vector<InputFiles::Part>& parts, std::size_t line) {
@@ -119,8 +134,8 @@ private:
 
 class Run {
 public:
-  Run(const Options& options, int out, int err)
-      : options_(options), target_(options, out), fdOut_(target_.Fd()),
+  Run(const Options& options, int out, int err, const PartsRule& partsRule)
+      : options_(options), partsRule_(partsRule), target_(options, out), fdOut_(target_.Fd()),
         out_(options.check ? static_cast<ByteSink&>(discard_) : fdOut_), progress_(err, target_.Fd()) {}
 
   void Execute() {
@@ -143,77 +158,129 @@ private:
     // The reading's own buffers are set aside from the conversion's budget.
     OutlineWriter writer(kConversionMemoryBudget - kReadingBudget, LineEndOf());
     AddCodes(input, writer, [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); });
-    WriteText({&writer});
+    WriteOutlines({&writer});
   }
 
-  // A large file is converted in two parts on two threads, each part with half the memory
-  // budget, where it can be cut between two roots: where no root of one part comes back in the
-  // other, the outline of the whole is the first part's followed by the second's. Gives false,
-  // having written nothing, where the file is to be converted as one: it is small, or not a file,
-  // or the parts share a root, or a part ran out of its budget (the whole may not).
+  // A large file is converted in parts, built side by side on a few threads, each part with its
+  // share of the memory budget, where it can be cut between roots: where no root of one part
+  // comes back in another, the outline of the whole is the parts' outlines one after another.
+  // Gives false, having written nothing, where the file is to be converted as one: it is small,
+  // or not a file, or parts share a root, or a part ran out of its share (the whole may not).
   bool ConvertInParts() {
     if (options_.files.size() != 1 || options_.files[0] == "-") return false;
     const std::string& path = options_.files[0];
     struct stat status{};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
     const auto size = static_cast<std::size_t>(status.st_size);
-    if (size < kPartsFrom) return false;
-    const std::optional<std::size_t> split = FindSplitBetweenRoots(path, size);
-    if (!split) return false;
+    if (size < partsRule_.fromBytes) return false;
+    const std::vector<ByteRange> ranges = PartsOf(path, size);
+    if (ranges.size() < 2) return false;
 
-    OutlineWriter first(kConversionMemoryBudget / 2 - kReadingBudget, LineEndOf());
-    OutlineWriter second(kConversionMemoryBudget / 2 - kReadingBudget, LineEndOf());
-    // Both parts count what they read; the first shows it.
-    std::atomic<std::size_t> read{0};
-    std::exception_ptr secondError;
-    std::thread secondPart;
-    try {
-      secondPart = std::thread([&] {
+    std::vector<std::unique_ptr<OutlineWriter>> writers;
+    for (std::size_t i = 0; i < ranges.size(); ++i)
+      writers.push_back(std::make_unique<OutlineWriter>(kConversionMemoryBudget / ranges.size() - kReadingBudget,
+                                                        LineEndOf()));
+    std::vector<BuiltPart> built(ranges.size());
+    BuildParts(path, size, ranges, writers, built);
+    // What an earlier part found comes first in the input; a part that ran out of its share of
+    // the budget leaves the whole to be converted as one.
+    std::size_t linesBefore = 0;
+    for (const BuiltPart& part : built) {
+      if (part.error) {
         try {
-          InputFiles input(path, {*split, size});
+          std::rethrow_exception(part.error);
+        } catch (const std::bad_alloc&) {
+          return false;
+        } catch (const RefusedSegment& refused) {
+          throw refused.After(linesBefore);
+        } catch (const UndecodableCode& undecodable) {
+          throw undecodable.After(linesBefore);
+        } catch (const InputOverBudget& over) {
+          throw InputOverBudget(over.File(), over.Line() + linesBefore, over.what());
+        }
+      }
+      linesBefore += part.lines;
+    }
+    if (AnyRootShared(writers)) return false;
+    std::vector<OutlineWriter*> order;
+    for (const auto& writer : writers) order.push_back(writer.get());
+    WriteOutlines(order);
+    return true;
+  }
+
+  // The parts of a file of size bytes: as many as there are cores (or as partsRule_ says), and as
+  // many as the budget has room for, with the lines' room of each set aside, where the file can
+  // be cut between roots.
+  std::vector<ByteRange> PartsOf(const std::string& path, std::size_t size) const {
+    // A part's share of the budget, besides its reading, is to hold about four times its bytes.
+    const std::size_t room = kConversionMemoryBudget - std::min(kConversionMemoryBudget / 2, 4 * size);
+    const std::size_t fitting = std::max<std::size_t>(2, room / (kReadingBudget + (std::size_t{1} << 20)));
+    const std::size_t wanted =
+        std::min(fitting, partsRule_.mostParts != 0 ? partsRule_.mostParts : ThreadsFor(kMostParts));
+    std::vector<ByteRange> ranges;
+    std::size_t begin = 0;
+    for (const std::size_t split : FindSplitsBetweenRoots(path, size, std::max<std::size_t>(2, wanted))) {
+      ranges.push_back({begin, split});
+      begin = split;
+    }
+    ranges.push_back({begin, size});
+    return ranges;
+  }
+
+  // What building a part came to: its lines, or what it raised.
+  struct BuiltPart {
+    std::size_t lines = 0;
+    std::exception_ptr error;
+  };
+
+  // Builds every part into its writer, the parts taken in turn by a few threads and this one,
+  // which alone shows the progress: the bytes that all have read.
+  void BuildParts(const std::string& path, std::size_t size, const std::vector<ByteRange>& ranges,
+                  std::vector<std::unique_ptr<OutlineWriter>>& writers, std::vector<BuiltPart>& built) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> read{0};
+    const auto work = [&](bool shows) {
+      for (std::size_t part = next++; part < ranges.size(); part = next++) {
+        try {
+          InputFiles input(path, ranges[part]);
           if (CrMayStandInASegment()) input.HandOnLinesWithCrAlone();
           std::size_t last = 0;
-          AddCodes(input, second, [&](std::size_t done, std::size_t) { read += done - std::exchange(last, done); });
+          built[part].lines = AddCodes(input, *writers[part], [&](std::size_t done, std::size_t) {
+            read += done - std::exchange(last, done);
+            if (shows) progress_.Update("reading", read, size);
+          });
         } catch (...) {
-          secondError = std::current_exception();
+          built[part].error = std::current_exception();
         }
-      });
-    } catch (const std::system_error&) {
-      return false;
-    }
-    std::size_t firstLines = 0;
-    std::exception_ptr firstError;
-    try {
-      InputFiles input(path, {0, *split});
-      if (CrMayStandInASegment()) input.HandOnLinesWithCrAlone();
-      std::size_t last = 0;
-      firstLines = AddCodes(input, first, [&](std::size_t done, std::size_t) {
-        read += done - std::exchange(last, done);
-        progress_.Update("reading", read, size);
-      });
-    } catch (...) {
-      firstError = std::current_exception();
-    }
-    secondPart.join();
-    // What the first part found comes first in the input; a part that ran out of its half of
-    // the budget leaves the whole to be converted as one.
-    for (const std::exception_ptr& error : {firstError, secondError}) {
-      if (!error) continue;
-      try {
-        std::rethrow_exception(error);
-      } catch (const std::bad_alloc&) {
-        return false;
-      } catch (const RefusedSegment& refused) {
-        if (error == secondError) throw refused.After(firstLines);
-        throw;
-      } catch (const InputOverBudget& over) {
-        if (error == secondError) throw InputOverBudget(over.File(), over.Line() + firstLines, over.what());
-        throw;
       }
+    };
+    WorkerThreads threads(ThreadsFor(ranges.size()) - 1, [&] { work(false); });
+    work(true);
+  }
+
+  // Whether a root of one part comes back in another. Each pair of parts is looked at once, in
+  // rounds of pairs that share no part, each round's pairs side by side.
+  static bool AnyRootShared(std::vector<std::unique_ptr<OutlineWriter>>& writers) {
+    // Every part meets every other once where each round pairs the first part with another and
+    // the rest in a circle that turns by one each round (a part paired with none sits out).
+    const std::size_t count = writers.size() + writers.size() % 2;
+    std::atomic<bool> shared{false};
+    for (std::size_t round = 0; round + 1 < count && !shared; ++round) {
+      std::vector<std::pair<std::size_t, std::size_t>> pairs;
+      const auto circle = [&](std::size_t at) { return 1 + (round + at) % (count - 1); };
+      pairs.emplace_back(0, circle(0));
+      for (std::size_t at = 1; at < count / 2; ++at) pairs.emplace_back(circle(at), circle(count - 1 - at));
+      std::atomic<std::size_t> next{0};
+      const auto work = [&] {
+        for (std::size_t pair = next++; pair < pairs.size(); pair = next++) {
+          const auto [a, b] = pairs[pair];
+          if (a < writers.size() && b < writers.size() && writers[a]->SharesARootWith(*writers[b])) shared = true;
+        }
+      };
+      WorkerThreads threads(ThreadsFor(pairs.size()) - 1, work);
+      work();
     }
-    if (first.SharesARootWith(second)) return false;
-    WriteText({&first, &second});
-    return true;
+    return shared;
   }
 
   void ConvertListOfCodes() {
@@ -256,9 +323,8 @@ private:
       std::string_view line = lines.substr(0, end);
       if (line.ends_with('\r')) line.remove_suffix(1);
       if (!utf8.Decodes(line))
-        throw InputContentError(file + ":" + std::to_string(number) + ": code \"" + EscapedBytes(line) + "\" is " +
-                                    UndecodableText(0, utf8.Encoding()).what(),
-                                kExitBadInput);
+        throw UndecodableCode(file, number, "code \"" + EscapedBytes(line) + "\" is " +
+                                                  UndecodableText(0, utf8.Encoding()).what());
       lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
     }
   }
@@ -325,18 +391,26 @@ private:
     FeedTree(tree, feed, progress, options_.labels.has_value());
   }
 
-  std::unique_ptr<NodeForm> MakeForm(ByteSink& out) const {
+  std::unique_ptr<NodeForm> MakeForm(ByteSink& out, const FormPart& part = {}) const {
     switch (options_.form) {
       case OutputForm::Outline: return std::make_unique<OutlineForm>(out, "\n");
       case OutputForm::OutlineCrLf: return std::make_unique<OutlineForm>(out, "\r\n");
       case OutputForm::Tree:
         return std::make_unique<DrawingForm>(out, Utf8Locale() ? kUtf8Glyphs : kAsciiGlyphs,
-                                             DrawingStyle{WantsColor(options_.color, target_.Fd()), !options_.noReport});
+                                             DrawingStyle{WantsColor(options_.color, target_.Fd()), !options_.noReport},
+                                             part);
       case OutputForm::Codes: return std::make_unique<CodesForm>(out, codePage_, options_.labels);
-      case OutputForm::Json: return std::make_unique<JsonForm>(out);
-      case OutputForm::Html: return std::make_unique<HtmlForm>(out, InputName(options_.files), !options_.noReport);
+      case OutputForm::Json: return std::make_unique<JsonForm>(out, part);
+      case OutputForm::Html:
+        return std::make_unique<HtmlForm>(out, InputName(options_.files), !options_.noReport, part);
     }
     return nullptr;
+  }
+
+  // Whether the form is the outline text as the builders give it.
+  bool WritesOutlineText() const noexcept {
+    return (options_.form == OutputForm::Outline || options_.form == OutputForm::OutlineCrLf) &&
+           options_.maxDepth == Options().maxDepth;
   }
 
   // The builders write CR LF only where it is asked for; every other form reads LF lines.
@@ -344,9 +418,8 @@ private:
 
   // Writes the builders' texts one after another as they give them, in slices, so that progress
   // can follow: the outline text as it is, and every other form node by node.
-  void WriteText(std::initializer_list<OutlineWriter*> writers) {
-    const bool text = (options_.form == OutputForm::Outline || options_.form == OutputForm::OutlineCrLf) &&
-                      options_.maxDepth == Options().maxDepth;
+  void WriteText(const std::vector<OutlineWriter*>& writers) {
+    const bool text = WritesOutlineText();
     std::unique_ptr<NodeForm> form;
     std::optional<NodeFeed> feed;
     if (!text) {
@@ -375,9 +448,31 @@ private:
     }
   }
 
+  // Writes the builders' texts one after another in the form asked for: every form other than the
+  // outline text as it is made on a few threads side by side, where they can be had.
+  void WriteOutlines(const std::vector<OutlineWriter*>& writers) {
+    if (!WritesOutlineText()) {
+      const PartFormMaker makeForm = [this](ByteSink& out, const FormPart& part) { return MakeForm(out, part); };
+      const OutlineProgress progress = [this](std::size_t done, std::size_t total) {
+        progress_.Update("writing", done, total);
+      };
+      try {
+        // A node's path code takes its whole path, which a part below a top-level node lacks.
+        const bool joinsBelowTopLevel = options_.form != OutputForm::Codes;
+        if (WriteFormInParts(writers, makeForm, options_.maxDepth, joinsBelowTopLevel, out_, progress)) return;
+      } catch (const UnspellableNode& error) {
+        throw InputContentError(error.what(), kExitBadInput);
+      } catch (const UndecodableText& error) {
+        throw InputContentError(std::string("a node is ") + error.what(), kExitBadInput);
+      }
+    }
+    WriteText(writers);
+  }
+
   static bool Utf8Locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
   const Options& options_;
+  const PartsRule partsRule_;
   OutputTarget target_;
   FdSink fdOut_;
   DiscardingSink discard_;
@@ -404,14 +499,14 @@ constexpr std::string_view kVersionText =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-int RunOptions(const Options& options, int out, int err) {
+int RunOptions(const Options& options, int out, int err, const PartsRule& partsRule) {
   if (options.help || options.version) {
     FdSink sink(out);
     sink.Write(options.help ? std::string(kHelpText) : std::string(kVersionText));
     sink.Flush();
     return kExitSuccess;
   }
-  Run(options, out, err).Execute();
+  Run(options, out, err, partsRule).Execute();
   return kExitSuccess;
 }
 
@@ -431,6 +526,9 @@ int ReportFailure(const std::exception_ptr& failure, int err) noexcept {
       return error.Status();
     } catch (const RefusedSegment& refused) {
       Say(err, std::string(kPrefix) + refused.Message() + "\n");
+      return kExitBadInput;
+    } catch (const UndecodableCode& undecodable) {
+      Say(err, std::string(kPrefix) + undecodable.Message() + "\n");
       return kExitBadInput;
     } catch (const ListRefusal& refused) {
       Say(err, std::string(kPrefix) + refused.what() + "\n");
@@ -453,9 +551,9 @@ int ReportFailure(const std::exception_ptr& failure, int err) noexcept {
 
 }  // namespace
 
-int RunConverter(const std::vector<std::string>& arguments, int out, int err) {
+int RunConverter(const std::vector<std::string>& arguments, int out, int err, const PartsRule& partsRule) {
   try {
-    return RunOptions(ParseOptions(arguments), out, err);
+    return RunOptions(ParseOptions(arguments), out, err, partsRule);
   } catch (...) {
     return ReportFailure(std::current_exception(), err);
   }

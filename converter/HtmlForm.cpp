@@ -41,7 +41,9 @@ void EscapeHtml(char c, std::string& out) {
 
 void AppendHtmlEscaped(std::string_view text, std::string& out) { AppendEscaped(text, out, kHtmlPlain, EscapeHtml); }
 
-HtmlForm::HtmlForm(ByteSink& out, std::string_view title, bool report) : out_(out), report_(report) {
+HtmlForm::HtmlForm(ByteSink& out, std::string_view title, bool report, const FormPart& part)
+    : out_(out), report_(report), ends_(part.ends), endDepth_(part.endDepth), started_(part.afterNodes),
+      open_(part.afterNodes ? part.startDepth : 0), summary_(part.before) {
   // A name that does not decode is shown with each byte that does not as U+FFFD.
   if (!utf8_.Append(title, converted_)) {
     for (const char c : title) converted_.append(static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : "\uFFFD");
@@ -94,9 +96,12 @@ void HtmlForm::Node(const NodeLine& node) {
 }
 
 void HtmlForm::End() {
+  // A part that shows no node and does not end the page writes nothing.
+  if (!ends_ && !started_) return;
   Begin();
   line_.clear();
-  CloseTo(0);
+  CloseTo(ends_ ? 0 : endDepth_);
+  if (!ends_) return out_.Write(line_);
   line_.append("</ul>\n");
   if (report_) line_.append("<p class=\"summary\">" + summary_.Text() + "</p>\n");
   line_.append("</body>\n</html>\n");

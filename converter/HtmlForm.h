@@ -15,10 +15,13 @@ namespace pathtree::converter {
 // Raises UndecodableText, with the node's number, for a text that does not decode.
 class HtmlForm : public NodeForm {
 public:
-  // title is in the locale's encoding; report says whether the summary line is shown.
-  HtmlForm(ByteSink& out, std::string_view title, bool report);
+  // title is in the locale's encoding; report says whether the summary line is shown. After the
+  // nodes of an earlier part, the page's head has been written.
+  HtmlForm(ByteSink& out, std::string_view title, bool report, const FormPart& part = {});
   void Node(const NodeLine& node) override;
   void End() override;
+  // What the summary line counts: the nodes written and those of the earlier parts.
+  TreeSummary Summary() const override { return summary_; }
 
 private:
   void Begin();  // Writes the page's head and opens its list, once.
@@ -30,7 +33,9 @@ private:
   Utf8Text utf8_;
   std::string title_;
   bool report_;
-  bool started_ = false;
+  bool ends_;
+  std::size_t endDepth_;  // the branches below it are closed at the end of a part
+  bool started_;  // whether the page's head has been written
   std::size_t open_ = 0;  // branches open on the current path
   std::string line_;
   std::string converted_;

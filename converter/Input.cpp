@@ -144,32 +144,57 @@ std::string_view RootOf(std::string_view line) {
   return line.substr(0, end);
 }
 
-}  // namespace
+constexpr std::size_t kSearchBytes = std::size_t{1} << 20;
 
-std::optional<std::size_t> FindSplitBetweenRoots(const std::string& path, std::size_t size) {
-  constexpr std::size_t kSearchBytes = std::size_t{1} << 20;
-  const std::size_t middle = size / 2;
-  std::string window(std::min(kSearchBytes, size - middle), '\0');
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  const ssize_t got = ::pread(fd, window.data(), window.size(), static_cast<off_t>(middle));
-  ::close(fd);
+// The first start of a line from at on, within a window of kSearchBytes of the file, whose root
+// differs from the root of the line before.
+std::optional<std::size_t> SplitAfter(int fd, std::size_t at, std::size_t size) {
+  std::string window(std::min(kSearchBytes, size - at), '\0');
+  const ssize_t got = ::pread(fd, window.data(), window.size(), static_cast<off_t>(at));
   if (got <= 0) return std::nullopt;
   window.resize(static_cast<std::size_t>(got));
   // From the first whole line on, each line against the one before it.
-  std::size_t at = window.find('\n');
+  std::size_t end = window.find('\n');
   std::string_view previous;
   bool first = true;
-  while (at != std::string::npos && at + 1 < window.size()) {
-    const std::size_t start = at + 1;
-    at = window.find('\n', start);
-    if (at == std::string::npos) break;  // a line cut off by the window's end
-    const std::string_view root = RootOf(std::string_view(window).substr(start, at - start));
-    if (!first && root != previous) return middle + start;
+  while (end != std::string::npos && end + 1 < window.size()) {
+    const std::size_t start = end + 1;
+    end = window.find('\n', start);
+    if (end == std::string::npos) break;  // a line cut off by the window's end
+    const std::string_view root = RootOf(std::string_view(window).substr(start, end - start));
+    if (!first && root != previous) return at + start;
     previous = root;
     first = false;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> FindSplitBetweenRoots(const std::string& path, std::size_t size) {
+  const std::vector<std::size_t> splits = FindSplitsBetweenRoots(path, size, 2);
+  if (splits.empty()) return std::nullopt;
+  return splits.front();
+}
+
+std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::size_t size, std::size_t parts) {
+  std::vector<std::size_t> splits;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return splits;
+  constexpr std::size_t kStepBytes = kSearchBytes / 2;  // windows overlap by half, as long lines may stand between two
+  for (std::size_t part = 1; part < parts; ++part) {
+    // A root that runs past a window is searched past, up to the next share's end.
+    const std::size_t shareEnd = part + 1 < parts ? size / parts * (part + 1) : size;
+    for (std::size_t from = std::max(size / parts * part, splits.empty() ? 0 : splits.back()); from < shareEnd;
+         from += kStepBytes) {
+      const std::optional<std::size_t> split = SplitAfter(fd, from, size);
+      if (!split) continue;
+      if (splits.empty() || *split > splits.back()) splits.push_back(*split);
+      break;
+    }
+  }
+  ::close(fd);
+  return splits;
 }
 
 }  // namespace pathtree::converter

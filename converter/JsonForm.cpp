@@ -37,6 +37,10 @@ void AppendJsonString(std::string_view text, std::string& out) {
   out.push_back('"');
 }
 
+JsonForm::JsonForm(ByteSink& out, const FormPart& part)
+    : out_(out), ends_(part.ends), endDepth_(part.endDepth), started_(part.afterNodes),
+      firstChild_(part.afterNodes ? part.startDepth + 1 : 1, !part.afterNodes) {}
+
 void JsonForm::AppendConverted(std::string_view text, std::uint64_t node) {
   converted_.clear();
   if (!utf8_.Append(text, converted_)) throw UndecodableText(node, utf8_.Encoding());
@@ -77,10 +81,13 @@ void JsonForm::Node(const NodeLine& node) {
 }
 
 void JsonForm::End() {
-  if (!started_) return out_.Write("[]\n");
+  if (!started_) {
+    if (ends_) out_.Write("[]\n");
+    return;
+  }
   line_.clear();
-  CloseTo(0);
-  line_.append("\n]\n");
+  CloseTo(ends_ ? 0 : endDepth_);
+  if (ends_) line_.append("\n]\n");
   out_.Write(line_);
 }
 

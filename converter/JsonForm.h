@@ -17,7 +17,9 @@ namespace pathtree::converter {
 // does not decode in the locale's encoding.
 class JsonForm : public NodeForm {
 public:
-  explicit JsonForm(ByteSink& out) : out_(out) {}
+  // After the nodes of an earlier part, the array is open, and so are the objects down to the
+  // part's first node, which comes after a comma.
+  explicit JsonForm(ByteSink& out, const FormPart& part = {});
   void Node(const NodeLine& node) override;
   void End() override;
 
@@ -29,9 +31,11 @@ private:
   Utf8Text utf8_;
   std::string line_;
   std::string converted_;
-  bool started_ = false;  // whether the array has been opened
+  bool ends_;
+  std::size_t endDepth_;  // the objects below it are closed at the end of a part
+  bool started_;          // whether the array has been opened
   // For each level of the open path that has children: none of them written yet.
-  std::vector<bool> firstChild_{true};
+  std::vector<bool> firstChild_;
 };
 
 // Appends text, which is UTF-8, to out as a JSON string with its quotes.

@@ -4,6 +4,8 @@
 
 namespace pathtree::converter {
 
+TreeSummary NodeForm::Summary() const { return {}; }
+
 std::string TreeSummary::Text() const {
   return std::to_string(nodes) + (nodes == 1 ? " node, " : " nodes, ") + std::to_string(topLevel) + " top-level, depth " +
          std::to_string(depth);

@@ -22,12 +22,16 @@ struct NodeLine {
   std::optional<std::string_view> label = std::nullopt;  // where its code gave one
 };
 
+struct TreeSummary;
+
 // An output form written node by node.
 class NodeForm {
 public:
   virtual ~NodeForm() = default;
   virtual void Node(const NodeLine& node) = 0;  // The next node in tree order.
   virtual void End() = 0;                       // After the last node.
+  // What a summary line of the form counts of the nodes so far; nothing, where it shows none.
+  virtual TreeSummary Summary() const;
 };
 
 // What a summary line counts, and its text: "17 nodes, 3 top-level, depth 4".
@@ -40,7 +44,25 @@ struct TreeSummary {
     if (node.depth == 0) ++topLevel;
     if (node.depth + 1 > depth) depth = node.depth + 1;
   }
+  // Counts what other counted, as if its nodes came after these.
+  void Add(const TreeSummary& other) {
+    nodes += other.nodes;
+    topLevel += other.topLevel;
+    if (other.depth > depth) depth = other.depth;
+  }
   std::string Text() const;
+};
+
+// A tree can be written in parts, each part by a form of its own (on a thread of its own), their
+// texts one after another. A part begins at a top-level node, or at a child of one that is not
+// its first child, where the children of top-level nodes are shown. What a form of one part is
+// told of the others; a form of the whole tree is the part that comes first and ends the text.
+struct FormPart {
+  bool afterNodes = false;  // an earlier part has shown a node
+  bool ends = true;         // End() writes what closes the whole text, the summary among it
+  TreeSummary before;       // what the earlier parts have shown, for the summary
+  std::size_t startDepth = 0;  // the depth of the part's first node: 1 inside a top-level node
+  std::size_t endDepth = 0;    // the depth of the next part's first node, 0 where none follows
 };
 
 // Hands nodes on to a form one behind, so that each is given knowing whether it has children,

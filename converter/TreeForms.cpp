@@ -66,8 +66,10 @@ void DrawingForm::Node(const NodeLine& node) {
 }
 
 void DrawingForm::End() {
+  // A node of the next part at a level of the open path is a later sibling of the one held there.
+  if (endDepth_ >= 1 && endDepth_ < path_.size()) held_[path_[endDepth_]].laterSibling = true;
   DrawHeld();
-  if (style_.report) drawn_.append("\n" + summary_.Text() + "\n");
+  if (ends_ && style_.report) drawn_.append("\n" + summary_.Text() + "\n");
   out_.Write(drawn_);
   drawn_.clear();
 }

@@ -73,10 +73,12 @@ struct DrawingStyle {
 // takes is that of the largest branch below a top-level node.
 class DrawingForm : public NodeForm {
 public:
-  DrawingForm(ByteSink& out, const TreeGlyphs& glyphs, DrawingStyle style)
-      : out_(out), glyphs_(glyphs), style_(style) {}
+  DrawingForm(ByteSink& out, const TreeGlyphs& glyphs, DrawingStyle style, const FormPart& part = {})
+      : out_(out), glyphs_(glyphs), style_(style), ends_(part.ends), endDepth_(part.endDepth), summary_(part.before) {}
   void Node(const NodeLine& node) override;
   void End() override;
+  // What the summary line counts: the nodes drawn and those of the earlier parts.
+  TreeSummary Summary() const override { return summary_; }
 
 private:
   struct Held {
@@ -91,6 +93,8 @@ private:
   ByteSink& out_;
   const TreeGlyphs& glyphs_;
   DrawingStyle style_;
+  bool ends_;
+  std::size_t endDepth_;
   std::vector<Held> held_;
   std::string heldTexts_;
   std::vector<std::size_t> path_;  // for each level of the open path from 1, its node in held_

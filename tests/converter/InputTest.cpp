@@ -180,6 +180,45 @@ TEST_F(InputFilesTest, CutsALargeFileBetweenTwoRootsNearItsMiddle) {
   EXPECT_EQ(FindSplitBetweenRoots((dir_ / "missing").string(), 1000), std::nullopt);
 }
 
+TEST_F(InputFilesTest, CutsALargeFileIntoPartsAtTheFirstNewRootPastEachShare) {
+  // Roots a, b, c, d of 25000 bytes each: a file in four parts is cut where b, c and d begin.
+  std::string four;
+  std::vector<std::size_t> rootStarts;
+  for (const char root : {'a', 'b', 'c', 'd'}) {
+    rootStarts.push_back(four.size());
+    while (four.size() < rootStarts.back() + 25000) four += std::string(1, root) + "-1\n";
+  }
+  const std::string path = File("four", four);
+  struct Case {
+    std::size_t parts;
+    std::vector<std::size_t> splits;
+  };
+  const std::vector<Case> cases = {
+      {1, {}},
+      // The share ends on c's first line, which the search takes for a line cut off: d begins the
+      // first new root it sees.
+      {2, {rootStarts[3]}},
+      {3, {rootStarts[2], rootStarts[3]}},
+      {4, {rootStarts[2], rootStarts[3]}},  // each share ends on a root's first line
+      {5, {rootStarts[1], rootStarts[2], rootStarts[3]}},
+      {40, {rootStarts[1], rootStarts[2], rootStarts[3]}},  // no cut twice, none out of order
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindSplitsBetweenRoots(path, four.size(), c.parts), c.splits) << c.parts;
+
+  // A root that runs on for more than the search's window past a share's end is searched past.
+  std::string longRoot;
+  while (longRoot.size() < 200000) longRoot += "a-1\n";
+  while (longRoot.size() < 2700000) longRoot += "b-" + std::to_string(longRoot.size()) + "\n";
+  const std::size_t afterLongRoot = longRoot.size();
+  while (longRoot.size() < 3000000) longRoot += "c-1\n";
+  EXPECT_EQ(FindSplitsBetweenRoots(File("long", longRoot), longRoot.size(), 2), std::vector<std::size_t>{afterLongRoot});
+
+  std::string oneRoot;
+  while (oneRoot.size() < 200000) oneRoot += "a-" + std::to_string(oneRoot.size()) + "\n";
+  EXPECT_EQ(FindSplitsBetweenRoots(File("one", oneRoot), oneRoot.size(), 8), std::vector<std::size_t>{});
+  EXPECT_EQ(FindSplitsBetweenRoots((dir_ / "missing").string(), 1000, 8), std::vector<std::size_t>{});
+}
+
 TEST_F(InputFilesTest, ReadsOutlineTextWholeWithNoLineRunningIntoTheNextFile) {
   const std::string a = File("a", "A\r\n\tB");           // last line without an end
   const std::string b = File("b", "C\rD\r");             // ends in a lone CR

@@ -694,8 +694,8 @@ def large_codes(roots, per_root=90000):
 
 
 class LargeFiles(Scratch):
-    """A large file is converted in two parts on two threads where it can be cut between two
-    roots; what it gives is what one conversion of the same codes from standard input gives."""
+    """A large file is converted in parts on several threads where it can be cut between roots;
+    what it gives is what one conversion of the same codes from standard input gives."""
 
     def assertSameAsOneConversion(self, lines, *args):
         data = b"".join(line.encode("utf-8") + b"\n" for line in lines)
@@ -741,6 +741,19 @@ class LargeFiles(Scratch):
         data = b"".join(line.encode() + b"\n" for line in lines)
         path = self.file("codes", data)
         self.assertEqual(run(path, env={"LD_PRELOAD": NO_THREADS}), run(stdin=data))
+
+    def test_with_no_thread_to_be_had_every_form_is_written_as_with_threads(self):
+        if SANITIZED:
+            self.skipTest("the sanitizers' runtime must come first among the preloaded libraries")
+        lines = large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])
+        data = b"".join(line.encode() + b"\n" for line in lines)
+        path = self.file("codes", data)
+        for form in (["--tree"], ["--json"], ["--html"], ["-cL2"]):
+            with self.subTest(form):
+                alone = run(*form, path, env={"LD_PRELOAD": NO_THREADS})
+                self.assertEqual(alone[0], 0, alone[2])
+                self.assertEqual(alone, run(*form, path))
+                self.assertEqual(run(*form, stdin=data, env={"LD_PRELOAD": NO_THREADS}), run(*form, stdin=data))
 
 def prefix_outline(paths, separator, fold=lambda s: s):
     """The outline, LF ends, of the distinct segment prefixes of paths, each node's children in

@@ -1,0 +1,33 @@
+#pragma once
+// A few threads that run the same work side by side, as many as the system gives.
+
+#include <cstddef>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace pathtree::converter {
+
+class WorkerThreads {
+public:
+  // Starts up to count threads, each running work(), which must catch what it raises. Where the
+  // system refuses a thread (its limit on threads is reached), no more are started: Count() says
+  // how many run, which may be none.
+  WorkerThreads(std::size_t count, const std::function<void()>& work);
+  // Waits for every thread to end.
+  ~WorkerThreads();
+  WorkerThreads(const WorkerThreads&) = delete;
+  WorkerThreads& operator=(const WorkerThreads&) = delete;
+
+  std::size_t Count() const noexcept { return threads_.size(); }
+  void Join();  // Waits for every thread to end.
+
+private:
+  std::vector<std::thread> threads_;
+};
+
+// The threads that are worth starting for work in parts: one a processor core, and no more than
+// the parts.
+std::size_t ThreadsFor(std::size_t parts);
+
+}  // namespace pathtree::converter
