@@ -3,23 +3,61 @@
 #include "converter/Converter.h"
 
 #include <clocale>
+#include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
+namespace {
+
+constexpr std::string_view kOutOfMemory = "pathtree-outline: out of memory\n";
+constexpr int kOutOfMemoryStatus = 2;
+
+[[noreturn]] void EndForWantOfMemory() {
+  // Nothing is left to report a failed write with.
+  [[maybe_unused]] const ssize_t wrote = ::write(2, kOutOfMemory.data(), kOutOfMemory.size());
+  ::_exit(kOutOfMemoryStatus);
+}
+
+std::terminate_handler defaultTerminate = nullptr;
+
+// Raising an exception takes memory too, and where even the runtime's reserve for it could not
+// be had, the runtime ends the program through terminate with no exception in flight: with no
+// memory left either, that is a lack of memory the program could not get as far as telling of.
+void OnTerminate() {
+  if (!std::current_exception()) {
+    void* probe = std::malloc(256);
+    if (probe == nullptr) EndForWantOfMemory();
+    std::free(probe);
+  }
+  defaultTerminate();
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  defaultTerminate = std::set_terminate(OnTerminate);
   // Comparisons with letter case ignored and the lead bytes of a code page follow the user's
   // locale, as in the window.
   std::setlocale(LC_ALL, "");
 #ifdef __GLIBC__
   // The outline grows in blocks of a quarter megabyte; from the heap, grown 16 MiB at a time,
-  // they cost no mapping each, which the two parts of a large file would also wait for in turn.
+  // they cost no mapping each, which the parts of a large file would also wait for in turn.
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TOP_PAD, 16 << 20);
 #endif
   // SIGPIPE is left as the program was started with it: at its default a closed pipe ends the
   // program quietly, as it ends every filter; where it was ignored, the failed write is reported.
-  return pathtree::converter::RunConverter(std::vector<std::string>(argv + 1, argv + argc), 1, 2);
+  try {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    return pathtree::converter::RunConverter(arguments, 1, 2);
+  } catch (const std::bad_alloc&) {
+    EndForWantOfMemory();
+  }
 }
