@@ -115,20 +115,24 @@ bool WantsColor(ColorWhen when, int out) {
 }
 
 // Where the output goes: standard output, or a file that it replaces at the end of a run that
-// succeeds. A checking run writes nothing and replaces nothing.
+// succeeds, or a device or FIFO written where it is. A checking run writes nothing and replaces
+// nothing.
 class OutputTarget {
 public:
-  OutputTarget(const Options& options, int out) {
-    if (!options.check && !options.output.empty() && options.output != "-") file_.emplace(options.output);
-    fd_ = file_ ? file_->Fd() : out;
+  OutputTarget(const Options& options, int out) : fd_(out) {
+    if (options.check || options.output.empty() || options.output == "-") return;
+    if (ReplacesAFile(options.output)) fd_ = file_.emplace(options.output).Fd();
+    else fd_ = inPlace_.emplace(options.output).Fd();
   }
   int Fd() const noexcept { return fd_; }
   void Commit() {
     if (file_) file_->Commit();
+    if (inPlace_) inPlace_->Commit();
   }
 
 private:
   std::optional<ReplacingFile> file_;
+  std::optional<FileInPlace> inPlace_;
   int fd_;
 };
 

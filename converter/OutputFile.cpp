@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace pathtree::converter {
 
@@ -69,6 +70,25 @@ mode_t NewFileMode() {
 }
 
 }  // namespace
+
+bool ReplacesAFile(const std::string& path) {
+  struct stat status{};
+  return ::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
+FileInPlace::FileInPlace(const std::string& path) : path_(path) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd_ < 0) throw OutputFileError(path, errno);
+}
+
+FileInPlace::~FileInPlace() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void FileInPlace::Commit() {
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) throw OutputFileError(path_, errno);
+}
 
 ReplacingFile::ReplacingFile(const std::string& path) : path_(Target(path)) {
   const std::size_t slash = path_.rfind('/');

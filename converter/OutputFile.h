@@ -19,6 +19,27 @@ private:
   std::string file_;
 };
 
+// Whether writing to path replaces a file: where it names a regular file, or nothing yet, itself
+// or through a symbolic link. A device, a FIFO or a socket is written where it is, since a file
+// renamed over it would take its place.
+bool ReplacesAFile(const std::string& path);
+
+// A file written where it is, such as a device or a FIFO: opened for writing, closed at the end.
+class FileInPlace {
+public:
+  explicit FileInPlace(const std::string& path);  // Raises OutputFileError.
+  ~FileInPlace();
+  FileInPlace(const FileInPlace&) = delete;
+  FileInPlace& operator=(const FileInPlace&) = delete;
+
+  int Fd() const noexcept { return fd_; }
+  void Commit();  // Closes the file; raises OutputFileError.
+
+private:
+  std::string path_;
+  int fd_ = -1;
+};
+
 class ReplacingFile {
 public:
   // Makes the new file beside path (beside the file a symbolic link names, where path is one),

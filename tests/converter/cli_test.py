@@ -506,6 +506,20 @@ class OutputFile(Scratch):
         self.assertEqual(stat.S_IMODE(os.stat(fresh).st_mode), 0o640)
         self.assertEqual(sorted(os.listdir(self.dir)), ["fresh", "out"])
 
+    def test_a_fifo_or_a_link_to_one_is_written_where_it_is_and_stays(self):
+        # A file renamed over a FIFO, or over a device such as /dev/null, would take its place.
+        fifo = os.path.join(self.dir, "fifo")
+        os.mkfifo(fifo)
+        link = os.path.join(self.dir, "link")
+        os.symlink(fifo, link)
+        for target in (fifo, link):
+            with self.subTest(target=target):
+                reader = subprocess.Popen(["cat", fifo], stdout=subprocess.PIPE)
+                self.assertEqual(run("-o", target, "--tree", "--noreport", stdin=b"1-2\n"), (0, b"", ""))
+                self.assertEqual(reader.communicate(timeout=60)[0], "1\n└── 2\n".encode())
+                self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
+                self.assertEqual(sorted(os.listdir(self.dir)), ["fifo", "link"])
+
     def test_a_failed_run_leaves_the_old_file_and_no_stray_file(self):
         target = self.file("out", b"old\n")
         cases = [
