@@ -13,49 +13,19 @@ cd "$(dirname "$0")/../.."
 n=${1:-1000000}
 big=${2:-100000000}
 mid=10000000
-. scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" python3
-build=build/bench-converter
-data=$build/data
-mkdir -p "$data"
+BEFORE=${BEFORE:-main}
+. bench/converter/builds.sh
 
-release_converter() {  # SOURCE BUILD
-  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPATHTREE_UI=OFF -DPATHTREE_TESTS=OFF >/dev/null
-  cmake --build "$2" --target pathtree-outline >/dev/null
-}
-release_converter . "$build/release"
-rm -rf "$build/before-src" && mkdir -p "$build/before-src"
-git archive "${BEFORE:-main}" | tar -x -C "$build/before-src"
-release_converter "$build/before-src" "$build/before"
-cmake -S bench/converter -B "$build/generator" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build/generator" >/dev/null
-ours=$(realpath "$build/release/converter/pathtree-outline")
-before=$(realpath "$build/before/converter/pathtree-outline")
-export LC_ALL=C.UTF-8
+small=$(codes_of "$n")
+middle=$(codes_of "$mid")
+large=$(codes_of "$big")
 
-for count in "$n" "$mid" "$big"; do
-  [ -s "$data/codes-$count.txt" ] || "$build/generator/make_codes" "$count" "$data/codes-$count.txt" "$data/paths-$count.txt"
-done
-small=$data/codes-$n.txt
-middle=$data/codes-$mid.txt
-large=$data/codes-$big.txt
-
-# Each comparison: its label and runs, then NAME COMMAND pairs, each run writing a new file.
-compare() {
-  local label=$1 runs=$2; shift 2
-  local args=()
-  while [ $# -gt 0 ]; do
-    args+=(--prepare "rm -f $data/out" -n "$1" "$2 > $data/out")
-    shift 2
-  done
-  hyperfine --style basic --runs "$runs" --export-json "$data/grouped-$label.json" "${args[@]}"
-}
-compare merge 15 "merge 1e6" "$ours --merge $small" "default 1e6" "$ours $small" \
+compare "$data/grouped-merge.json" 15 "merge 1e6" "$ours --merge $small" "default 1e6" "$ours $small" \
   "before: merge 1e6" "$before --merge $small"
-compare middle 5 "default 1e7" "$ours $middle" "sorted 1e7" "$ours --sorted $middle" \
+compare "$data/grouped-middle.json" 5 "default 1e7" "$ours $middle" "sorted 1e7" "$ours --sorted $middle" \
   "merge sorted 1e7" "$ours --merge --sorted $middle" "before: sorted 1e7" "$before --sorted $middle" \
   "before: merge sorted 1e7" "$before --merge --sorted $middle"
-compare big 3 "sorted big" "$ours --sorted $large" "merge sorted big" "$ours --merge --sorted $large" \
+compare "$data/grouped-big.json" 3 "sorted big" "$ours --sorted $large" "merge sorted big" "$ours --merge --sorted $large" \
   "sorted big, piped" "cat $large | $ours --sorted"
 
 rss() { /usr/bin/time -f %M -o "$data/rss" "$@" >/dev/null; echo $(( $(cat "$data/rss") / 1024 )); }

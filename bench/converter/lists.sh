@@ -10,41 +10,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 n=${1:-1000000}
-. scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" python3
-build=build/bench-converter
-data=$build/data
-mkdir -p "$data"
+. bench/converter/builds.sh
+program=$ours
 
-cmake -S . -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPATHTREE_UI=OFF -DPATHTREE_TESTS=OFF >/dev/null
-cmake --build "$build/release" --target pathtree-outline >/dev/null
-cmake -S bench/converter -B "$build/generator" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build/generator" >/dev/null
-program=$(realpath "$build/release/converter/pathtree-outline")
-export LC_ALL=C.UTF-8
-
-codes=$data/codes-$n.txt
+codes=$(codes_of "$n")
 found=$data/found-$n.txt
 shuffled=$data/shuffled-$n.txt
-[ -s "$codes" ] || "$build/generator/make_codes" "$n" "$codes" "$data/paths-$n.txt"
 [ -s "$shuffled" ] || python3 bench/converter/make_paths.py "$n" "$found" "$shuffled"
 runs=10
 
-# Each comparison: NAME COMMAND pairs, each run writing a new file.
-compare() {
-  local label=$1; shift
-  local args=()
-  while [ $# -gt 0 ]; do
-    args+=(--prepare "rm -f $data/out" -n "$1" "$2 > $data/out")
-    shift 2
-  done
-  hyperfine --style basic --runs "$runs" --export-json "$data/lists-$label.json" "${args[@]}"
-}
-compare merge "merged, case kept" "$program -d / --merge --case-sensitive $shuffled" \
+compare "$data/lists-merge.json" "$runs" "merged, case kept" "$program -d / --merge --case-sensitive $shuffled" \
   "tree --fromfile" "tree --fromfile $shuffled"
-compare version "by version" "$program --sort=version -d / $shuffled" \
+compare "$data/lists-version.json" "$runs" "by version" "$program --sort=version -d / $shuffled" \
   "tree --fromfile -v" "tree --fromfile -v $shuffled"
-compare sorted "merged codes" "$program --merge $codes" "default codes" "$program $codes"
+compare "$data/lists-sorted.json" "$runs" "merged codes" "$program --merge $codes" "default codes" "$program $codes"
 
 rss() { /usr/bin/time -f %M -o "$data/rss" "$@" >/dev/null; echo $(( $(cat "$data/rss") / 1024 )); }
 {

@@ -8,36 +8,18 @@
 # Usage: [BEFORE=REV] bench/converter/run.sh [SIZES...]   (default: 1000000 10000000)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-. scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" python3
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1000000 10000000)
-before_rev=${BEFORE:-main}
-build=build/bench-converter
-data=$build/data
-mkdir -p "$data"
-
-release_converter() {  # SOURCE BUILD
-  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPATHTREE_UI=OFF -DPATHTREE_TESTS=OFF >/dev/null
-  cmake --build "$2" --target pathtree-outline >/dev/null
-}
-release_converter . "$build/release"
-rm -rf "$build/before-src" && mkdir -p "$build/before-src"
-git archive "$before_rev" | tar -x -C "$build/before-src"
-release_converter "$build/before-src" "$build/before"
-cmake -S bench/converter -B "$build/generator" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build/generator" >/dev/null
-ours=$(realpath "$build/release/converter/pathtree-outline")
-before=$(realpath "$build/before/converter/pathtree-outline")
-export LC_ALL=C.UTF-8
+BEFORE=${BEFORE:-main}
+before_rev=$BEFORE
+. bench/converter/builds.sh
 
 # Fewer runs where tree takes seconds each.
 runs_for() { case $1 in 10000000) echo 5 ;; 1000000) echo 15 ;; *) echo 30 ;; esac; }
 
 for n in "${sizes[@]}"; do
-  codes=$data/codes-$n.txt
+  codes=$(codes_of "$n")
   paths=$data/paths-$n.txt
-  [ -s "$codes" ] && [ -s "$paths" ] || "$build/generator/make_codes" "$n" "$codes" "$paths"
   # name and command of each, in the order of the table
   commands=(
     "ours: outline" "$ours $codes"
