@@ -72,9 +72,6 @@ private:
   std::string segment_;
 };
 
-// A large file is cut into no more parts than this, however many cores there are: past it the
-// parts' shares of the budget grow too small.
-constexpr std::size_t kMostParts = 16;
 
 // A code that does not decode where the form needs UTF-8, at its line of the input; what() says
 // what is wrong with it.
@@ -212,23 +209,9 @@ private:
     return true;
   }
 
-  // The parts of a file of size bytes: as many as there are cores (or as partsRule_ says), and as
-  // many as the budget has room for, with the lines' room of each set aside, where the file can
-  // be cut between roots.
+  // The parts of a file of size bytes: one a core, or as partsRule_ says.
   std::vector<ByteRange> PartsOf(const std::string& path, std::size_t size) const {
-    // A part's share of the budget, besides its reading, is to hold about four times its bytes.
-    const std::size_t room = kConversionMemoryBudget - std::min(kConversionMemoryBudget / 2, 4 * size);
-    const std::size_t fitting = std::max<std::size_t>(2, room / (kReadingBudget + (std::size_t{1} << 20)));
-    const std::size_t wanted =
-        std::min(fitting, partsRule_.mostParts != 0 ? partsRule_.mostParts : ThreadsFor(kMostParts));
-    std::vector<ByteRange> ranges;
-    std::size_t begin = 0;
-    for (const std::size_t split : FindSplitsBetweenRoots(path, size, std::max<std::size_t>(2, wanted))) {
-      ranges.push_back({begin, split});
-      begin = split;
-    }
-    ranges.push_back({begin, size});
-    return ranges;
+    return PartsBetweenRoots(path, size, partsRule_.mostParts != 0 ? partsRule_.mostParts : ThreadsFor(kMostParts));
   }
 
   // What building a part came to: its lines, or what it raised.

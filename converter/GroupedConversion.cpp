@@ -7,7 +7,9 @@
 #include "converter/NodeFeed.h"
 #include "converter/OutlineLines.h"
 #include "converter/Utf8Text.h"
+#include "converter/WorkerThreads.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -16,10 +18,9 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <unordered_set>
+#include <vector>
 
 namespace pathtree::converter {
 
@@ -311,12 +312,12 @@ private:
   SegmentList segments_;
 };
 
-// A file this large is merged in two parts, on two threads, where it can be cut between roots.
+// A file this large is merged in parts, on a few threads, where it can be cut between roots.
 constexpr std::size_t kPartsFrom = std::size_t{4} << 20;
 
-// Merges a large file in two parts on two threads, each with half the budget, where it can be
-// cut between two roots: where neither part stops and no root of one is a root of the other,
-// the merged outline of the whole is the first part's followed by the second's. Gives false,
+// Merges a large file in parts, side by side on a few threads, each part with its share of the
+// budget, where it can be cut between roots: where no part stops and no root of one is a root of
+// another, the merged outline of the whole is the parts' outlines one after another. Gives false,
 // having written nothing, where the file is to be read as one (which meets again whatever
 // stopped a part, in its order).
 bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgress& reading) {
@@ -325,34 +326,36 @@ bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgr
   if (::stat(options.files[0].c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   const auto size = static_cast<std::size_t>(status.st_size);
   if (size < kPartsFrom) return false;
-  const std::optional<std::size_t> split = FindSplitBetweenRoots(options.files[0], size);
-  if (!split) return false;
-  const std::size_t budget = kConversionMemoryBudget / 2 - kReadingBudget;
-  GroupedRun first(options, output, ByteRange{0, *split}, budget);
-  GroupedRun second(options, output, ByteRange{*split, size}, budget);
-  bool secondRead = false;
-  std::thread secondPart;
-  try {
-    secondPart = std::thread([&] {
-      try {
-        second.Read({});
-        secondRead = true;
-      } catch (...) {
-      }
-    });
-  } catch (const std::system_error&) {
-    return false;
+  const std::vector<ByteRange> ranges = PartsBetweenRoots(options.files[0], size, ThreadsFor(kMostParts));
+  if (ranges.size() < 2) return false;
+  const std::size_t budget = kConversionMemoryBudget / ranges.size() - kReadingBudget;
+  std::vector<std::unique_ptr<GroupedRun>> runs;
+  for (const ByteRange& range : ranges) runs.push_back(std::make_unique<GroupedRun>(options, output, range, budget));
+  // Each part read whole is marked; the first is read where progress is shown, the others by
+  // whichever thread is free, the calling one too once the first is read.
+  std::vector<char> read(ranges.size(), 0);
+  std::atomic<std::size_t> next{1};
+  const auto readPart = [&](std::size_t part, const ReadProgress& progress) {
+    try {
+      runs[part]->Read(progress);
+      read[part] = 1;
+    } catch (...) {
+    }
+  };
+  const auto readOthers = [&] {
+    for (std::size_t part = next++; part < ranges.size(); part = next++) readPart(part, {});
+  };
+  {
+    WorkerThreads workers(ThreadsFor(ranges.size()) - 1, readOthers);
+    readPart(0, reading);
+    readOthers();
   }
-  bool firstRead = false;
-  try {
-    first.Read(reading);
-    firstRead = true;
-  } catch (...) {
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (!read[i]) return false;
+    for (std::size_t j = i + 1; j < runs.size(); ++j)
+      if (runs[i]->SharesARootWith(*runs[j])) return false;
   }
-  secondPart.join();
-  if (!firstRead || !secondRead || first.SharesARootWith(second)) return false;
-  first.Finish();
-  second.Finish();
+  for (const auto& run : runs) run->Finish();
   output.End();
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include "outline/CodeBytes.h"
 #include "outline/OutlineLines.h"
+#include <pathtree/MemoryBudget.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -195,6 +196,21 @@ std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::si
   }
   ::close(fd);
   return splits;
+}
+
+std::vector<ByteRange> PartsBetweenRoots(const std::string& path, std::size_t size, std::size_t mostParts) {
+  // A part's share of the budget, besides its reading, is to hold about four times its bytes.
+  const std::size_t room = kConversionMemoryBudget - std::min(kConversionMemoryBudget / 2, 4 * size);
+  const std::size_t fitting = std::max<std::size_t>(2, room / (kReadingBudget + (std::size_t{1} << 20)));
+  std::vector<ByteRange> ranges;
+  std::size_t begin = 0;
+  const std::size_t parts = std::max<std::size_t>(2, std::min(fitting, mostParts));
+  for (const std::size_t split : FindSplitsBetweenRoots(path, size, parts)) {
+    ranges.push_back({begin, split});
+    begin = split;
+  }
+  ranges.push_back({begin, size});
+  return ranges;
 }
 
 }  // namespace pathtree::converter

@@ -186,4 +186,9 @@ std::optional<std::size_t> FindSplitBetweenRoots(const std::string& path, std::s
 // root begins there; none where the file cannot be read.
 std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::size_t size, std::size_t parts);
 
+// The parts such a file is converted in, each with its share of the conversion's memory budget:
+// up to mostParts, and as many as the budget has room for with each part's reading set aside,
+// cut as FindSplitsBetweenRoots cuts; one, the whole file, where it cannot be cut.
+std::vector<ByteRange> PartsBetweenRoots(const std::string& path, std::size_t size, std::size_t mostParts);
+
 }  // namespace pathtree::converter

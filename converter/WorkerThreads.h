@@ -30,4 +30,8 @@ private:
 // the parts.
 std::size_t ThreadsFor(std::size_t parts);
 
+// A large file is cut into no more parts than this, however many cores there are: past it the
+// parts' shares of the budget grow too small.
+inline constexpr std::size_t kMostParts = 16;
+
 }  // namespace pathtree::converter
