@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
@@ -65,43 +64,6 @@ bool ReadsStdin(const Options& options) {
 bool Rereadable(const Options& options) {
   for (const std::string& path : InputsOf(options))
     if (IsStdin(path) ? !IsRegular(0) : !IsRegular(path)) return false;
-  return true;
-}
-
-// Keeps what is left of standard input in a temporary file, which then stands as standard input
-// at its start; false, having read nothing, where no such file can be made. A failing read is
-// refused as the reading refuses it, and a failing write as a read of standard input that
-// failed for that reason, since what was read cannot be given back.
-bool KeepStandardInput() {
-  const char* directory = std::getenv("TMPDIR");
-  std::string path = std::string(directory && *directory ? directory : "/tmp") + "/pathtree-outline-XXXXXX";
-  const int kept = ::mkstemp(path.data());
-  if (kept < 0) return false;
-  ::unlink(path.c_str());
-  std::unique_ptr<char[]> buffer(new char[1 << 17]);
-  for (;;) {
-    const ssize_t got = ::read(0, buffer.get(), 1 << 17);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(kept);
-      throw InputError(DisplayName("-"), error);
-    }
-    if (got == 0) break;
-    for (ssize_t at = 0; at < got;) {
-      const ssize_t wrote = ::write(kept, buffer.get() + at, static_cast<std::size_t>(got - at));
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote < 0) {
-        const int error = errno;
-        ::close(kept);
-        throw InputError(DisplayName("-"), error);
-      }
-      at += wrote;
-    }
-  }
-  const bool placed = ::lseek(kept, 0, SEEK_SET) == 0 && ::dup2(kept, 0) == 0;
-  ::close(kept);
-  if (!placed) throw InputError(DisplayName("-"), errno);
   return true;
 }
 
@@ -367,11 +329,10 @@ bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& make
   if (!WindowsReading(options)) return false;
   for (const std::string& path : InputsOf(options))
     if (!IsStdin(path) && !IsRegular(path)) return false;
-  // Only an outline written as the input is read needs no second reading.
+  // Only an outline written as the input is read needs no second reading. A pipe read again
+  // would have to be kept whole first, on a disk it could fill; it is read by the tree path.
   const bool streams = options.sorted && IsOutline(options.form);
-  if (!streams && !Rereadable(options)) {
-    if (options.sorted || !KeepStandardInput()) return false;
-  }
+  if (!streams && !Rereadable(options)) return false;
   const off_t start = ReadsStdin(options) && !streams ? ::lseek(0, 0, SEEK_CUR) : 0;
   std::size_t written = 0;
   try {

@@ -20,10 +20,8 @@ using TreeConversion = std::function<void(ByteSink& out)>;
 // Converts the list as ConvertList does, byte for byte and error for error, where the options
 // are the window's reading with --merge or --sorted and the form is not --codes, and gives true;
 // gives false, having read and written nothing, where they are not, or where the input could
-// not be read again for a fall back (a named pipe; with --sorted in a form other than the
-// outline, standard input that is not a file). A piped standard input that --merge alone reads
-// is first kept whole in a temporary file (in TMPDIR, else /tmp), which then stands as standard
-// input; a disk too full for it fails the run as a failed reading of standard input.
+// not be read again for a fall back (a named pipe, or standard input that is not a file, except
+// with --sorted where the outline is written as it is read).
 //
 // It falls back to byTree, reading the input again from where it began, on a list the builder
 // does not give exactly: with --merge alone, a root or a branch that comes back, a segment that
