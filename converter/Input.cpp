@@ -172,12 +172,6 @@ std::optional<std::size_t> SplitAfter(int fd, std::size_t at, std::size_t size) 
 
 }  // namespace
 
-std::optional<std::size_t> FindSplitBetweenRoots(const std::string& path, std::size_t size) {
-  const std::vector<std::size_t> splits = FindSplitsBetweenRoots(path, size, 2);
-  if (splits.empty()) return std::nullopt;
-  return splits.front();
-}
-
 std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::size_t size, std::size_t parts) {
   std::vector<std::size_t> splits;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -174,16 +174,11 @@ private:
   bool crAlone_ = false;
 };
 
-// Where a regular file of codes of this size may be cut in two from its middle on: the start of
-// the first line there whose root (its bytes up to the first separator, blank or quote) differs
-// from the root of the line before, so that the two parts mostly share no root. None where the
-// lines from the middle on share one root, or the file cannot be read.
-std::optional<std::size_t> FindSplitBetweenRoots(const std::string& path, std::size_t size);
-
-// Where such a file may be cut into up to parts parts of about equal size, in the same way: the
-// starts of the later parts, in order, each the first start of a line past its share's end whose
-// root differs from the line before, searched up to the end of the next share. Fewer where no
-// root begins there; none where the file cannot be read.
+// Where a regular file of codes of this size may be cut into up to parts parts of about equal
+// size, so that they mostly share no root: the starts of the later parts, in order, each the
+// start of the first line past its share's end whose root (its bytes up to the first separator,
+// blank or quote) differs from the root of the line before, searched up to the end of the next
+// share. Fewer where no root begins there; none where the file cannot be read.
 std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::size_t size, std::size_t parts);
 
 // The parts such a file is converted in, each with its share of the conversion's memory budget:

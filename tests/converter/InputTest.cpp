@@ -165,19 +165,19 @@ TEST_F(InputFilesTest, CutsALargeFileBetweenTwoRootsNearItsMiddle) {
   while (twoRoots.size() < secondRoot) twoRoots += "a-1-3\n";
   const std::size_t split = twoRoots.size();
   while (twoRoots.size() < 200000) twoRoots += "b-1\n";
-  EXPECT_EQ(FindSplitBetweenRoots(File("two", twoRoots), twoRoots.size()), split);
+  EXPECT_EQ(FindSplitsBetweenRoots(File("two", twoRoots), twoRoots.size(), 2), std::vector<std::size_t>{split});
 
   // A root ends at a blank as at a separator; at a quote too, so that a quoted root differs.
   std::string quoted;
   while (quoted.size() < 80000) quoted += "x y\nx-1\n";
   const std::size_t quotedRoot = quoted.size();
   quoted += "\"x\"-2\n";
-  EXPECT_EQ(FindSplitBetweenRoots(File("quoted", quoted), quoted.size()), quotedRoot);
+  EXPECT_EQ(FindSplitsBetweenRoots(File("quoted", quoted), quoted.size(), 2), std::vector<std::size_t>{quotedRoot});
 
   std::string oneRoot;
   while (oneRoot.size() < 200000) oneRoot += "a-" + std::to_string(oneRoot.size()) + "\n";
-  EXPECT_EQ(FindSplitBetweenRoots(File("one", oneRoot), oneRoot.size()), std::nullopt);
-  EXPECT_EQ(FindSplitBetweenRoots((dir_ / "missing").string(), 1000), std::nullopt);
+  EXPECT_TRUE(FindSplitsBetweenRoots(File("one", oneRoot), oneRoot.size(), 2).empty());
+  EXPECT_TRUE(FindSplitsBetweenRoots((dir_ / "missing").string(), 1000, 2).empty());
 }
 
 TEST_F(InputFilesTest, CutsALargeFileIntoPartsAtTheFirstNewRootPastEachShare) {
