@@ -46,23 +46,17 @@ rss() { /usr/bin/time -f %M -o "$data/rss" "$@" >/dev/null; echo $(( $(cat "$dat
 cmp <("$ours" "$middle") <("$ours" --merge --sorted "$middle")
 cmp <("$ours" "$small") <("$ours" --merge "$small")
 
-python3 - "$data" "$mid" "$big" <<'PY'
-import json, sys
+PYTHONPATH=bench/converter python3 - "$data" "$mid" "$big" <<'PY'
+import sys
+from report import medians, peaks, target
 data, mid, big = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-rss = dict(line.rsplit(" ", 1) for line in open(f"{data}/grouped-rss").read().splitlines())
-print(f"\n{'command':<26} {'median ms':>10} {'first ms':>9} {'peak MB':>8}")
-m = {}
-for label in ("merge", "middle", "big"):
-    for r in json.load(open(f"{data}/grouped-{label}.json"))["results"]:
-        m[r["command"]] = r["median"]
-        print(f"{r['command']:<26} {r['median'] * 1e3:>10.1f} {r['times'][0] * 1e3:>9.1f} {rss[r['command']]:>8}")
-print("\nTargets:")
-def target(name, value, goal, ok):
-    print(f"  {name:<58} {value:>8.2f}  target {goal:<7} {'met' if ok else 'MISSED'}")
+rss = peaks(f"{data}/grouped-rss")
+m = medians([f"{data}/grouped-{label}.json" for label in ("merge", "middle", "big")], rss, 26)
 per = lambda name, count: m[name] / count
-target("--merge / default on sorted 1e6 codes", m["merge 1e6"] / m["default 1e6"], "<= 1.5", m["merge 1e6"] / m["default 1e6"] <= 1.5)
+target("--merge / default on sorted 1e6 codes", m["merge 1e6"] / m["default 1e6"], "<= 1.5",
+       m["merge 1e6"] / m["default 1e6"] <= 1.5, 58)
 for name in ("sorted big", "merge sorted big", "sorted big, piped"):
     ratio = per(name, big) / per("default 1e7", mid)
-    target(f"{name}: time per code / default's on 1e7", ratio, "<= 1.2", ratio <= 1.2)
-    target(f"{name}: peak MB", int(rss[name]), "<= 32", int(rss[name]) <= 32)
+    target(f"{name}: time per code / default's on 1e7", ratio, "<= 1.2", ratio <= 1.2, 58)
+    target(f"{name}: peak MB", int(rss[name]), "<= 32", int(rss[name]) <= 32, 58)
 PY

@@ -35,22 +35,14 @@ rss() { /usr/bin/time -f %M -o "$data/rss" "$@" >/dev/null; echo $(( $(cat "$dat
   echo "default codes $(rss "$program" "$codes")"
 } > "$data/lists-rss"
 
-python3 - "$data" "$shuffled" "$program" <<'PY'
-import json, os, subprocess, sys
+PYTHONPATH=bench/converter python3 - "$data" "$shuffled" "$program" <<'PY'
+import os, subprocess, sys
+from report import medians, peaks, target
 data, shuffled, program = sys.argv[1:]
-rss = dict(line.rsplit(" ", 1) for line in open(f"{data}/lists-rss").read().splitlines())
+rss = peaks(f"{data}/lists-rss")
 out = len(subprocess.run([program, "-d", "/", "--merge", "--case-sensitive", shuffled], capture_output=True).stdout)
 io = (os.path.getsize(shuffled) + out) / 2**20
-print(f"\n{'command':<22} {'median ms':>10} {'first ms':>9} {'peak MB':>8}")
-medians = {}
-for label in ("merge", "version", "sorted"):
-    for r in json.load(open(f"{data}/lists-{label}.json"))["results"]:
-        medians[r["command"]] = r["median"]
-        print(f"{r['command']:<22} {r['median'] * 1e3:>10.1f} {r['times'][0] * 1e3:>9.1f} {rss[r['command']]:>8}")
-print("\nTargets:")
-def target(name, value, goal, ok):
-    print(f"  {name:<52} {value:>7.2f}  target {goal:<7} {'met' if ok else 'MISSED'}")
-m = medians
+m = medians([f"{data}/lists-{label}.json" for label in ("merge", "version", "sorted")], rss, 22)
 target("tree --fromfile / merged, case kept", m["tree --fromfile"] / m["merged, case kept"], ">= 10",
        m["tree --fromfile"] / m["merged, case kept"] >= 10)
 target("peak MB of merged, case kept / (input + output MB)", int(rss["merged, case kept"]) / io, "<= 2",

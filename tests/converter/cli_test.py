@@ -748,20 +748,19 @@ class LargeFiles(Scratch):
         path = self.file("codes", b"".join(line.encode() + b"\n" for line in lines))
         self.assertFails(run(path), 1, f'pathtree-outline: {path}:{early + 1}: segment " a" cannot stand in an outline line\n')
 
-    def test_with_no_thread_to_be_had_the_file_is_converted_as_one(self):
+    def large_file_without_threads(self):
+        """The codes of six roots, as bytes and as a file, for a run that can have no thread."""
         if SANITIZED:
             self.skipTest("the sanitizers' runtime must come first among the preloaded libraries")
-        lines = large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])
-        data = b"".join(line.encode() + b"\n" for line in lines)
-        path = self.file("codes", data)
+        data = b"".join(line.encode() + b"\n" for line in large_codes(["r1", "r2", "r3", "r4", "r5", "r6"]))
+        return data, self.file("codes", data)
+
+    def test_with_no_thread_to_be_had_the_file_is_converted_as_one(self):
+        data, path = self.large_file_without_threads()
         self.assertEqual(run(path, env={"LD_PRELOAD": NO_THREADS}), run(stdin=data))
 
     def test_with_no_thread_to_be_had_every_form_is_written_as_with_threads(self):
-        if SANITIZED:
-            self.skipTest("the sanitizers' runtime must come first among the preloaded libraries")
-        lines = large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])
-        data = b"".join(line.encode() + b"\n" for line in lines)
-        path = self.file("codes", data)
+        data, path = self.large_file_without_threads()
         for form in (["--tree"], ["--json"], ["--html"], ["-cL2"]):
             with self.subTest(form):
                 alone = run(*form, path, env={"LD_PRELOAD": NO_THREADS})
