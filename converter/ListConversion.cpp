@@ -163,28 +163,20 @@ private:
   // Refuses, before the tree's nodes are written, the first whose text or label does not decode
   // in the locale's encoding, as a form in UTF-8 would when it came to it.
   void CheckDecoding() const {
-    DiscardingSink discard;
-    const std::unique_ptr<NodeForm> check = makeForm_(discard);
-    NodeFeed checking(*check, options_.maxDepth);
-    try {
-      list_->Visit([&](std::uint32_t node, std::size_t depth, bool) {
-        checking.Add(depth, list_->Segment(node), LabelOf(node));
-      });
-      checking.End();
-    } catch (const UndecodableText& error) {
-      // The checking feed numbers the nodes in the order of the visit.
-      std::uint64_t number = 0;
-      std::uint32_t node = 0;
-      list_->Visit([&](std::uint32_t visited, std::size_t, bool) {
-        if (number++ == error.Node()) node = visited;
-      });
+    Utf8Text utf8;
+    const auto refuse = [&](std::uint32_t node, bool label) {
       const std::string shown = "node \"" + EscapedBytes(list_->Segment(node)) + "\"";
-      const bool label = Utf8Text().Decodes(list_->Segment(node));
       throw ListRefusal(PlaceOf(list_->Origin(node)) + ": " +
                         (label ? "label \"" + EscapedBytes(list_->Label(node)) + "\" of " + shown : shown) + " is " +
-                        error.what());
-    }
+                        UndecodableText(0, utf8.Encoding()).what());
+    };
+    list_->Visit([&](std::uint32_t node, std::size_t depth, bool) {
+      if (depth >= options_.maxDepth) return;
+      if (!utf8.Decodes(list_->Segment(node))) refuse(node, false);
+      if (list_->HasLabel(node) && !utf8.Decodes(list_->Label(node))) refuse(node, true);
+    });
   }
+
 
   // Every node's own code, its path's segments joined as the list separates them, with its label
   // after the label separator where it has one; each record ended as the input's were.
