@@ -4,14 +4,19 @@
 #include <pathtree/PathCode.h>
 #include <pathtree/SegmentText.h>
 #include <pathtree/TextCompare.h>
+#include "converter/GroupStarts.h"
 #include "converter/NodeFeed.h"
 #include "converter/OutlineLines.h"
+#include "converter/PartTexts.h"
 #include "converter/Utf8Text.h"
 #include "converter/WorkerThreads.h"
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -97,31 +102,55 @@ private:
   std::size_t skip_;
 };
 
+// Gives a group's text, as its writer gives it, to take piece by piece, and gives its first
+// line: the root of the group.
+std::string TakeGroupText(OutlineWriter& writer, const std::function<void(std::string_view)>& take) {
+  std::string root;
+  bool rootRead = false;
+  writer.FinishInPieces([&](std::string_view piece) {
+    if (!rootRead) {
+      const std::size_t end = piece.find('\n');
+      root.append(piece.substr(0, end));
+      rootRead = end != std::string_view::npos;
+    }
+    take(piece);
+  });
+  if (root.ends_with('\r')) root.pop_back();
+  return root;
+}
+
+// Where a reading writes each group's text once the group has been read.
+class GroupSink {
+public:
+  virtual ~GroupSink() = default;
+  // Writes a writer's text and gives its first line, the root of its first group.
+  virtual std::string Write(OutlineWriter& writer) = 0;
+};
+
 // Where the groups' texts go, in turn: the whole outline as it is, every other form node by node.
-class GroupOutput {
+class GroupOutput : public GroupSink {
 public:
   GroupOutput(const Options& options, ByteSink& out, const FormMaker& makeForm)
       : options_(options), makeForm_(makeForm), counted_(out) {
     if (IsOutline(options.form) && options.maxDepth == Options().maxDepth) lines_.emplace(counted_);
   }
 
-  // Writes a writer's text and gives its first line, the root of its first group.
-  std::string Write(OutlineWriter& writer) {
-    NodeFeed* const feed = lines_ ? nullptr : &Feed();
-    std::string root;
-    bool rootRead = false;
-    writer.FinishInPieces([&](std::string_view piece) {
-      if (!rootRead) {
-        const std::size_t end = piece.find('\n');
-        root.append(piece.substr(0, end));
-        rootRead = end != std::string_view::npos;
-      }
-      if (feed) feed->AddOutlineText(piece);
-      else lines_->Add(piece);
-    });
-    if (root.ends_with('\r')) root.pop_back();
-    return root;
+  std::string Write(OutlineWriter& writer) override {
+    return TakeGroupText(writer, [&](std::string_view piece) { Add(piece); });
   }
+
+  // The next piece of the outline text.
+  void Add(std::string_view piece) {
+    const std::size_t skipped = std::min(skip_, piece.size());
+    skip_ -= skipped;
+    piece.remove_prefix(skipped);
+    if (piece.empty()) return;
+    if (lines_) lines_->Add(piece);
+    else Feed().AddOutlineText(piece);
+  }
+
+  // The next bytes of outline text are left out: they were given already.
+  void Skip(std::size_t bytes) noexcept { skip_ = bytes; }
 
   void End() {
     if (lines_) lines_->End();
@@ -146,25 +175,58 @@ private:
   std::unique_ptr<NodeForm> form_;
   std::optional<NodeFeed> feed_;
   std::optional<OutlineLines> lines_;  // in place of the form, for the whole outline
+  std::size_t skip_ = 0;
 };
+
+// The groups' texts of a part of the list, one after another into a sink of its own.
+class PartSink : public GroupSink {
+public:
+  explicit PartSink(ByteSink& out) : out_(out) {}
+  std::string Write(OutlineWriter& writer) override {
+    return TakeGroupText(writer, [&](std::string_view piece) {
+      out_.Write(piece);
+      written_ += piece.size();
+    });
+  }
+  std::size_t Written() const noexcept { return written_; }
+
+private:
+  ByteSink& out_;
+  std::size_t written_ = 0;
+};
+
+ListRefusal RootComesBack(const std::string& place, std::string_view root, const CodePage& codePage) {
+  return ListRefusal(place + ": root \"" + Printable(root, codePage) +
+                     "\" comes back after another; --sorted needs each root's codes together");
+}
 
 // The reading of the list, or of a part of its one file, into builders.
 class GroupedRun {
 public:
-  GroupedRun(const Options& options, GroupOutput& output, std::optional<ByteRange> part = std::nullopt,
-             std::size_t budget = kConversionMemoryBudget - kReadingBudget)
-      : options_(options), output_(output), part_(part), budget_(budget),
+  // A part is read as if it were the file, its lines numbered on from linesBefore.
+  GroupedRun(const Options& options, GroupSink& output, std::optional<ByteRange> part = std::nullopt,
+             std::size_t budget = kConversionMemoryBudget - kReadingBudget, std::size_t linesBefore = 0)
+      : options_(options), output_(output), part_(part), budget_(budget), linesBefore_(linesBefore),
         lineEnd_(options.form == OutputForm::OutlineCrLf ? LineEnd::CrLf : LineEnd::Lf) {
     if (options.form == OutputForm::Json || options.form == OutputForm::Html) utf8_.emplace();
   }
 
+  // The roots of groups written before this reading's, folded: each is refused where it comes
+  // back. Before Read.
+  void KnowRoots(std::unordered_set<std::string> roots) { roots_ = std::move(roots); }
+  // Calls begins(root, key, line) where a group after the first begins, before its text is
+  // written: its root as written and folded, and the line of its first code.
+  using GroupBegins = std::function<void(std::string_view root, const std::string& key, std::size_t line)>;
+  void OnGroupBegins(GroupBegins begins) { groupBegins_ = std::move(begins); }
+
   // Reads the whole input, writing each root's group as the next begins where the roots stand
-  // together; merging without them, the text is written by Finish.
-  void Read(const ReadProgress& progress) {
-    InputFiles input = part_ ? InputFiles(options_.files[0], *part_) : InputFiles(InputsOf(options_));
+  // together; merging without them, the text is written by Finish. Gives the lines read.
+  std::size_t Read(const ReadProgress& progress) {
+    InputFiles input =
+        part_ ? InputFiles(options_.files[0], *part_, linesBefore_) : InputFiles(InputsOf(options_));
     // In a code page of longer characters, a CR after a lead byte is that character's second byte.
     if (codePage_.CharacterRule() != CodePage::Rule::SingleBytes) input.HandOnLinesWithCrAlone();
-    input.ForEachLine(
+    return input.ForEachLine(
         [&](std::string_view lines, const std::string& file, std::size_t number) { return AddRun(lines, file, number); },
         [&](std::string_view code, const std::string& file, std::size_t number) { AddCode(code, file, number); },
         progress);
@@ -172,6 +234,9 @@ public:
 
   // Writes what is left; the output ends after it.
   void Finish() { EndGroup(); }
+
+  // The folded roots of the groups written, those known before included; after Finish.
+  std::unordered_set<std::string> TakeRoots() { return std::move(roots_); }
 
   // Whether a root of this run's text is one of other's, letter case ignored; before Finish.
   bool SharesARootWith(GroupedRun& other) {
@@ -234,9 +299,8 @@ private:
     EndGroup();
     std::string key;
     folder_.Fold(stop.segment, key);
-    if (roots_.contains(key))
-      throw ListRefusal(place + ": root \"" + Printable(stop.segment, codePage_) +
-                        "\" comes back after another; --sorted needs each root's codes together");
+    if (roots_.contains(key)) throw RootComesBack(place, stop.segment, codePage_);
+    if (groupBegins_) groupBegins_(stop.segment, key, line);
   }
 
   OutlineWriter& Writer() {
@@ -261,9 +325,11 @@ private:
   }
 
   const Options& options_;
-  GroupOutput& output_;
+  GroupSink& output_;
   const std::optional<ByteRange> part_;  // of the one file, where only a part is read
   const std::size_t budget_;             // of each builder
+  const std::size_t linesBefore_;        // of the file, before the part
+  GroupBegins groupBegins_;
   const LineEnd lineEnd_;
   std::unique_ptr<OutlineWriter> writer_;  // of the group being read
   std::optional<std::string> refusal_;     // of the group being read, where it has a segment to refuse
@@ -322,10 +388,202 @@ bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgr
   return true;
 }
 
+// A sorted list is converted on this many threads at the most: each holds a root's group at a
+// time, which bounds the memory.
+constexpr std::size_t kMostSortedThreads = 6;
+// The parts' texts go to the writing in chunks of this size (in buffers of twice it): a few of
+// the part being written, and a few more of all later parts together.
+constexpr std::size_t kSortedChunkBytes = std::size_t{64} << 10;
+constexpr std::size_t kSortedAheadOfTaken = 4;
+constexpr std::size_t kSortedAheadOfOthers = 48;
+
+// The parts a file is cut into, each of about partBytes: part k from the first group start
+// that FindGroupStart finds in its share of the file, or the next part's start where its share
+// has none, up to the next part's start; the first from the file's start. Searched once each, by
+// whichever thread asks first.
+class SortedParts {
+public:
+  SortedParts(const std::string& path, std::size_t size, std::size_t partBytes)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), size_(size), partBytes_(partBytes),
+        shares_((size + partBytes - 1) / partBytes), searched_(shares_), found_(shares_) {}
+  ~SortedParts() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SortedParts(const SortedParts&) = delete;
+  SortedParts& operator=(const SortedParts&) = delete;
+
+  bool Opened() const noexcept { return fd_ >= 0; }
+  std::size_t Count() const noexcept { return shares_; }
+
+  // Where the part begins, and the root of its first group (after the first part); the end of
+  // the file, with no root, past the last part.
+  GroupStart StartOf(std::size_t part) {
+    for (std::size_t share = part; share < shares_; ++share)
+      if (const std::optional<GroupStart>& start = FoundIn(share)) return *start;
+    return {size_, {}, {}};
+  }
+  ByteRange RangeOf(std::size_t part) { return {StartOf(part).offset, StartOf(part + 1).offset}; }
+
+private:
+  const std::optional<GroupStart>& FoundIn(std::size_t share) {
+    std::call_once(searched_[share], [&] {
+      if (share == 0) found_[0] = GroupStart{};
+      else found_[share] = FindGroupStart(fd_, share * partBytes_, (share + 1) * partBytes_, size_, folder_, codePage_);
+    });
+    return found_[share];
+  }
+
+  const int fd_;
+  const std::size_t size_;
+  const std::size_t partBytes_;
+  const std::size_t shares_;
+  std::vector<std::once_flag> searched_;
+  std::vector<std::optional<GroupStart>> found_;
+  const CaseFolder folder_;
+  const CodePage codePage_ = CodePage::Current();
+};
+
+// Where a group after a part's first begins: in the part's text, and in its lines.
+struct PartGroup {
+  std::size_t textAt;
+  std::string root;
+  std::string key;
+  std::size_t line;
+};
+
+// What the threads that read the parts hand on besides the texts: each part's groups as they
+// begin, and once it is read, its lines and roots.
+class PartGroups {
+public:
+  explicit PartGroups(std::size_t parts) : groups_(parts), lines_(parts, 0), roots_(parts) {}
+
+  void Begins(std::size_t part, PartGroup group) {
+    const std::lock_guard lock(mutex_);
+    groups_[part].push_back(std::move(group));
+  }
+  // The part's group of this number (from 0, after its first), where it has begun.
+  std::optional<PartGroup> Group(std::size_t part, std::size_t number) {
+    const std::lock_guard lock(mutex_);
+    if (number >= groups_[part].size()) return std::nullopt;
+    return groups_[part][number];
+  }
+  // Written before the part's text is finished, read after it was taken whole.
+  std::size_t& Lines(std::size_t part) { return lines_[part]; }
+  std::unordered_set<std::string>& Roots(std::size_t part) { return roots_[part]; }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::vector<PartGroup>> groups_;
+  std::vector<std::size_t> lines_;
+  std::vector<std::unordered_set<std::string>> roots_;
+};
+
+// Converts a large file whose roots stand together in parts cut between groups, read side by
+// side on a few threads, each group into its part's text, while the calling thread writes the
+// texts in order. A root that comes back from an earlier part is refused here, before its
+// group's text, as the reading of the whole file refuses it; a part whose reading failed, or ran
+// out of its share of the budget, is read again from its start with the rest of the file, on
+// this thread, on from what was written of it. Gives false, having written nothing, where the
+// file is not to be cut.
+bool ConvertSortedInParts(const Options& options, GroupOutput& output, const ReadProgress& reading,
+                          std::size_t partBytes) {
+  if (!options.sorted || options.files.size() != 1 || IsStdin(options.files[0])) return false;
+  const std::string& path = options.files[0];
+  struct stat status{};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  const auto size = static_cast<std::size_t>(status.st_size);
+  if (size < 2 * partBytes) return false;
+  SortedParts parts(path, size, partBytes);
+  if (!parts.Opened()) return false;
+  const std::size_t threads = std::min(ThreadsFor(parts.Count()), kMostSortedThreads);
+  if (threads < 2) return false;
+  const std::size_t budget = kConversionMemoryBudget / threads - kReadingBudget;
+  PartTexts texts(parts.Count(), kSortedChunkBytes, kSortedAheadOfTaken, kSortedAheadOfOthers);
+  PartGroups groups(parts.Count());
+  std::atomic<std::size_t> next{0};
+  const auto readParts = [&] {
+    for (std::size_t part = next++; part < parts.Count(); part = next++) {
+      try {
+        PartSink sink(texts.SinkOf(part));
+        GroupedRun run(options, sink, parts.RangeOf(part), budget);
+        run.OnGroupBegins([&](std::string_view root, const std::string& key, std::size_t line) {
+          groups.Begins(part, {sink.Written(), std::string(root), key, line});
+        });
+        groups.Lines(part) = run.Read({});
+        run.Finish();
+        groups.Roots(part) = run.TakeRoots();
+        texts.Finish(part);
+      } catch (const PartTexts::Abandoned&) {
+        texts.Fail(part, nullptr);
+      } catch (...) {
+        texts.Fail(part, std::current_exception());
+      }
+    }
+  };
+  WorkerThreads workers(threads, readParts);
+  if (workers.Count() == 0) return false;
+
+  const std::string name = DisplayName(path);
+  const CodePage codePage = CodePage::Current();
+  std::unordered_set<std::string> roots;  // of the parts written
+  std::size_t linesBefore = 0;
+  std::size_t part = 0;
+  std::size_t taken = 0;  // of the part's text, written
+  bool readAgain = false;
+  try {
+    std::string chunk;
+    for (; part < parts.Count() && !readAgain; ++part) {
+      const GroupStart start = parts.StartOf(part);
+      const ByteRange range = parts.RangeOf(part);
+      taken = 0;
+      if (part > 0 && range.begin < range.end && roots.contains(start.key))
+        throw RootComesBack(name + ":" + std::to_string(linesBefore + 1), start.root, codePage);
+      std::size_t group = 0;  // the next of the part's groups to be checked
+      for (;;) {
+        try {
+          if (!texts.Next(part, chunk)) break;
+        } catch (...) {
+          readAgain = true;
+          break;
+        }
+        const std::size_t end = taken + chunk.size();
+        for (std::optional<PartGroup> begun; (begun = groups.Group(part, group)) && begun->textAt < end; ++group) {
+          if (!roots.contains(begun->key)) continue;
+          output.Add(std::string_view(chunk).substr(0, begun->textAt - taken));
+          throw RootComesBack(name + ":" + std::to_string(linesBefore + begun->line), begun->root, codePage);
+        }
+        output.Add(chunk);
+        taken = end;
+      }
+      if (readAgain) break;
+      roots.merge(groups.Roots(part));
+      linesBefore += groups.Lines(part);
+      if (reading) reading(range.end, size);
+    }
+  } catch (...) {
+    texts.Abandon();
+    throw;
+  }
+  texts.Abandon();
+  workers.Join();
+  if (readAgain) {
+    const std::size_t begin = parts.StartOf(part).offset;
+    GroupedRun run(options, output, ByteRange{begin, size}, kConversionMemoryBudget - kReadingBudget, linesBefore);
+    run.KnowRoots(std::move(roots));
+    output.Skip(taken);
+    run.Read([&](std::size_t done, std::size_t) {
+      if (reading) reading(begin + done, size);
+    });
+    run.Finish();
+  }
+  output.End();
+  return true;
+}
+
 }  // namespace
 
 bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
-                    const TreeConversion& byTree) {
+                    const TreeConversion& byTree, std::size_t sortedPartBytes) {
   if (!WindowsReading(options)) return false;
   for (const std::string& path : InputsOf(options))
     if (!IsStdin(path) && !IsRegular(path)) return false;
@@ -338,6 +596,7 @@ bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& make
   try {
     GroupOutput output(options, out, makeForm);
     try {
+      if (ConvertSortedInParts(options, output, reading, sortedPartBytes)) return true;
       if (ConvertInParts(options, output, reading)) return true;
       GroupedRun run(options, output);
       run.Read(reading);

@@ -10,6 +10,7 @@
 #include "converter/Options.h"
 #include "converter/Output.h"
 
+#include <cstddef>
 #include <functional>
 
 namespace pathtree::converter {
@@ -29,7 +30,11 @@ using TreeConversion = std::function<void(ByteSink& out)>;
 // builder's budget; with --sorted, in a form other than the outline, such a segment or text,
 // leaving out of byTree's output what was already written. With --sorted a root, and with
 // --merge --sorted a branch, that comes back is refused as the tree path refuses it (ListRefusal).
+//
+// With --sorted, a file of twice sortedPartBytes or more is read in parts of about that size,
+// side by side; the result is the same for any size, so tests may cut small files fine.
+inline constexpr std::size_t kSortedPartBytes = std::size_t{2} << 20;
 bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
-                    const TreeConversion& byTree);
+                    const TreeConversion& byTree, std::size_t sortedPartBytes = kSortedPartBytes);
 
 }  // namespace pathtree::converter

@@ -56,7 +56,8 @@ InputFiles::InputFiles(std::vector<std::string> paths) : paths_(std::move(paths)
   if (paths_.empty()) paths_.push_back("-");
 }
 
-InputFiles::InputFiles(std::string path, ByteRange range) : paths_{std::move(path)}, range_(range) {}
+InputFiles::InputFiles(std::string path, ByteRange range, std::size_t linesBefore)
+    : paths_{std::move(path)}, range_(range), linesBefore_(linesBefore) {}
 
 std::size_t InputFiles::TotalSize() const {
   if (range_) return range_->end - range_->begin;

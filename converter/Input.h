@@ -63,8 +63,9 @@ struct ByteRange {
 class InputFiles {
 public:
   explicit InputFiles(std::vector<std::string> paths);
-  // A part of one file, which must begin at the start of a line: read as if it were the file.
-  InputFiles(std::string path, ByteRange range);
+  // A part of one file, which must begin at the start of a line: read as if it were the file,
+  // its lines numbered on from the linesBefore lines before it.
+  InputFiles(std::string path, ByteRange range, std::size_t linesBefore = 0);
 
   // Hands on alone every line that holds a CR, not only those that hold a quote: in a code page
   // of longer characters a CR can be the second byte of a character, and so stand in a segment.
@@ -85,7 +86,7 @@ public:
     const std::size_t total = TotalSize();
     for (const std::string& path : paths_) {
       const std::string name = DisplayName(path);
-      std::size_t number = 0;
+      std::size_t number = linesBefore_;
       const auto tooLong = [&] { return InputOverBudget(name, number + 1, kLineTooLong); };
       auto emit = [&](std::string_view text) {
         if (text.size() > kMaxLineBytes) throw tooLong();
@@ -109,7 +110,7 @@ public:
         return true;
       });
       cutter.Finish(emit);
-      lines += number;
+      lines += number - linesBefore_;
     }
     return lines;
   }
@@ -143,7 +144,7 @@ private:
     const std::size_t total = TotalSize();
     for (const std::string& path : paths_) {
       const std::string name = DisplayName(path);
-      std::size_t number = 0;
+      std::size_t number = linesBefore_;
       const auto emit = [&](std::string_view text) {
         if (text.size() > kMaxLineBytes) throw InputOverBudget(name, number + 1, kLineTooLong);
         record(text, name, ++number);
@@ -155,7 +156,7 @@ private:
         return true;
       });
       cutter.Finish(emit);
-      records += number;
+      records += number - linesBefore_;
     }
     return records;
   }
@@ -171,6 +172,7 @@ private:
 
   std::vector<std::string> paths_;
   std::optional<ByteRange> range_;  // of the one file, where only a part is read
+  std::size_t linesBefore_ = 0;     // of the file, before the part
   bool crAlone_ = false;
 };
 

@@ -1,21 +1,25 @@
 #include "converter/PartTexts.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pathtree::converter {
 
 // Gathers a part's text into a chunk and hands it on once it holds chunkBytes; its buffer has
-// room for twice that, and a chunk is handed on before a write would outgrow it, so that no
-// buffer moves.
+// room for twice that, and a write that would outgrow it fills it and goes on in the next one,
+// so that no buffer moves or grows past that.
 class PartTexts::Sink : public ByteSink {
 public:
   Sink(PartTexts& texts, std::size_t part) : texts_(texts), part_(part) {}
   void Write(std::string_view bytes) override {
     const std::size_t room = 2 * texts_.chunkBytes_;
-    if (!chunk_.empty() && chunk_.size() + bytes.size() > room) texts_.Hand(part_, chunk_);
-    if (chunk_.capacity() < room) chunk_.reserve(room);
-    chunk_.append(bytes);
-    if (chunk_.size() >= texts_.chunkBytes_) texts_.Hand(part_, chunk_);
+    while (!bytes.empty()) {
+      if (chunk_.capacity() < room) chunk_.reserve(room);
+      const std::size_t taken = std::min(bytes.size(), room - chunk_.size());
+      chunk_.append(bytes.substr(0, taken));
+      bytes.remove_prefix(taken);
+      if (chunk_.size() >= texts_.chunkBytes_) texts_.Hand(part_, chunk_);
+    }
   }
   std::string& Chunk() noexcept { return chunk_; }
 
@@ -34,6 +38,14 @@ PartTexts::PartTexts(std::size_t parts, std::size_t chunkBytes, std::size_t ahea
 PartTexts::~PartTexts() = default;
 
 ByteSink& PartTexts::SinkOf(std::size_t part) { return *sinks_[part]; }
+
+// No more are kept than can wait at once: each part's end leaves its writer's buffer over, and
+// with many parts those would add up.
+void PartTexts::Keep(std::string& buffer) {
+  if (buffer.capacity() >= chunkBytes_ && buffer.capacity() <= 2 * chunkBytes_ &&
+      spares_.size() <= aheadOfTaken_)
+    spares_.push_back(std::move(buffer));
+}
 
 std::string PartTexts::Spare() {
   if (spares_.empty()) return {};
@@ -69,7 +81,7 @@ void PartTexts::End(std::size_t part, std::exception_ptr error) {
   const std::lock_guard lock(mutex_);
   // The buffer the part's writer would have filled next serves another part.
   std::string& spare = sinks_[part]->Chunk();
-  if (spare.capacity() >= chunkBytes_) spares_.push_back(std::move(spare));
+  Keep(spare);
   std::string().swap(spare);
   lanes_[part].done = true;
   lanes_[part].error = std::move(error);
@@ -100,7 +112,7 @@ bool PartTexts::Next(std::size_t part, std::string& chunk) {
     waitingElsewhere_ -= lane.ready.size();
     othersRoom_.notify_all();
   }
-  if (chunk.capacity() >= chunkBytes_) spares_.push_back(std::move(chunk));
+  Keep(chunk);
   takerWaits_ = true;
   made_.wait(lock, [&] { return !lane.ready.empty() || lane.done; });
   takerWaits_ = false;

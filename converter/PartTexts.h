@@ -61,6 +61,7 @@ private:
   void Hand(std::size_t part, std::string& chunk);  // queues chunk and gives back a spare buffer
   void End(std::size_t part, std::exception_ptr error);
   std::string Spare();                              // under the lock
+  void Keep(std::string& buffer);                   // for Spare, under the lock
 
   const std::size_t chunkBytes_;
   const std::size_t aheadOfTaken_;

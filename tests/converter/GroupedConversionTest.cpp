@@ -69,13 +69,14 @@ void PrintTo(const Outcome& outcome, std::ostream* out) {
 
 std::string ErrorOf(const std::exception& error) { return std::string(typeid(error).name()) + ": " + error.what(); }
 
-Outcome Convert(const Options& options, bool grouped) {
+// With grouped, by the grouped path, a sorted list read in parts of about sortedPartBytes.
+Outcome Convert(const Options& options, bool grouped, std::size_t sortedPartBytes = kSortedPartBytes) {
   Outcome outcome;
   StringSink sink;
   const FormMaker makeForm = [&](ByteSink& out) { return MakeForm(options.form, out); };
   try {
     const TreeConversion byTree = [&](ByteSink& out) { ConvertListByTree(options, out, makeForm, {}, {}); };
-    if (!grouped || !ConvertGrouped(options, sink, makeForm, {}, byTree)) byTree(sink);
+    if (!grouped || !ConvertGrouped(options, sink, makeForm, {}, byTree, sortedPartBytes)) byTree(sink);
   } catch (const std::exception& error) {
     outcome.error = ErrorOf(error);
   }
@@ -134,7 +135,13 @@ TEST_P(GroupedAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
         for (const std::string& argument : arguments) shown += argument + " ";
         arguments.push_back(file.Path());
         const Options options = ParseOptions(arguments);
-        ASSERT_EQ(Convert(options, true), Convert(options, false)) << shown << "on \"" << list << "\"";
+        const Outcome byTree = Convert(options, false);
+        ASSERT_EQ(Convert(options, true), byTree) << shown << "on \"" << list << "\"";
+        // Cut into parts of a few lines, wherever a line begins a group: in a few rounds, as
+        // each starts the threads.
+        if (mode.back() != "--sorted" || random() % 4 != 0) continue;
+        const std::size_t partBytes = 1 + random() % 24;
+        ASSERT_EQ(Convert(options, true, partBytes), byTree) << shown << "in parts of " << partBytes << " on \"" << list << "\"";
       }
     }
   }
@@ -158,6 +165,46 @@ TEST(GroupedAgainstTree, MergesALargeFileInPartsOnlyWhereThePartsShareNoRoot) {
     for (const char* form : {"--lf", "--tree"}) {
       const Options options = ParseOptions({"--merge", form, file.Path()});
       ASSERT_EQ(Convert(options, true), Convert(options, false)) << name << " " << form;
+    }
+  }
+}
+
+// Sorted lists cut into many parts, read side by side: where each part is a few roots' groups
+// (with blank lines between them), a
+// root of an earlier part comes back (after the first group of a part, or as its first), a root
+// spelled in another case stands on both sides of a cut, or a part fails and is read again from
+// its start with the rest (a segment no outline line carries, a branch that comes back).
+TEST(GroupedAgainstTree, ReadsASortedFileInPartsAsWhole) {
+  std::string apart;
+  std::string blanks;  // the same, with blank lines between the groups and within them
+  for (int root = 0; root < 400; ++root) {
+    for (int child = 0; child < 20; ++child) {
+      const std::string line = "r" + std::to_string(root) + "-" + std::to_string(child) + "-x\n";
+      apart += line;
+      blanks += (child % 7 == 0 ? "\n" : "") + line;
+    }
+  }
+  const std::vector<std::pair<std::string, std::string>> lists = {
+      {"roots apart", apart},
+      {"blank lines", blanks},
+      {"a root comes back after a part's first group", apart + "r5-y\n"},
+      {"a root comes back as a part's first", apart + "z-1\n" + std::string(3000, 'q') + "\nr7-1\n"},
+      {"a root in two spellings", "r1-a\nR1-b\n" + apart + "R399-a\nr399-b\n"},
+      {"a segment no outline line carries", apart + "r400-\" y\"\n" + apart.substr(0, 200)},
+      {"a branch comes back", apart + "r401-a\nr401-b\nr401-a-c\n"},
+      {"CR LF line ends", "s-1\r\ns-2\r\nt-1\r\n" + apart + "s-3\r\n"},
+  };
+  for (const auto& [name, list] : lists) {
+    const ListFile file(list);
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{"--sorted"}, {"--merge", "--sorted"}}) {
+      for (const char* form : {"--lf", "--tree"}) {
+        std::vector<std::string> arguments = mode;
+        arguments.insert(arguments.end(), {form, file.Path()});
+        const Options options = ParseOptions(arguments);
+        const Outcome whole = Convert(options, false);
+        for (const std::size_t partBytes : {std::size_t{100}, std::size_t{5000}})
+          ASSERT_EQ(Convert(options, true, partBytes), whole) << name << " " << mode.size() << " " << form << " " << partBytes;
+      }
     }
   }
 }

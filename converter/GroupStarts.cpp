@@ -1,0 +1,90 @@
+#include "converter/GroupStarts.h"
+
+#include "converter/Input.h"
+#include "outline/CodeBytes.h"
+#include "outline/CodeLines.h"
+
+#include <string_view>
+#include <unistd.h>
+
+namespace pathtree::converter {
+
+namespace {
+
+constexpr std::size_t kWindowBytes = std::size_t{64} << 10;
+
+// The bytes of a line up to its first separator, blank or quote: lines whose roots differ
+// differ here, and most lines of a group share them.
+std::string_view BytesOfRoot(std::string_view line) {
+  std::size_t end = 0;
+  while (end < line.size() && ClassOfByte(line[end]) == CharClass::Ordinary) ++end;
+  return line.substr(0, end);
+}
+
+class RootReader {
+public:
+  RootReader(const CaseFolder& folder, const CodePage& codePage) : folder_(folder), codePage_(codePage) {}
+
+  // The root of a line, as the reading splits and folds it, into key; false where the line holds
+  // no code.
+  bool Read(std::string_view line, std::string& key, std::string* root = nullptr) {
+    SplitPathCode(line, segments_, codePage_);
+    if (segments_.Empty()) return false;
+    folder_.Fold(segments_[0], key);
+    if (root) root->assign(segments_[0]);
+    return true;
+  }
+
+private:
+  const CaseFolder& folder_;
+  const CodePage& codePage_;
+  SegmentList segments_;
+};
+
+}  // namespace
+
+std::optional<GroupStart> FindGroupStart(int fd, std::size_t from, std::size_t to, std::size_t size,
+                                         const CaseFolder& folder, const CodePage& codePage) {
+  RootReader roots(folder, codePage);
+  std::string text;                // from the start of a line, or from `from` at first
+  std::size_t textAt = from;       // where text begins in the file
+  std::size_t readAt = from;
+  bool atLineStart = false;        // the line that holds the byte at from is not known whole
+  bool hasPrevious = false;
+  std::string previous;            // the line before, without its end
+  std::string previousKey;
+  std::string key;
+  GroupStart start;
+  for (;;) {
+    std::size_t at = 0;
+    for (std::size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', at)) {
+      const std::size_t lineAt = at;
+      const CodeLine line = FirstCodeLine(std::string_view(text).substr(at, lf + 1 - at));
+      at = lf + 1;
+      if (!atLineStart) {
+        atLineStart = true;
+        continue;
+      }
+      if (textAt + lineAt >= to) return std::nullopt;
+      if (hasPrevious && BytesOfRoot(previous) != BytesOfRoot(line.code) &&
+          roots.Read(previous, previousKey) && roots.Read(line.code, key, &start.root) && key != previousKey) {
+        start.offset = textAt + lineAt;
+        start.key = std::move(key);
+        return start;
+      }
+      previous.assign(line.code);
+      hasPrevious = true;
+    }
+    text.erase(0, at);
+    textAt += at;
+    if (textAt >= to || readAt >= size || text.size() > kMaxLineBytes) return std::nullopt;
+    const std::size_t kept = text.size();
+    text.resize(kept + kWindowBytes);
+    const ssize_t got = ::pread(fd, text.data() + kept, kWindowBytes, static_cast<off_t>(readAt));
+    if (got <= 0) return std::nullopt;
+    text.resize(kept + static_cast<std::size_t>(got));
+    readAt += static_cast<std::size_t>(got);
+  }
+}
+
+}  // namespace pathtree::converter
