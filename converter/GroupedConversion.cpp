@@ -392,7 +392,8 @@ bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgr
 // time, which bounds the memory.
 constexpr std::size_t kMostSortedThreads = 6;
 // The parts' texts go to the writing in chunks of this size (in buffers of twice it): a few of
-// the part being written, and a few more of all later parts together.
+// the part being written wait, and of all later parts together as many as let the threads that
+// read them run ahead while a group's text, which comes whole at the group's end, is written.
 constexpr std::size_t kSortedChunkBytes = std::size_t{64} << 10;
 constexpr std::size_t kSortedAheadOfTaken = 4;
 constexpr std::size_t kSortedAheadOfOthers = 48;
@@ -478,13 +479,39 @@ private:
   std::vector<std::unordered_set<std::string>> roots_;
 };
 
+// Writes a part's text to output as its thread hands it on, each group after the part's first
+// once its root is known to be none of roots (those of the parts before), and gives true; where
+// one is, refuses it at its line (of the file, after linesBefore), as the reading of the whole
+// file refuses it, after the text before it. Gives false where the part's reading failed, having
+// counted in taken what was written of its text.
+bool WritePart(PartTexts& texts, PartGroups& groups, std::size_t part, const std::unordered_set<std::string>& roots,
+               const std::string& file, std::size_t linesBefore, GroupOutput& output, std::size_t& taken) {
+  const CodePage codePage = CodePage::Current();
+  std::size_t group = 0;  // the next of the part's groups to be checked
+  std::string chunk;
+  for (;;) {
+    try {
+      if (!texts.Next(part, chunk)) return true;
+    } catch (...) {
+      return false;
+    }
+    const std::size_t end = taken + chunk.size();
+    for (std::optional<PartGroup> begun; (begun = groups.Group(part, group)) && begun->textAt < end; ++group) {
+      if (!roots.contains(begun->key)) continue;
+      output.Add(std::string_view(chunk).substr(0, begun->textAt - taken));
+      throw RootComesBack(file + ":" + std::to_string(linesBefore + begun->line), begun->root, codePage);
+    }
+    output.Add(chunk);
+    taken = end;
+  }
+}
+
 // Converts a large file whose roots stand together in parts cut between groups, read side by
 // side on a few threads, each group into its part's text, while the calling thread writes the
-// texts in order. A root that comes back from an earlier part is refused here, before its
-// group's text, as the reading of the whole file refuses it; a part whose reading failed, or ran
-// out of its share of the budget, is read again from its start with the rest of the file, on
-// this thread, on from what was written of it. Gives false, having written nothing, where the
-// file is not to be cut.
+// texts in order. A root that comes back from an earlier part is refused as the reading of the
+// whole file refuses it; a part whose reading failed, or ran out of its share of the budget, is
+// read again from its start with the rest of the file, on this thread, on from what was written
+// of it. Gives false, having written nothing, where the file is not to be cut.
 bool ConvertSortedInParts(const Options& options, GroupOutput& output, const ReadProgress& reading,
                           std::size_t partBytes) {
   if (!options.sorted || options.files.size() != 1 || IsStdin(options.files[0])) return false;
@@ -523,39 +550,20 @@ bool ConvertSortedInParts(const Options& options, GroupOutput& output, const Rea
   WorkerThreads workers(threads, readParts);
   if (workers.Count() == 0) return false;
 
-  const std::string name = DisplayName(path);
-  const CodePage codePage = CodePage::Current();
+  const std::string file = DisplayName(path);
   std::unordered_set<std::string> roots;  // of the parts written
   std::size_t linesBefore = 0;
   std::size_t part = 0;
   std::size_t taken = 0;  // of the part's text, written
-  bool readAgain = false;
   try {
-    std::string chunk;
-    for (; part < parts.Count() && !readAgain; ++part) {
+    for (; part < parts.Count(); ++part) {
+      // A part's first group begins where the part does.
       const GroupStart start = parts.StartOf(part);
       const ByteRange range = parts.RangeOf(part);
-      taken = 0;
       if (part > 0 && range.begin < range.end && roots.contains(start.key))
-        throw RootComesBack(name + ":" + std::to_string(linesBefore + 1), start.root, codePage);
-      std::size_t group = 0;  // the next of the part's groups to be checked
-      for (;;) {
-        try {
-          if (!texts.Next(part, chunk)) break;
-        } catch (...) {
-          readAgain = true;
-          break;
-        }
-        const std::size_t end = taken + chunk.size();
-        for (std::optional<PartGroup> begun; (begun = groups.Group(part, group)) && begun->textAt < end; ++group) {
-          if (!roots.contains(begun->key)) continue;
-          output.Add(std::string_view(chunk).substr(0, begun->textAt - taken));
-          throw RootComesBack(name + ":" + std::to_string(linesBefore + begun->line), begun->root, codePage);
-        }
-        output.Add(chunk);
-        taken = end;
-      }
-      if (readAgain) break;
+        throw RootComesBack(file + ":" + std::to_string(linesBefore + 1), start.root, CodePage::Current());
+      taken = 0;
+      if (!WritePart(texts, groups, part, roots, file, linesBefore, output, taken)) break;
       roots.merge(groups.Roots(part));
       linesBefore += groups.Lines(part);
       if (reading) reading(range.end, size);
@@ -566,7 +574,7 @@ bool ConvertSortedInParts(const Options& options, GroupOutput& output, const Rea
   }
   texts.Abandon();
   workers.Join();
-  if (readAgain) {
+  if (part < parts.Count()) {
     const std::size_t begin = parts.StartOf(part).offset;
     GroupedRun run(options, output, ByteRange{begin, size}, kConversionMemoryBudget - kReadingBudget, linesBefore);
     run.KnowRoots(std::move(roots));
