@@ -13,8 +13,9 @@ namespace {
 
 constexpr std::size_t kWindowBytes = std::size_t{64} << 10;
 
-// The bytes of a line up to its first separator, blank or quote: lines whose roots differ
-// differ here, and most lines of a group share them.
+// The bytes of a line up to its first separator, blank or quote. A line that shares them with
+// the line before is not split: most lines of a group do, and a group start passed over so
+// costs only a later cut, never a wrong one.
 std::string_view BytesOfRoot(std::string_view line) {
   std::size_t end = 0;
   while (end < line.size() && ClassOfByte(line[end]) == CharClass::Ordinary) ++end;

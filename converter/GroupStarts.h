@@ -21,9 +21,10 @@ struct GroupStart {
   std::string key;
 };
 
-// The first line of the open file fd (of size bytes) that begins past from and before to and
-// whose root, split and folded as the reading does, differs from the root of the line before,
-// both lines holding a code: in a list whose roots stand together, that line begins a group. None
+// The first line of the open file fd (of size bytes) that begins past from and before to, whose
+// bytes up to the first separator, blank or quote differ from the line before's, and whose root,
+// split and folded as the reading does, differs from that line's root, both lines holding a
+// code: in a list whose roots stand together, that line begins a group. None
 // where there is no such line, where a line is longer than kMaxLineBytes, or where the file
 // cannot be read.
 std::optional<GroupStart> FindGroupStart(int fd, std::size_t from, std::size_t to, std::size_t size,
