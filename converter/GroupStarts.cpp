@@ -1,7 +1,6 @@
 #include "converter/GroupStarts.h"
 
 #include "converter/Input.h"
-#include "outline/CodeBytes.h"
 #include "outline/CodeLines.h"
 
 #include <string_view>
@@ -12,15 +11,6 @@ namespace pathtree::converter {
 namespace {
 
 constexpr std::size_t kWindowBytes = std::size_t{64} << 10;
-
-// The bytes of a line up to its first separator, blank or quote. A line that shares them with
-// the line before is not split: most lines of a group do, and a group start passed over so
-// costs only a later cut, never a wrong one.
-std::string_view BytesOfRoot(std::string_view line) {
-  std::size_t end = 0;
-  while (end < line.size() && ClassOfByte(line[end]) == CharClass::Ordinary) ++end;
-  return line.substr(0, end);
-}
 
 class RootReader {
 public:
@@ -67,7 +57,9 @@ std::optional<GroupStart> FindGroupStart(int fd, std::size_t from, std::size_t t
         continue;
       }
       if (textAt + lineAt >= to) return std::nullopt;
-      if (hasPrevious && BytesOfRoot(previous) != BytesOfRoot(line.code) &&
+      // A line whose root bytes are the line before's is not split: most lines of a group are
+      // such, and a group start passed over so costs only a later cut, never a wrong one.
+      if (hasPrevious && RootBytesOf(previous) != RootBytesOf(line.code) &&
           roots.Read(previous, previousKey) && roots.Read(line.code, key, &start.root) && key != previousKey) {
         start.offset = textAt + lineAt;
         start.key = std::move(key);

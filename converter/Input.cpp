@@ -139,13 +139,6 @@ std::vector<InputFiles::Part> InputFiles::ReadAll(std::string& text, const ReadP
 
 namespace {
 
-// The bytes of a line up to its first separator, blank or quote.
-std::string_view RootOf(std::string_view line) {
-  std::size_t end = 0;
-  while (end < line.size() && ClassOfByte(line[end]) == CharClass::Ordinary) ++end;
-  return line.substr(0, end);
-}
-
 constexpr std::size_t kSearchBytes = std::size_t{1} << 20;
 
 // The first start of a line from at on, within a window of kSearchBytes of the file, whose root
@@ -163,7 +156,7 @@ std::optional<std::size_t> SplitAfter(int fd, std::size_t at, std::size_t size) 
     const std::size_t start = end + 1;
     end = window.find('\n', start);
     if (end == std::string::npos) break;  // a line cut off by the window's end
-    const std::string_view root = RootOf(std::string_view(window).substr(start, end - start));
+    const std::string_view root = RootBytesOf(std::string_view(window).substr(start, end - start));
     if (!first && root != previous) return at + start;
     previous = root;
     first = false;
@@ -172,6 +165,12 @@ std::optional<std::size_t> SplitAfter(int fd, std::size_t at, std::size_t size) 
 }
 
 }  // namespace
+
+std::string_view RootBytesOf(std::string_view line) {
+  std::size_t end = 0;
+  while (end < line.size() && ClassOfByte(line[end]) == CharClass::Ordinary) ++end;
+  return line.substr(0, end);
+}
 
 std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::size_t size, std::size_t parts) {
   std::vector<std::size_t> splits;

@@ -176,6 +176,10 @@ private:
   bool crAlone_ = false;
 };
 
+// The bytes of a line of codes up to its first separator, blank or quote: where two lines differ
+// in them, their roots most often differ.
+std::string_view RootBytesOf(std::string_view line);
+
 // Where a regular file of codes of this size may be cut into up to parts parts of about equal
 // size, so that they mostly share no root: the starts of the later parts, in order, each the
 // start of the first line past its share's end whose root (its bytes up to the first separator,
