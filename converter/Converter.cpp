@@ -43,6 +43,8 @@ namespace pathtree::converter {
 namespace {
 
 constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
+// Lookups of roots that take less time on one thread than starting a few threads would.
+constexpr std::size_t kRootsLookedUpAlone = std::size_t{1} << 16;
 
 // Input that cannot become an outline; what() is the whole message, its place first.
 class InputContentError : public std::runtime_error {
@@ -245,9 +247,18 @@ private:
     work(true);
   }
 
-  // Whether a root of one part comes back in another. Each pair of parts is looked at once, in
-  // rounds of pairs that share no part, each round's pairs side by side.
+  // Whether a root of one part comes back in another. Each pair of parts is looked at once: on
+  // this thread where the parts have few roots, as a thread costs more than the looking then;
+  // else in rounds of pairs that share no part, each round's pairs side by side.
   static bool AnyRootShared(std::vector<std::unique_ptr<OutlineWriter>>& writers) {
+    std::size_t roots = 0;
+    for (const auto& writer : writers) roots += writer->Roots();
+    if (roots * writers.size() <= kRootsLookedUpAlone) {
+      for (std::size_t a = 0; a < writers.size(); ++a)
+        for (std::size_t b = a + 1; b < writers.size(); ++b)
+          if (writers[a]->SharesARootWith(*writers[b])) return true;
+      return false;
+    }
     // Every part meets every other once where each round pairs the first part with another and
     // the rest in a circle that turns by one each round (a part paired with none sits out).
     const std::size_t count = writers.size() + writers.size() % 2;

@@ -142,21 +142,22 @@ namespace {
 constexpr std::size_t kSearchBytes = std::size_t{1} << 20;
 
 // The first start of a line from at on, within a window of kSearchBytes of the file, whose root
-// differs from the root of the line before.
-std::optional<std::size_t> SplitAfter(int fd, std::size_t at, std::size_t size) {
-  std::string window(std::min(kSearchBytes, size - at), '\0');
-  const ssize_t got = ::pread(fd, window.data(), window.size(), static_cast<off_t>(at));
+// differs from the root of the line before. The window is read into buffer, which serves again
+// for the next window.
+std::optional<std::size_t> SplitAfter(int fd, std::size_t at, std::size_t size, std::string& buffer) {
+  buffer.resize(std::min(kSearchBytes, size - at));
+  const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
   if (got <= 0) return std::nullopt;
-  window.resize(static_cast<std::size_t>(got));
+  const std::string_view window(buffer.data(), static_cast<std::size_t>(got));
   // From the first whole line on, each line against the one before it.
   std::size_t end = window.find('\n');
   std::string_view previous;
   bool first = true;
-  while (end != std::string::npos && end + 1 < window.size()) {
+  while (end != std::string_view::npos && end + 1 < window.size()) {
     const std::size_t start = end + 1;
     end = window.find('\n', start);
-    if (end == std::string::npos) break;  // a line cut off by the window's end
-    const std::string_view root = RootBytesOf(std::string_view(window).substr(start, end - start));
+    if (end == std::string_view::npos) break;  // a line cut off by the window's end
+    const std::string_view root = RootBytesOf(window.substr(start, end - start));
     if (!first && root != previous) return at + start;
     previous = root;
     first = false;
@@ -177,12 +178,13 @@ std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::si
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return splits;
   constexpr std::size_t kStepBytes = kSearchBytes / 2;  // windows overlap by half, as long lines may stand between two
+  std::string window;
   for (std::size_t part = 1; part < parts; ++part) {
     // A root that runs past a window is searched past, up to the next share's end.
     const std::size_t shareEnd = part + 1 < parts ? size / parts * (part + 1) : size;
     for (std::size_t from = std::max(size / parts * part, splits.empty() ? 0 : splits.back()); from < shareEnd;
          from += kStepBytes) {
-      const std::optional<std::size_t> split = SplitAfter(fd, from, size);
+      const std::optional<std::size_t> split = SplitAfter(fd, from, size, window);
       if (!split) continue;
       if (splits.empty() || *split > splits.back()) splits.push_back(*split);
       break;

@@ -91,6 +91,7 @@ public:
   const WatchStop& Stop() const noexcept { return stop_; }
 
   std::size_t Size() const noexcept { return text_.Size(); }
+  std::size_t Roots() const noexcept { return roots_.Count(); }
 
   std::string FinishText() {
     ReleaseLookup();
@@ -260,6 +261,7 @@ OutlineWriter::~OutlineWriter() = default;
 void OutlineWriter::Add(std::string_view code) { state_->builder.Add(code); }
 std::size_t OutlineWriter::AddLines(std::string_view text) { return state_->builder.AddLines(text); }
 std::size_t OutlineWriter::Size() const noexcept { return state_->builder.Size(); }
+std::size_t OutlineWriter::Roots() const noexcept { return state_->builder.Roots(); }
 bool OutlineWriter::SharesARootWith(OutlineWriter& other) { return state_->builder.SharesARootWith(other.state_->builder); }
 std::unique_ptr<TStringStream> OutlineWriter::Finish() { return state_->builder.Finish(); }
 void OutlineWriter::Watch(bool merged, bool oneRoot) { state_->builder.Watch(merged, oneRoot); }

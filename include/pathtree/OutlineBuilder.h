@@ -80,6 +80,7 @@ public:
   // ends at LF or CR LF, which are no part of it; a last line without an end is a line too.
   std::size_t AddLines(std::string_view text);
   std::size_t Size() const noexcept;         // Bytes of outline text the codes so far give.
+  std::size_t Roots() const noexcept;        // Roots of the codes so far, letter case ignored; before Finish.
   // Whether a root of other's codes equals a root of these, letter case ignored: where none
   // does, the outline of this writer's codes followed by other's is this one's text followed
   // by other's. Before Finish of either.

@@ -143,19 +143,40 @@ TEST_F(PartsTest, EveryFormOfAFileInManyPartsIsThatOfTheFileConvertedAsOne) {
   }
 }
 
+// The codes of CodesOfRoots, with a line of the root at the middle of the eighth from, in
+// another letter case, once more after the lines of the root at the middle of the eighth to.
+std::string RootComingBack(int roots, int lines, int from, int to) {
+  const auto middleOf = [&](int eighth) { return roots * (2 * eighth + 1) / 16; };
+  std::string text = CodesOfRoots(roots, lines);
+  const std::size_t next = text.find("\nroot" + std::to_string(middleOf(to) + 1) + "-");
+  text.insert(next + 1, "ROOT" + std::to_string(middleOf(from)) + "-new-line\n");
+  return text;
+}
+
 TEST_F(PartsTest, ARootThatComesBackInALaterPartMakesTheFileOneConversion) {
-  // The first root once more at the end, in another letter case: its new lines belong below the
-  // first part's root, which the parts' outlines one after another would not give.
-  const std::string codes = CodesOfRoots(6, 30000) + "ROOT0-new-line\nroot3-0-0-deeper\n";
-  const std::string path = File("codes", codes);
-  for (const std::vector<std::string>& form : {std::vector<std::string>{}, {"--tree"}, {"--json"}}) {
-    std::vector<std::string> arguments = form;
-    arguments.push_back(path);
-    const Result whole = Convert(arguments, kAsOne);
-    EXPECT_TRUE(Same(Convert(arguments, {0, 8}), whole)) << testing::PrintToString(form);
+  // Its new lines belong below that root in its own part, which the parts' outlines one after
+  // another would not give. Parts of few roots are looked at on one thread, parts of many on
+  // several; the root of every eighth comes back in every later one.
+  for (const int roots : {16, 12000}) {
+    for (int from = 0; from < 8; ++from) {
+      for (int to = from + 1; to < 8; ++to) {
+        const std::string path = File("codes", RootComingBack(roots, 40000, from, to));
+        EXPECT_TRUE(Same(Convert({path}, {0, 8}), Convert({path}, kAsOne)))
+            << roots << " roots, from the eighth " << from << " to " << to;
+      }
+    }
+    const std::string path = File("codes", RootComingBack(roots, 40000, 2, 5));
+    for (const std::vector<std::string>& form : {std::vector<std::string>{"--tree"}, {"--json"}}) {
+      std::vector<std::string> arguments = form;
+      arguments.push_back(path);
+      EXPECT_TRUE(Same(Convert(arguments, {0, 8}), Convert(arguments, kAsOne))) << testing::PrintToString(form);
+    }
+    const std::string root = "root" + std::to_string(roots * 5 / 16);  // the middle of the eighth 2
+    const std::string outline = Convert({path}, {0, 8}).out;
+    const std::size_t at = outline.find("\n" + root + "\n");
+    ASSERT_NE(at, std::string::npos) << roots;
+    EXPECT_LT(outline.find("\tnew\n\t\tline\n", at), outline.find("\nroot", at + 1)) << roots;
   }
-  EXPECT_NE(Convert({path}, {0, 8}).out.find("root0\n\t0\n\t\t0\n"), std::string::npos);
-  EXPECT_NE(Convert({path}, {0, 8}).out.find("\tnew\n\t\tline\n"), std::string::npos);
 }
 
 TEST_F(PartsTest, ARefusalInALaterPartNamesItsLineInTheWholeFile) {

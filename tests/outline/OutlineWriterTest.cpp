@@ -85,24 +85,28 @@ TEST(OutlineWriter, TakesRandomLinesAsEachLineGivenToAdd) {
   }
 }
 
-TEST(OutlineWriter, TellsWhetherTwoListsShareARootAndWhenTheirTextsJoin) {
+TEST(OutlineWriter, CountsRootsAndTellsWhetherTwoListsShareOneAndWhenTheirTextsJoin) {
   struct Case {
     std::vector<std::string> first, second;
+    std::size_t firstRoots, secondRoots;
     bool shared;
   };
   const Case cases[] = {
-      {{"1-1", "2-1"}, {"3-1", "4"}, false},
-      {{"1-1", "2-1"}, {"3-1", "1-2"}, true},      // a root of the first comes back in the second
-      {{"Ab-1"}, {"aB-2"}, true},                 // letter case ignored
-      {{"1-1"}, {"11-1", "\"1\"-2"}, true},      // the same root, quoted
-      {{}, {"1"}, false},
-      {{"1"}, {"", "  "}, false},                 // codes of no segment have no root
+      {{"1-1", "2-1"}, {"3-1", "4"}, 2, 2, false},
+      {{"1-1", "2-1"}, {"3-1", "1-2"}, 2, 2, true},      // a root of the first comes back in the second
+      {{"Ab-1"}, {"aB-2"}, 1, 1, true},                 // letter case ignored
+      {{"1-1"}, {"11-1", "\"1\"-2"}, 1, 2, true},      // the same root, quoted
+      {{"Ab-1", "2", "aB-2", "ab"}, {"3"}, 2, 1, false},  // a root that comes back counts once
+      {{}, {"1"}, 0, 1, false},
+      {{"1"}, {"", "  "}, 1, 0, false},                 // codes of no segment have no root
   };
   for (const Case& c : cases) {
     OutlineWriter first;
     OutlineWriter second;
     for (const std::string& code : c.first) first.Add(code);
     for (const std::string& code : c.second) second.Add(code);
+    EXPECT_EQ(first.Roots(), c.firstRoots) << c.first.size();
+    EXPECT_EQ(second.Roots(), c.secondRoots) << c.second.front();
     ASSERT_EQ(first.SharesARootWith(second), c.shared) << c.second.front();
     if (c.shared) continue;
     std::vector<std::string> both = c.first;
