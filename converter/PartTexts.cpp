@@ -14,7 +14,10 @@ public:
   void Write(std::string_view bytes) override {
     const std::size_t room = 2 * texts_.chunkBytes_;
     while (!bytes.empty()) {
-      if (chunk_.capacity() < room) chunk_.reserve(room);
+      if (chunk_.capacity() < room) {
+        chunk_ = texts_.TakeSpare();
+        chunk_.reserve(room);
+      }
       const std::size_t taken = std::min(bytes.size(), room - chunk_.size());
       chunk_.append(bytes.substr(0, taken));
       bytes.remove_prefix(taken);
@@ -39,18 +42,23 @@ PartTexts::~PartTexts() = default;
 
 ByteSink& PartTexts::SinkOf(std::size_t part) { return *sinks_[part]; }
 
-// No more are kept than can wait at once: each part's end leaves its writer's buffer over, and
-// with many parts those would add up.
+// Every buffer is kept for reuse, and a part's writer takes its first from those kept, so that
+// the buffers are no more than were ever in use at once; each is made once, and none given back
+// to the system while the texts are made, which would cost every thread's core a pause.
 void PartTexts::Keep(std::string& buffer) {
-  if (buffer.capacity() >= chunkBytes_ && buffer.capacity() <= 2 * chunkBytes_ &&
-      spares_.size() <= aheadOfTaken_)
-    spares_.push_back(std::move(buffer));
+  if (buffer.capacity() >= chunkBytes_ && buffer.capacity() <= 2 * chunkBytes_) spares_.push_back(std::move(buffer));
+}
+
+std::string PartTexts::TakeSpare() {
+  const std::lock_guard lock(mutex_);
+  return Spare();
 }
 
 std::string PartTexts::Spare() {
   if (spares_.empty()) return {};
   std::string spare = std::move(spares_.back());
   spares_.pop_back();
+  spare.clear();
   return spare;
 }
 
@@ -73,7 +81,6 @@ void PartTexts::Hand(std::size_t part, std::string& chunk) {
   if (part != taking_) ++waitingElsewhere_;
   lane.ready.push_back(std::move(chunk));
   chunk = Spare();
-  chunk.clear();
   if (part == taking_ && takerWaits_) made_.notify_one();
 }
 

@@ -60,7 +60,8 @@ private:
 
   void Hand(std::size_t part, std::string& chunk);  // queues chunk and gives back a spare buffer
   void End(std::size_t part, std::exception_ptr error);
-  std::string Spare();                              // under the lock
+  std::string Spare();                              // an empty buffer, under the lock
+  std::string TakeSpare();                          // taking the lock
   void Keep(std::string& buffer);                   // for Spare, under the lock
 
   const std::size_t chunkBytes_;

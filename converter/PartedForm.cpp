@@ -18,13 +18,15 @@ namespace {
 
 // A stretch begins at the first line where one can begin past this many bytes of the one before.
 constexpr std::size_t kStretchBytes = std::size_t{128} << 10;
-// The form's text goes to the writing in chunks of this size (in buffers of twice it). Of the
-// stretch being written a few wait; of the stretches after it, made meanwhile, as many as take a
-// sixth of the memory of the outline texts, or kLeastAhead at the least: the more may wait, the
-// less the threads that make them wait, and the more memory the form takes beside the outline.
-constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
-constexpr std::size_t kAheadOfTaken = 4;
-constexpr std::size_t kLeastAhead = 12;
+// The form's text goes to the writing in chunks of this size (in buffers of twice it): each time
+// the writing waits for a chunk, or a thread for room, the wake-up costs tens of microseconds,
+// and a large chunk makes those few. Of the stretch being written a few wait; of the stretches
+// after it, made meanwhile, as many as take a sixth of the memory of the outline texts, or
+// kLeastAhead at the least: the more may wait, the less the threads that make them wait, and the
+// more memory the form takes beside the outline.
+constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
+constexpr std::size_t kAheadOfTaken = 2;
+constexpr std::size_t kLeastAhead = 8;
 // The form is made on this many threads at the most.
 constexpr std::size_t kMostMakers = 6;
 // The outline text is fed to a form in slices of this size.
