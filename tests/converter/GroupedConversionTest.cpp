@@ -117,13 +117,21 @@ std::string RandomList(std::mt19937& random) {
 
 class GroupedAgainstTree : public ::testing::TestWithParam<const char*> {};
 
+// Under the sanitizers a round costs some twenty times as much, most of it in starting threads;
+// a fifth of the rounds still reaches every kind of list and every cut, which is what they watch.
+#if PATHTREE_SANITIZED
+constexpr int kRandomRounds = 300;
+#else
+constexpr int kRandomRounds = 1500;
+#endif
+
 TEST_P(GroupedAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
   const LocaleScope locale(GetParam());
   ASSERT_TRUE(locale.Ok()) << locale.Missing();
   const std::vector<std::vector<std::string>> modes = {{"--merge"}, {"--sorted"}, {"--merge", "--sorted"}};
   const std::vector<std::string> forms = {"--lf", "--crlf", "--tree", "--json", "--html"};
   std::mt19937 random(18);
-  for (int round = 0; round < 1500; ++round) {
+  for (int round = 0; round < kRandomRounds; ++round) {
     const std::string list = RandomList(random);
     const ListFile file(list);
     for (const std::vector<std::string>& mode : modes) {
