@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The converter as users meet it, whole process, side by side in one hyperfine run per size
 # (medians of repeated runs, and the first run apart), on generated files of codes: each of its
-# forms (the outline, --tree, --json, --html) against `cat FILE > out`, `tree --fromfile` on the
-# same codes with "/" for "-", and the converter as it was before (a Release build of the git
-# revision BEFORE, main by default: its outline and its --tree); then each one's peak RSS from
-# GNU time, and a table against the targets. Builds into build/bench-converter.
+# forms (the outline, --tree, --json, --html) against `cat FILE > out` and `cat` of the finished
+# drawing (what writing its bytes alone costs), `tree --fromfile` on the same codes with "/" for
+# "-", and the converter as it was before (a Release build of the git revision BEFORE, main by
+# default: its outline and its --tree); then each one's peak RSS from GNU time, and a table
+# against the targets. Builds into build/bench-converter.
 # Usage: [BEFORE=REV] bench/converter/run.sh [SIZES...]   (default: 1000000 10000000)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -20,6 +21,9 @@ runs_for() { case $1 in 10000000) echo 5 ;; 1000000) echo 15 ;; *) echo 30 ;; es
 for n in "${sizes[@]}"; do
   codes=$(codes_of "$n")
   paths=$data/paths-$n.txt
+  # The drawing alone, written by cat: what writing --tree's bytes costs, however they are made.
+  drawing=$data/drawing-$n.txt
+  $ours --tree "$codes" >"$drawing"
   # name and command of each, in the order of the table
   commands=(
     "ours: outline" "$ours $codes"
@@ -27,6 +31,7 @@ for n in "${sizes[@]}"; do
     "ours: --json" "$ours --json $codes"
     "ours: --html" "$ours --html $codes"
     "cat" "cat $codes"
+    "cat the drawing" "cat $drawing"
     "tree --fromfile" "tree --fromfile $paths"
     "before: outline" "$before $codes"
     "before: --tree" "$before --tree $codes"
@@ -87,4 +92,8 @@ for n, t in rows.items():
     target(f"{n} codes: tree --fromfile / --tree", speedup, ">= 20", speedup >= 20)
     against_cat = outline["median"] / t["cat"]["median"]
     target(f"{n} codes: outline / cat", against_cat, "<= 2", against_cat <= 2)
+
+print("\nWriting the drawing's bytes alone, against the outline form (no --tree can take less):")
+for n, t in rows.items():
+    print(f"  {n} codes: cat the drawing / outline {t['cat the drawing']['median'] / t['ours: outline']['median']:>8.2f}")
 PY
