@@ -4,46 +4,20 @@
 // its second byte among them).
 #include "converter/Converter.h"
 
+#include "tests/converter/ScratchFile.h"
+
 #include "tests/support/GeneratedLocales.h"
 #include "tests/support/Reference.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace pathtree::converter {
 
 namespace {
-
-// A file that lives as long as the object, for the converter to read or write.
-class ScratchFile {
-public:
-  ScratchFile() : file_(std::tmpfile()) {}
-  ~ScratchFile() { std::fclose(file_); }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-
-  int Fd() const { return fileno(file_); }
-  std::string Path() const { return "/proc/self/fd/" + std::to_string(Fd()); }
-  void Write(const std::string& bytes) const { EXPECT_EQ(::pwrite(Fd(), bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size())); }
-  std::string Read() const {
-    std::string bytes;
-    char buffer[4096];
-    for (off_t at = 0;;) {
-      const ssize_t got = ::pread(Fd(), buffer, sizeof buffer, at);
-      if (got <= 0) return bytes;
-      bytes.append(buffer, static_cast<std::size_t>(got));
-      at += got;
-    }
-  }
-
-private:
-  std::FILE* file_;
-};
 
 struct Result {
   int status;

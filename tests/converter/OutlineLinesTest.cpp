@@ -5,36 +5,17 @@
 
 #include "converter/NodeFeed.h"
 #include "converter/TreeForms.h"
+#include "tests/converter/ScratchFile.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace pathtree::converter {
 
 namespace {
-
-// A file that an FdSink writes to, and what has reached it so far.
-class WrittenFile {
-public:
-  WrittenFile() : file_(std::tmpfile()) {}
-  ~WrittenFile() { std::fclose(file_); }
-  WrittenFile(const WrittenFile&) = delete;
-  WrittenFile& operator=(const WrittenFile&) = delete;
-  int Fd() const { return fileno(file_); }
-  std::string Written() const {
-    std::string bytes(static_cast<std::size_t>(::lseek(Fd(), 0, SEEK_END)), '\0');
-    EXPECT_EQ(::pread(Fd(), bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-    return bytes;
-  }
-
-private:
-  std::FILE* file_;
-};
 
 std::string RandomLine(std::mt19937& random, const std::string& lineEnd) {
   static const std::vector<std::size_t> lengths = {1, 2, 30, 700, 20000, FdSink::kBufferBytes - 2,
@@ -49,8 +30,8 @@ std::string RandomLine(std::mt19937& random, const std::string& lineEnd) {
 TEST(OutlineLinesToSink, LeaveTheSameBytesWrittenAsTheOutlineFormAtEveryStep) {
   std::mt19937 random(18);
   for (int round = 0; round < 60; ++round) {
-    WrittenFile byForm;
-    WrittenFile byRuns;
+    ScratchFile byForm;
+    ScratchFile byRuns;
     FdSink formSink(byForm.Fd());
     FdSink runSink(byRuns.Fd());
     const std::string lineEnd = random() % 2 ? "\r\n" : "\n";
@@ -67,14 +48,14 @@ TEST(OutlineLinesToSink, LeaveTheSameBytesWrittenAsTheOutlineFormAtEveryStep) {
         lines.Add(std::string_view(text).substr(0, piece));
         text.erase(0, piece);
       }
-      ASSERT_TRUE(byRuns.Written() == byForm.Written())
-          << "round " << round << ": " << byRuns.Written().size() << " bytes written, not " << byForm.Written().size();
+      ASSERT_TRUE(byRuns.Read() == byForm.Read())
+          << "round " << round << ": " << byRuns.Read().size() << " bytes written, not " << byForm.Read().size();
     }
     feed.End();
     lines.End();
     formSink.Flush();
     runSink.Flush();
-    ASSERT_TRUE(byRuns.Written() == byForm.Written()) << "round " << round << " at the end";
+    ASSERT_TRUE(byRuns.Read() == byForm.Read()) << "round " << round << " at the end";
   }
 }
 

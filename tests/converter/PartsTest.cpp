@@ -4,11 +4,12 @@
 // stops every thread.
 #include "converter/Converter.h"
 
+#include "tests/converter/ScratchFile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,14 +49,6 @@ struct Result {
                                        << testing::PrintToString(expected.out.substr(from, 100));
 }
 
-std::string ReadAll(std::FILE* file) {
-  std::string text;
-  std::rewind(file);
-  char buffer[65536];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
-  return text;
-}
-
 class PartsTest : public ::testing::Test {
 public:
   void SetUp() override {
@@ -71,13 +64,10 @@ public:
   }
 
   static Result Convert(std::vector<std::string> arguments, const PartsRule& rule) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = RunConverter(arguments, fileno(out), fileno(err), rule);
-    Result result{status, ReadAll(out), ReadAll(err)};
-    std::fclose(out);
-    std::fclose(err);
-    return result;
+    const ScratchFile out;
+    const ScratchFile err;
+    const int status = RunConverter(arguments, out.Fd(), err.Fd(), rule);
+    return {status, out.Read(), err.Read()};
   }
 
 protected:
@@ -230,14 +220,13 @@ TEST_F(PartsTest, AClosedPipeStopsEveryThreadAndIsReportedWhereSigpipeIsIgnored)
     int pipe[2];
     ASSERT_EQ(::pipe(pipe), 0);
     ::close(pipe[0]);
-    std::FILE* err = std::tmpfile();
+    const ScratchFile err;
     std::vector<std::string> arguments = form;
     arguments.push_back(path);
-    const int status = RunConverter(arguments, pipe[1], fileno(err), {0, 8});
+    const int status = RunConverter(arguments, pipe[1], err.Fd(), {0, 8});
     ::close(pipe[1]);
     EXPECT_EQ(status, 2) << testing::PrintToString(form);
-    EXPECT_EQ(ReadAll(err), "pathtree-outline: write error: Broken pipe\n") << testing::PrintToString(form);
-    std::fclose(err);
+    EXPECT_EQ(err.Read(), "pathtree-outline: write error: Broken pipe\n") << testing::PrintToString(form);
   }
   ::sigaction(SIGPIPE, &before, nullptr);
 }
