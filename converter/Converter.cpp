@@ -30,7 +30,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -170,12 +169,10 @@ private:
   // Gives false, having written nothing, where the file is to be converted as one: it is small,
   // or not a file, or parts share a root, or a part ran out of its share (the whole may not).
   bool ConvertInParts() {
-    if (options_.files.size() != 1 || options_.files[0] == "-") return false;
+    const std::optional<std::size_t> fileSize = SizeOfSingleFile(options_.files);
+    if (!fileSize || *fileSize < partsRule_.fromBytes) return false;
     const std::string& path = options_.files[0];
-    struct stat status{};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-    const auto size = static_cast<std::size_t>(status.st_size);
-    if (size < partsRule_.fromBytes) return false;
+    const std::size_t size = *fileSize;
     const std::vector<ByteRange> ranges = PartsOf(path, size);
     if (ranges.size() < 2) return false;
 

@@ -349,11 +349,9 @@ constexpr std::size_t kPartsFrom = std::size_t{4} << 20;
 // having written nothing, where the file is to be read as one (which meets again whatever
 // stopped a part, in its order).
 bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgress& reading) {
-  if (options.sorted || options.files.size() != 1 || IsStdin(options.files[0])) return false;
-  struct stat status{};
-  if (::stat(options.files[0].c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  const auto size = static_cast<std::size_t>(status.st_size);
-  if (size < kPartsFrom) return false;
+  const std::optional<std::size_t> fileSize = SizeOfSingleFile(options.files);
+  if (options.sorted || !fileSize || *fileSize < kPartsFrom) return false;
+  const std::size_t size = *fileSize;
   const std::vector<ByteRange> ranges = PartsBetweenRoots(options.files[0], size, ThreadsFor(kMostParts));
   if (ranges.size() < 2) return false;
   const std::size_t budget = kConversionMemoryBudget / ranges.size() - kReadingBudget;
@@ -514,12 +512,10 @@ bool WritePart(PartTexts& texts, PartGroups& groups, std::size_t part, const std
 // of it. Gives false, having written nothing, where the file is not to be cut.
 bool ConvertSortedInParts(const Options& options, GroupOutput& output, const ReadProgress& reading,
                           std::size_t partBytes) {
-  if (!options.sorted || options.files.size() != 1 || IsStdin(options.files[0])) return false;
+  const std::optional<std::size_t> fileSize = SizeOfSingleFile(options.files);
+  if (!options.sorted || !fileSize || *fileSize < 2 * partBytes) return false;
   const std::string& path = options.files[0];
-  struct stat status{};
-  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  const auto size = static_cast<std::size_t>(status.st_size);
-  if (size < 2 * partBytes) return false;
+  const std::size_t size = *fileSize;
   SortedParts parts(path, size, partBytes);
   if (!parts.Opened()) return false;
   const std::size_t threads = std::min(ThreadsFor(parts.Count()), kMostSortedThreads);

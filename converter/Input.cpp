@@ -167,6 +167,13 @@ std::optional<std::size_t> SplitAfter(int fd, std::size_t at, std::size_t size, 
 
 }  // namespace
 
+std::optional<std::size_t> SizeOfSingleFile(const std::vector<std::string>& files) {
+  struct stat status{};
+  if (files.size() != 1 || IsStdin(files[0]) || ::stat(files[0].c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::nullopt;
+  return static_cast<std::size_t>(status.st_size);
+}
+
 std::string_view RootBytesOf(std::string_view line) {
   std::size_t end = 0;
   while (end < line.size() && ClassOfByte(line[end]) == CharClass::Ordinary) ++end;

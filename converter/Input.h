@@ -176,6 +176,10 @@ private:
   bool crAlone_ = false;
 };
 
+// The size of the input where it is one regular file, named (not standard input): only such a
+// file can be cut into parts and read side by side.
+std::optional<std::size_t> SizeOfSingleFile(const std::vector<std::string>& files);
+
 // The bytes of a line of codes up to its first separator, blank or quote: where two lines differ
 // in them, their roots most often differ.
 std::string_view RootBytesOf(std::string_view line);
