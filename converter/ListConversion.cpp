@@ -177,7 +177,6 @@ private:
     });
   }
 
-
   // Every node's own code, its path's segments joined as the list separates them, with its label
   // after the label separator where it has one; each record ended as the input's were.
   void WriteCodes(const WriteProgress& progress) {

@@ -17,12 +17,11 @@
 namespace {
 
 constexpr std::string_view kOutOfMemory = "pathtree-outline: out of memory\n";
-constexpr int kOutOfMemoryStatus = 2;
 
 [[noreturn]] void EndForWantOfMemory() {
   // Nothing is left to report a failed write with.
   [[maybe_unused]] const ssize_t wrote = ::write(2, kOutOfMemory.data(), kOutOfMemory.size());
-  ::_exit(kOutOfMemoryStatus);
+  ::_exit(pathtree::converter::kExitFailure);
 }
 
 std::terminate_handler defaultTerminate = nullptr;
