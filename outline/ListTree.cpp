@@ -402,7 +402,7 @@ void ListTree::ReserveLookup(std::size_t more) {
 std::uint32_t ListTree::Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin, std::uint32_t hash) {
   const std::uint32_t node = count_;
   if (node == kNone) throw std::bad_alloc();
-  if ((node >> kBlockBits) == nodeBlocks_.size()) nodeBlocks_.push_back(std::make_unique<Node[]>(kInBlock + 1));
+  if ((node >> kBlockBits) == nodeBlocks_.size()) nodeBlocks_.push_back(std::make_unique_for_overwrite<Node[]>(kInBlock + 1));
   Node& made = At(node);
   if (segment.size() <= kTextHere) segment.copy(made.text.here, segment.size());
   else made.text.stored = texts_.Store(segment);

@@ -85,7 +85,6 @@ public:
   void Watch(bool merged, bool oneRoot) {
     merged_ = merged;
     oneRoot_ = oneRoot;
-    watching_ = merged || oneRoot;
   }
   bool Stopped() const noexcept { return stop_.reason != WatchStop::Reason::None; }
   const WatchStop& Stop() const noexcept { return stop_; }
@@ -130,7 +129,7 @@ private:
   template <class Segments>
   bool AddSegments(const Segments& segments, std::size_t shared) {
     if (segments.Count() == 0) return true;
-    if (shared == 0 && watching_ && StopsOnRoot(segments[0])) [[unlikely]]
+    if (shared == 0 && (merged_ || oneRoot_) && StopsOnRoot(segments[0])) [[unlikely]]
       return false;
     const std::uint32_t group = shared > 0 ? current_ : GroupOf(segments[0]);
     std::size_t depth = std::max<std::size_t>(1, shared);
@@ -167,9 +166,8 @@ private:
   [[gnu::noinline]] bool StopsOnRoot(std::string_view root) {
     if (current_ == RootTable::kNone) return false;
     if (folder_.Equal(text_.TextAt(roots_.RootOf(current_)), root)) return false;
-    const WatchStop::Reason reason = oneRoot_ ? WatchStop::Reason::OtherRoot : WatchStop::Reason::RootComesBack;
     if (!oneRoot_ && roots_.Find(root) == RootTable::kNone) return false;
-    StopOn(reason, root);
+    StopOn(oneRoot_ ? WatchStop::Reason::OtherRoot : WatchStop::Reason::RootComesBack, root);
     return true;
   }
 
@@ -226,7 +224,6 @@ private:
   WrittenChildren children_;
   bool merged_ = false;
   bool oneRoot_ = false;
-  bool watching_ = false;
   WatchStop stop_;
   PlainCodeReader reader_{codePage_};
   SegmentList segments_;
