@@ -218,8 +218,10 @@ private:
   std::unordered_set<std::string> roots_;
   SegmentList segments_;
   // Without --sorted: the codes read since the list last had some, their bytes in keptText_.
-  static constexpr std::size_t kCodesAtOnce = 16384;
-  static constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
+  // The list finds a batch's paths on several threads in steps that wait for each other, so
+  // that larger batches wait less often.
+  static constexpr std::size_t kCodesAtOnce = 65536;
+  static constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
   struct KeptCode {
     std::size_t code;
     std::size_t codeLength;

@@ -1,7 +1,6 @@
 #include "converter/WorkerThreads.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace pathtree::converter {
 
@@ -10,8 +9,8 @@ WorkerThreads::WorkerThreads(std::size_t count, const std::function<void()>& wor
   for (std::size_t i = 0; i < count; ++i) {
     try {
       threads_.emplace_back(work);
-    } catch (const std::system_error&) {
-      return;
+    } catch (...) {
+      return;  // no thread to be had, for want of threads or of memory
     }
   }
 }

@@ -11,8 +11,8 @@ namespace pathtree::converter {
 class WorkerThreads {
 public:
   // Starts up to count threads, each running work(), which must catch what it raises. Where the
-  // system refuses a thread (its limit on threads is reached), no more are started: Count() says
-  // how many run, which may be none.
+  // system refuses a thread (its limit on threads is reached, or memory runs out), no more are
+  // started: Count() says how many run, which may be none.
   WorkerThreads(std::size_t count, const std::function<void()>& work);
   // Waits for every thread to end.
   ~WorkerThreads();

@@ -5,12 +5,13 @@
 #include <pathtree/Errors.h>
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cstring>
 #include <exception>
 #include <locale.h>
 #include <new>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -86,8 +87,10 @@ void ListTree::Clear() noexcept {
   count_ = 0;
   texts_.Clear();
   labels_.clear();
-  std::fill(lookup_.begin(), lookup_.end(), Slot{kNone, 0});
-  looked_ = 0;
+  for (Table& table : tables_) {
+    std::fill(table.slots.begin(), table.slots.end(), Slot{kNone, 0});
+    table.used = 0;
+  }
   lastPath_.clear();
   openPaths_.clear();
 }
@@ -176,57 +179,38 @@ void ListTree::AddAll(std::span<const Code> codes) {
     for (const Code& code : codes) Add(code.code, code.origin, code.label);
     return;
   }
-  // Every code is split and its paths hashed first, which needs nothing of the tree. Many
-  // codes go in parts, each split and hashed on a thread of its own while the parts before it
-  // are added.
+  // Every code is split and its paths hashed first, which needs nothing of the tree; many
+  // codes in parts, each on a thread of its own.
   const std::size_t parts = codes.size() < kPreparedApartFrom ? 1
       : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, kMostPreparers);
   if (prepared_.size() < parts) prepared_.resize(parts);
   const auto partOf = [&](std::size_t part) {
     return codes.subspan(codes.size() * part / parts, codes.size() * (part + 1) / parts - codes.size() * part / parts);
   };
-  if (parts == 1) {
-    Prepare(codes, prepared_[0]);
-    return AddPrepared(codes, prepared_[0]);
-  }
-  // Each thread works in this thread's locale, which splitting and folding read.
-  const locale_t locale = uselocale(nullptr);
-  std::vector<std::exception_ptr> failures(parts);
-  std::vector<std::thread> threads;
-  struct JoinAll {
-    std::vector<std::thread>& threads;
-    ~JoinAll() {
-      for (std::thread& thread : threads)
-        if (thread.joinable()) thread.join();
-    }
-  } joinAll{threads};
-  const auto prepare = [&](std::size_t part) {
-    uselocale(locale);
-    try {
-      Prepare(partOf(part), prepared_[part]);
-    } catch (...) {
-      failures[part] = std::current_exception();
-    }
-  };
-  try {
-    for (std::size_t part = 0; part < parts; ++part) threads.emplace_back(prepare, part);
-  } catch (const std::system_error&) {
-    // No more threads to be had: this one prepares the parts left, each before adding it.
-  }
+  const bool branchesTogether = options_.branchesTogether;
+  InParallel(parts, [&](std::size_t part) {
+    prepared_[part].firstCode = codes.size() * part / parts;
+    Prepare(partOf(part), prepared_[part], parts > 1 && !branchesTogether);
+  });
+  if (!branchesTogether) return AddFound(codes, parts);
+  // A branch that comes back is refused at its code, with the codes before it added.
+  std::size_t code = 0;
   for (std::size_t part = 0; part < parts; ++part) {
-    if (part < threads.size()) threads[part].join();
-    else prepare(part);
-    if (failures[part]) std::rethrow_exception(failures[part]);
-    AddPrepared(partOf(part), prepared_[part]);
+    const Prepared& prepared = prepared_[part];
+    for (std::size_t i = 0, first = 0; i < prepared.counts.size(); first += prepared.counts[i], ++i, ++code)
+      if (prepared.counts[i] > 0)
+        AddMerged(prepared.segments.data() + first, prepared.counts[i], prepared.hashes.data() + first, codes[code].origin,
+                  codes[code].label);
   }
 }
 
-void ListTree::Prepare(std::span<const Code> codes, Prepared& prepared) const {
+void ListTree::Prepare(std::span<const Code> codes, Prepared& prepared, bool byTable) const {
   prepared.segments.clear();
   prepared.hashes.clear();
   prepared.counts.clear();
   if (prepared.lists.size() < codes.size()) prepared.lists.resize(codes.size());
   std::size_t beforeFirst = 0;
+  prepared.levels = 0;
   for (std::size_t i = 0; i < codes.size(); ++i) {
     const std::size_t first = prepared.segments.size();
     const std::size_t count = SplitInto(codes[i].code, prepared.segments, prepared.lists[i]);
@@ -240,62 +224,296 @@ void ListTree::Prepare(std::span<const Code> codes, Prepared& prepared) const {
       prepared.hashes.push_back(
           HashAfter(depth == 0 ? kTopHash : prepared.hashes.back(), prepared.segments[first + depth], prepared.folded));
     prepared.counts.push_back(count);
+    prepared.levels = std::max(prepared.levels, count);
     beforeFirst = first;
+  }
+  PlaceSegments(prepared, byTable && prepared.levels <= kMostLevelsInTables);
+}
+
+void ListTree::PlaceSegments(Prepared& prepared, bool byTable) const {
+  const std::size_t segments = prepared.segments.size();
+  prepared.placeOf.resize(segments);
+  prepared.segmentAt.resize(segments);
+  prepared.parentAt.resize(segments);
+  prepared.found.resize(segments);
+  prepared.tableStarts.clear();
+  if (byTable) {
+    // Counted by table and depth, then placed in code order within each.
+    const std::size_t levels = prepared.levels;
+    prepared.tableStarts.assign(kTables * levels + 1, 0);
+    for (std::size_t i = 0, k = 0; i < prepared.counts.size(); ++i)
+      for (std::size_t depth = 0; depth < prepared.counts[i]; ++depth, ++k)
+        ++prepared.tableStarts[TableOf(prepared.hashes[k]) * levels + depth + 1];
+    for (std::size_t g = 1; g < prepared.tableStarts.size(); ++g) prepared.tableStarts[g] += prepared.tableStarts[g - 1];
+    std::vector<std::uint32_t> next(prepared.tableStarts.begin(), prepared.tableStarts.end() - 1);
+    for (std::size_t i = 0, k = 0; i < prepared.counts.size(); ++i)
+      for (std::size_t depth = 0; depth < prepared.counts[i]; ++depth, ++k)
+        prepared.placeOf[k] = next[TableOf(prepared.hashes[k]) * levels + depth]++;
+  } else {
+    for (std::size_t k = 0; k < segments; ++k) prepared.placeOf[k] = static_cast<std::uint32_t>(k);
+  }
+  for (std::size_t i = 0, k = 0; i < prepared.counts.size(); ++i)
+    for (std::size_t depth = 0; depth < prepared.counts[i]; ++depth, ++k) {
+      const std::uint32_t place = prepared.placeOf[k];
+      prepared.segmentAt[place] = static_cast<std::uint32_t>(k);
+      prepared.parentAt[place] = depth == 0 ? kNone : prepared.placeOf[k - 1];
+    }
+}
+
+void ListTree::AddFound(std::span<const Code> codes, std::size_t parts) {
+  partStarts_.assign(parts + 1, 0);
+  bool inTables = parts > 1;
+  for (std::size_t part = 0; part < parts; ++part) {
+    partStarts_[part + 1] = partStarts_[part] + prepared_[part].segments.size();
+    inTables = inTables && !prepared_[part].tableStarts.empty();
+  }
+  const std::size_t segments = partStarts_[parts];
+  if (segments == 0) return;
+  // Every reference below kNone, so that none is taken for no node.
+  const std::uint32_t first = count_;
+  if (segments >= kNone - first) throw std::bad_alloc();
+  newSlots_.assign(segments, kNone);
+  newParents_.resize(segments);
+  madeNodes_.resize(segments);
+  // No table grows while segments are found in it, so that a slot stays where it was found.
+  std::array<std::size_t, kTables> inTable{};
+  for (std::size_t part = 0; part < parts; ++part)
+    for (const std::uint32_t hash : prepared_[part].hashes) ++inTable[TableOf(hash)];
+  for (std::size_t table = 0; table < kTables; ++table) tables_[table].Reserve(inTable[table]);
+  // Room for a node of every segment, untouched until one is made there.
+  while ((nodeBlocks_.size() << kBlockBits) < first + segments)
+    nodeBlocks_.push_back(std::make_unique_for_overwrite<Node[]>(kInBlock + 1));
+  partsMade_.assign(parts + 1, 0);
+  longTexts_.resize(parts);
+  try {
+    if (inTables) {
+      FindInSteps(codes, first, parts);
+    } else {
+      // In code order: a part placed for the tables is placed again, since another part was not.
+      for (std::size_t part = 0; part < parts; ++part) {
+        if (!prepared_[part].tableStarts.empty()) PlaceSegments(prepared_[part], false);
+        partsMade_[part + 1] = partsMade_[part] + FindPlaces(first, part, 0, prepared_[part].segments.size());
+      }
+      for (std::size_t part = 0; part < parts; ++part) MakeNew(codes, first, part);
+      for (std::size_t part = 0; part < parts; ++part) LinkNew(first, part);
+    }
+    for (std::size_t part = 0; part < parts; ++part)
+      for (const std::size_t k : longTexts_[part]) At(madeNodes_[k]).text.stored = texts_.Store(SegmentAt(k));
+  } catch (...) {
+    ForgetFrom(first);
+    throw;
+  }
+  count_ = first + static_cast<std::uint32_t>(partsMade_[parts]);
+  LabelFound(codes, first, parts);
+}
+
+void ListTree::ForgetFrom(std::uint32_t first) noexcept {
+  // Merging, every node stands in its table; none of them moved, and each slot keeps its hash.
+  for (Table& table : tables_) {
+    std::fill(table.slots.begin(), table.slots.end(), Slot{kNone, 0});
+    table.used = 0;
+  }
+  for (std::uint32_t node = 0; node < first; ++node) {
+    Table& table = tables_[TableOf(At(node).hash)];
+    const std::size_t mask = table.slots.size() - 1;
+    std::size_t at = At(node).hash & mask;
+    while (table.slots[at].node != kNone) at = (at + 1) & mask;
+    table.slots[at] = Slot{node, At(node).hash};
+    ++table.used;
   }
 }
 
-void ListTree::AddPrepared(std::span<const Code> codes, Prepared& prepared) {
-  // The table does not grow meanwhile, so that what is fetched ahead stays where it was.
-  ReserveLookup(prepared.segments.size());
-  const std::size_t mask = lookup_.size() - 1;
-  // The codes go in steps of kStep: the slots of a step's look-ups are fetched, then, a step
-  // later, the nodes in them, then their segments, and a step later still the codes are added,
-  // so that the misses of many look-ups overlap.
-  constexpr std::size_t kStep = 64;
-  std::vector<std::size_t>& firsts = prepared.firsts;  // where each code's segments begin
-  firsts.resize(codes.size() + 1);
-  firsts[0] = 0;
-  for (std::size_t i = 0; i < codes.size(); ++i) firsts[i + 1] = firsts[i] + prepared.counts[i];
-  std::vector<std::uint32_t>& likely = prepared.likely;  // the node each look-up will likely find
-  likely.resize(prepared.segments.size());
-  const auto segmentsOf = [&](std::size_t step) {
-    const std::size_t begin = std::min(step * kStep, codes.size());
-    return std::pair(firsts[begin], firsts[std::min(begin + kStep, codes.size())]);
+void ListTree::FindInSteps(std::span<const Code> codes, std::uint32_t first, std::size_t parts) {
+  std::size_t levels = 0;
+  for (std::size_t part = 0; part < parts; ++part) levels = std::max(levels, prepared_[part].levels);
+  // Step by step, every worker taking what is left of the step until it is done, then waiting
+  // for the others, since each step reads what the one before wrote: a depth's tables one at a
+  // time, the depth above being found; then the new nodes, a part at a time, made, and linked
+  // to their parents, which may be made in another part.
+  const std::size_t steps = levels + 2;
+  const std::size_t workers = parts;
+  std::vector<std::atomic<std::size_t>> taken(steps);
+  std::vector<std::size_t> made(workers * parts, 0);  // each worker's count of new paths in each part
+  std::atomic<bool> failed = false;
+  std::vector<std::exception_ptr> failures(workers);
+  std::size_t step = 0;
+  // Once the paths are found, each part's new nodes begin after those of the parts before.
+  const auto stepDone = [&]() noexcept {
+    if (++step != levels) return;
+    for (std::size_t part = 0; part < parts; ++part) {
+      std::size_t inPart = 0;
+      for (std::size_t worker = 0; worker < workers; ++worker) inPart += made[worker * parts + part];
+      partsMade_[part + 1] = partsMade_[part] + inPart;
+    }
   };
-  const std::size_t steps = (codes.size() + kStep - 1) / kStep;
-  for (std::size_t step = 0; step < steps + 3; ++step) {
-    if (step < steps) {
-      const auto [begin, end] = segmentsOf(step);
-      for (std::size_t i = begin; i < end; ++i) __builtin_prefetch(&lookup_[prepared.hashes[i] & mask]);
-    }
-    if (step >= 1 && step - 1 < steps) {
-      const auto [begin, end] = segmentsOf(step - 1);
-      for (std::size_t i = begin; i < end; ++i) {
-        likely[i] = LikelyNode(prepared.hashes[i]);
-        if (likely[i] != kNone) __builtin_prefetch(&At(likely[i]));
+  std::barrier stepEnd(static_cast<std::ptrdiff_t>(workers), stepDone);
+  const locale_t locale = uselocale(nullptr);
+  const auto work = [&](std::size_t worker) {
+    uselocale(locale);
+    for (std::size_t at = 0; at < steps; ++at) {
+      try {
+        const std::size_t items = at < levels ? kTables : parts;
+        for (std::size_t item; !failed && (item = taken[at]++) < items;) {
+          if (at == levels) MakeNew(codes, first, item);
+          else if (at == levels + 1) LinkNew(first, item);
+          else
+            for (std::size_t part = 0; part < parts; ++part) {
+              const Prepared& prepared = prepared_[part];
+              if (at >= prepared.levels) continue;
+              const std::size_t group = item * prepared.levels + at;
+              made[worker * parts + part] += FindPlaces(first, part, prepared.tableStarts[group], prepared.tableStarts[group + 1]);
+            }
+        }
+      } catch (...) {
+        failures[worker] = std::current_exception();
+        failed = true;
       }
+      stepEnd.arrive_and_wait();
     }
-    if (step >= 2 && step - 2 < steps) {
-      const auto [begin, end] = segmentsOf(step - 2);
-      for (std::size_t i = begin; i < end; ++i)
-        if (likely[i] != kNone && At(likely[i]).textLength > kTextHere) __builtin_prefetch(At(likely[i]).text.stored);
-    }
-    if (step >= 3) {
-      const std::size_t begin = (step - 3) * kStep;
-      for (std::size_t i = begin; i < std::min(begin + kStep, codes.size()); ++i)
-        if (prepared.counts[i] > 0)
-          AddMerged(prepared.segments.data() + firsts[i], prepared.counts[i], prepared.hashes.data() + firsts[i],
-                    codes[i].origin, codes[i].label);
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(workers - 1);
+  for (std::size_t worker = 1; worker < workers; ++worker) {
+    try {
+      threads.emplace_back(work, worker);
+    } catch (...) {
+      stepEnd.arrive_and_drop();  // no thread to be had: one worker fewer, the others take its share
     }
   }
+  work(0);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+}
+
+std::size_t ListTree::FindPlaces(std::uint32_t first, std::size_t part, std::size_t begin, std::size_t end) {
+  // The slots of the segments some way ahead are fetched while one is found, then the nodes
+  // in them, so that the misses of many look-ups overlap.
+  constexpr std::size_t kViewsAhead = 32;
+  constexpr std::size_t kSlotsAhead = 16;
+  constexpr std::size_t kNodesAhead = 8;
+  Prepared& prepared = prepared_[part];
+  std::size_t made = 0;
+  for (std::size_t place = begin; place < end; ++place) {
+    if (place + kViewsAhead < end) {
+      const std::uint32_t ahead = prepared.segmentAt[place + kViewsAhead];
+      __builtin_prefetch(&prepared.segments[ahead]);
+      __builtin_prefetch(&prepared.hashes[ahead]);
+    }
+    if (place + kSlotsAhead < end) {
+      const std::uint32_t ahead = prepared.segmentAt[place + kSlotsAhead];
+      const std::uint32_t hash = prepared.hashes[ahead];
+      const std::vector<Slot>& slots = tables_[TableOf(hash)].slots;
+      __builtin_prefetch(&slots[hash & (slots.size() - 1)]);
+      __builtin_prefetch(prepared.segments[ahead].data());
+      if (prepared.parentAt[place + kSlotsAhead] != kNone) __builtin_prefetch(&prepared.found[prepared.parentAt[place + kSlotsAhead]]);
+    }
+    if (place + kNodesAhead < end) {
+      const std::uint32_t likely = LikelyNode(prepared.hashes[prepared.segmentAt[place + kNodesAhead]]);
+      if (likely < first) __builtin_prefetch(&At(likely));
+    }
+    const std::uint32_t k = prepared.segmentAt[place];
+    const std::uint32_t parent = prepared.parentAt[place] == kNone ? kNone : prepared.found[prepared.parentAt[place]];
+    const std::size_t at = partStarts_[part] + k;
+    prepared.found[place] = Find(first, at, prepared.segments[k], prepared.hashes[k], parent);
+    made += prepared.found[place] == first + at;
+  }
+  return made;
+}
+
+std::uint32_t ListTree::Find(std::uint32_t first, std::size_t k, std::string_view segment, std::uint32_t hash,
+                             std::uint32_t parent) {
+  Table& table = tables_[TableOf(hash)];
+  const std::size_t mask = table.slots.size() - 1;
+  std::size_t at = hash & mask;
+  for (; table.slots[at].node != kNone; at = (at + 1) & mask) {
+    const Slot slot = table.slots[at];
+    if (slot.hash != hash) continue;
+    if (slot.node < first ? At(slot.node).parent == parent && Same(Text(slot.node), segment)
+                          : SameNewPath(slot.node - first, parent, segment))
+      return slot.node;
+  }
+  const auto reference = static_cast<std::uint32_t>(first + k);
+  table.slots[at] = Slot{reference, hash};
+  ++table.used;
+  newSlots_[k] = static_cast<std::uint32_t>(at);
+  newParents_[k] = parent;
+  return reference;
+}
+
+bool ListTree::SameNewPath(std::size_t k, std::uint32_t parent, std::string_view segment) const {
+  return newParents_[k] == parent && Same(SegmentAt(k), segment);
+}
+
+std::uint32_t ListTree::NodeFound(std::uint32_t first, std::size_t k) const {
+  const std::size_t part = PartOf(k);
+  return NodeOf(first, prepared_[part].found[prepared_[part].placeOf[k - partStarts_[part]]]);
+}
+
+std::uint32_t ListTree::NodeOf(std::uint32_t first, std::uint32_t reference) const {
+  return reference == kNone || reference < first ? reference : madeNodes_[reference - first];
+}
+
+std::string_view ListTree::SegmentAt(std::size_t k) const {
+  const std::size_t part = PartOf(k);
+  return prepared_[part].segments[k - partStarts_[part]];
+}
+
+std::size_t ListTree::PartOf(std::size_t k) const {
+  return static_cast<std::size_t>(std::upper_bound(partStarts_.begin(), partStarts_.end(), k) - partStarts_.begin()) - 1;
+}
+
+
+void ListTree::MakeNew(std::span<const Code> codes, std::uint32_t first, std::size_t part) {
+  // In code order, each new path's node, after those of the parts before; its parent is linked
+  // once every part's are made, and a long segment stored once all are.
+  const Prepared& prepared = prepared_[part];
+  const std::size_t start = partStarts_[part];
+  auto node = static_cast<std::uint32_t>(first + partsMade_[part]);
+  std::vector<std::size_t>& longTexts = longTexts_[part];
+  longTexts.clear();
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < prepared.counts.size(); ++i)
+    for (const std::size_t end = at + prepared.counts[i]; at < end; ++at) {
+      const std::size_t k = start + at;
+      if (newSlots_[k] == kNone) continue;
+      const std::string_view segment = prepared.segments[at];
+      Node& made = At(node);
+      if (segment.size() <= kTextHere) segment.copy(made.text.here, segment.size());
+      else longTexts.push_back(k);
+      made.origin = codes[prepared.firstCode + i].origin;
+      made.textLength = static_cast<std::uint32_t>(segment.size());
+      made.label = kNoLabel;
+      made.hash = prepared.hashes[at];
+      tables_[TableOf(made.hash)].slots[newSlots_[k]].node = node;
+      madeNodes_[k] = node++;
+    }
+}
+
+void ListTree::LinkNew(std::uint32_t first, std::size_t part) {
+  const std::size_t start = partStarts_[part];
+  for (std::size_t k = start; k < partStarts_[part + 1]; ++k)
+    if (newSlots_[k] != kNone) At(madeNodes_[k]).parent = NodeOf(first, newParents_[k]);
+}
+
+void ListTree::LabelFound(std::span<const Code> codes, std::uint32_t first, std::size_t parts) {
+  std::size_t k = 0;
+  std::size_t code = 0;
+  for (std::size_t part = 0; part < parts; ++part)
+    for (const std::size_t count : prepared_[part].counts) {
+      k += count;
+      if (count > 0 && codes[code].label) SetLabel(NodeFound(first, k - 1), codes[code].label);
+      ++code;
+    }
 }
 
 // The first node of the hash's slots up to the first empty one, or the first few, that has it.
 std::uint32_t ListTree::LikelyNode(std::uint32_t hash) const {
   constexpr std::size_t kMostProbes = 8;
-  const std::size_t mask = lookup_.size() - 1;
+  const std::vector<Slot>& slots = tables_[TableOf(hash)].slots;
+  const std::size_t mask = slots.size() - 1;
   for (std::size_t probe = 0, at = hash & mask; probe < kMostProbes; ++probe, at = (at + 1) & mask) {
-    const Slot slot = lookup_[at];
+    const Slot slot = slots[at];
     if (slot.node == kNone || slot.hash == hash) return slot.node;
   }
   return kNone;
@@ -307,6 +525,7 @@ void ListTree::InParallel(std::size_t parts, const std::function<void(std::size_
   const locale_t locale = uselocale(nullptr);
   std::vector<std::exception_ptr> failures(parts);
   std::vector<std::thread> threads;
+  threads.reserve(parts - 1);
   const auto doPart = [&](std::size_t part) {
     uselocale(locale);
     try {
@@ -318,7 +537,7 @@ void ListTree::InParallel(std::size_t parts, const std::function<void(std::size_
   for (std::size_t part = 1; part < parts; ++part) {
     try {
       threads.emplace_back(doPart, part);
-    } catch (const std::system_error&) {
+    } catch (...) {
       doPart(part);  // no thread to be had: this one does the part
     }
   }
@@ -368,34 +587,35 @@ std::uint32_t ListTree::HashAfter(std::uint32_t above, std::string_view segment,
 
 std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, std::uint32_t hash,
                                 std::uint64_t origin) {
-  ReserveLookup(1);
-  const std::size_t mask = lookup_.size() - 1;
+  Table& table = tables_[TableOf(hash)];
+  table.Reserve(1);
+  const std::size_t mask = table.slots.size() - 1;
   std::size_t at = hash & mask;
-  for (; lookup_[at].node != kNone; at = (at + 1) & mask) {
-    const Slot slot = lookup_[at];
+  for (; table.slots[at].node != kNone; at = (at + 1) & mask) {
+    const Slot slot = table.slots[at];
     if (slot.hash == hash && At(slot.node).parent == parent && Same(Text(slot.node), segment)) return slot.node;
   }
   const std::uint32_t node = Make(parent, segment, origin, hash);
-  lookup_[at] = Slot{node, hash};
-  ++looked_;
+  table.slots[at] = Slot{node, hash};
+  ++table.used;
   return node;
 }
 
-// Doubles the table until it is at most three quarters full with the nodes to come, and places every node
-// again by its hash, which the slot keeps: a table holds fewer than 2^32 slots, so the hash's
-// 32 bits place it in any size.
-void ListTree::ReserveLookup(std::size_t more) {
-  std::size_t size = std::max<std::size_t>(64, lookup_.size());
-  while ((looked_ + more) * 4 > size * 3) size *= 2;
-  if (size == lookup_.size()) return;
+// Doubles the table until it is at most three quarters full with the nodes to come, and places
+// every node again by its hash, which the slot keeps: a table holds fewer than 2^29 slots, so
+// the hash's low bits place it in any size.
+void ListTree::Table::Reserve(std::size_t more) {
+  std::size_t size = std::max<std::size_t>(64, slots.size());
+  while ((used + more) * 4 > size * 3) size *= 2;
+  if (size == slots.size()) return;
   std::vector<Slot> old(size, Slot{kNone, 0});
-  old.swap(lookup_);
-  const std::size_t mask = lookup_.size() - 1;
+  old.swap(slots);
+  const std::size_t mask = slots.size() - 1;
   for (const Slot& slot : old) {
     if (slot.node == kNone) continue;
     std::size_t at = slot.hash & mask;
-    while (lookup_[at].node != kNone) at = (at + 1) & mask;
-    lookup_[at] = slot;
+    while (slots[at].node != kNone) at = (at + 1) & mask;
+    slots[at] = slot;
   }
 }
 
@@ -421,8 +641,9 @@ bool ListTree::Same(std::string_view a, std::string_view b) const {
 
 void ListTree::SetLabel(std::uint32_t node, std::optional<std::string_view> label) {
   if (!label || HasLabel(node)) return;
-  At(node).label = static_cast<std::uint32_t>(labels_.size());
+  // Kept first, so that a node whose label cannot be kept has none.
   labels_.emplace_back(texts_.Store(*label), label->size());
+  At(node).label = static_cast<std::uint32_t>(labels_.size() - 1);
 }
 
 std::string_view ListTree::Label(std::uint32_t node) const {

@@ -72,9 +72,10 @@ public:
     std::optional<std::string_view> label;
   };
   // Adds codes one after another as Add does, the same tree, faster: where the list merges,
-  // many codes are split and hashed on several threads, and the look-ups of each are started
-  // before the codes before it are added. A code that raises EBranchComesBack leaves the codes
-  // before it added and those after it not.
+  // many codes are split, hashed, found and made on several threads. A code that raises
+  // EBranchComesBack leaves the codes before it added and those after it not; another failure,
+  // such as running out of memory, leaves some of the codes added, so that adding them all
+  // again gives the list that adding them once would.
   void AddAll(std::span<const Code> codes);
 
   std::size_t Count() const noexcept { return count_; }  // Nodes so far.
@@ -137,11 +138,9 @@ private:
   // Merging: adds a code, given the hash of each of its paths from the top down.
   void AddMerged(const std::string_view* segments, std::size_t count, const std::uint32_t* hashes, std::uint64_t origin,
                  std::optional<std::string_view> label);
-  // The child of parent (kNone: a top-level node) whose segment equals segment, found in
-  // lookup_ by its path's hash, made and placed there when there is none.
+  // The child of parent (kNone: a top-level node) whose segment equals segment, found in its
+  // path's table by its hash, made and placed there when there is none.
   std::uint32_t ChildOf(std::uint32_t parent, std::string_view segment, std::uint32_t hash, std::uint64_t origin);
-  // Makes lookup_ large enough for this many more nodes, so that it does not grow meanwhile.
-  void ReserveLookup(std::size_t more);
   std::uint32_t Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin, std::uint32_t hash = 0);
   void SetLabel(std::uint32_t node, std::optional<std::string_view> label);
   // Every node's children in the order the options give, one node's after another: the top
@@ -163,24 +162,64 @@ private:
   // that failed.
   void InParallel(std::size_t parts, const std::function<void(std::size_t part)>& work) const;
 
-  // AddAll's codes, split, and their paths' hashes, made apart from the tree.
+  // AddAll's codes, split, and their paths' hashes, made apart from the tree; then what is found
+  // of each segment.
   struct Prepared {
     std::vector<std::string_view> segments;  // every code's, one after another
     std::vector<std::uint32_t> hashes;       // each segment's path's
+    std::size_t firstCode = 0;               // the index of its first code among AddAll's
     std::vector<std::size_t> counts;         // each code's segments
     std::vector<SegmentList> lists;          // of the codes split by copying
     std::string folded;
-    std::vector<std::size_t> firsts;         // adding: where each code's segments begin
-    std::vector<std::uint32_t> likely;       // adding: the node each look-up will likely find
+    std::size_t levels = 0;                  // the most segments of a code
+    // Each segment's place in the order in which the segments are found: by table and depth
+    // (tableStarts: where each table's depth begins, at table * levels + depth), in code order
+    // within each; else in code order.
+    std::vector<std::uint32_t> tableStarts;
+    std::vector<std::uint32_t> placeOf;    // by segment
+    // By place: the segment, its path's parent's place (kNone at the top level), and the
+    // reference found.
+    std::vector<std::uint32_t> segmentAt;
+    std::vector<std::uint32_t> parentAt;
+    std::vector<std::uint32_t> found;
   };
-  void Prepare(std::span<const Code> codes, Prepared& prepared) const;
+  void Prepare(std::span<const Code> codes, Prepared& prepared, bool byTable) const;
+  void PlaceSegments(Prepared& prepared, bool byTable) const;
   // Adds to segments those of code, as views of its bytes where no byte of it needs to be
   // copied, else of list; gives how many.
   std::size_t SplitInto(std::string_view code, std::vector<std::string_view>& segments, SegmentList& list) const;
-  void AddPrepared(std::span<const Code> codes, Prepared& prepared);
+  // Adds the prepared parts' codes. Each segment, by its position k among all the parts', is
+  // first found: the node of its path, or where its path is new, the reference first + k of its
+  // path's first segment, first being the count of nodes before. The new paths are then made
+  // nodes in the order of their references, which is the order in which one code after another
+  // makes them.
+  void AddFound(std::span<const Code> codes, std::size_t parts);
+  // Finds and makes on several threads, in steps: depth after depth, all the segments of a
+  // path standing in one table at one depth, in code order, each table taken by one thread;
+  // then the parts' nodes made, each part by one thread; then linked to their parents.
+  void FindInSteps(std::span<const Code> codes, std::uint32_t first, std::size_t parts);
+  // Finds the segments of a part at the places from begin up to end; gives how many are new.
+  std::size_t FindPlaces(std::uint32_t first, std::size_t part, std::size_t begin, std::size_t end);
+  // The reference of the segment at k, whose path's parent is the reference parent.
+  std::uint32_t Find(std::uint32_t first, std::size_t k, std::string_view segment, std::uint32_t hash, std::uint32_t parent);
+  // Whether the new path whose first segment is at k is the child of parent spelt segment.
+  bool SameNewPath(std::size_t k, std::uint32_t parent, std::string_view segment) const;
+  // Makes the nodes of a part's new paths, all but their parents and long segments.
+  void MakeNew(std::span<const Code> codes, std::uint32_t first, std::size_t part);
+  void LinkNew(std::uint32_t first, std::size_t part);  // gives a part's new nodes their parents
+  // Leaves in the tables only the nodes before first: those of a batch that failed are gone.
+  void ForgetFrom(std::uint32_t first) noexcept;
+  // Gives each code's label to its node.
+  void LabelFound(std::span<const Code> codes, std::uint32_t first, std::size_t parts);
+  std::uint32_t NodeFound(std::uint32_t first, std::size_t k) const;  // the node of the segment at k
+  std::uint32_t NodeOf(std::uint32_t first, std::uint32_t reference) const;
+  std::size_t PartOf(std::size_t k) const;
+  std::string_view SegmentAt(std::size_t k) const;
   std::uint32_t LikelyNode(std::uint32_t hash) const;
   static constexpr std::size_t kPreparedApartFrom = 4096;  // codes
   static constexpr std::size_t kMostPreparers = 8;
+  // Deeper codes are found in order: each depth waits for every table's of the depth above.
+  static constexpr std::size_t kMostLevelsInTables = 256;
 
   BuildOptions options_;
   CaseFolder folder_;
@@ -189,14 +228,23 @@ private:
   std::uint32_t count_ = 0;
   detail::TextStore texts_;  // the long segments and the labels
   std::vector<std::string_view> labels_;
-  // The nodes by their path's hash, open addressing: each slot a node and its hash, kNone where
-  // empty; the top-level nodes always, and where the list merges, every node.
+  // The nodes by their path's hash, open addressing, in tables by the hash's top bits: each slot
+  // a node and its hash, kNone where empty; the top-level nodes always, and where the list
+  // merges, every node.
   struct Slot {
     std::uint32_t node;
     std::uint32_t hash;
   };
-  std::vector<Slot> lookup_;
-  std::size_t looked_ = 0;  // nodes in lookup_
+  struct alignas(64) Table {  // a cache line of its own, since each is written on its own thread
+    std::vector<Slot> slots;
+    std::size_t used = 0;
+    // Makes the table large enough for this many more nodes, so that it does not grow meanwhile.
+    void Reserve(std::size_t more);
+  };
+  static constexpr unsigned kTableBits = 3;
+  static constexpr std::size_t kTables = std::size_t{1} << kTableBits;
+  static std::size_t TableOf(std::uint32_t hash) { return hash >> (32 - kTableBits); }
+  std::array<Table, kTables> tables_;
   std::string folded_;
   // The key of each ASCII character where each is one ASCII byte (asciiKeys_), as CaseFolder
   // folds it, so that a short ASCII segment is hashed without a folded copy.
@@ -212,6 +260,14 @@ private:
   std::vector<std::string_view> views_;
   std::vector<std::uint32_t> hashes_;
   std::vector<Prepared> prepared_;  // AddAll's, one for each part
+  std::vector<std::size_t> partStarts_;  // where each part's segments begin among all the parts'
+  std::vector<std::size_t> partsMade_;   // the new nodes of the parts before each
+  std::vector<std::vector<std::size_t>> longTexts_;  // each part's new paths whose segment is long, by k
+  // By k: where a new path's reference was placed in its table (kNone for the others), its
+  // parent's reference, and the node made of it.
+  std::vector<std::uint32_t> newSlots_;
+  std::vector<std::uint32_t> newParents_;
+  std::vector<std::uint32_t> madeNodes_;
 };
 
 }  // namespace pathtree

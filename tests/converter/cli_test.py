@@ -761,7 +761,7 @@ class LargeFiles(Scratch):
 
     def test_with_no_thread_to_be_had_every_form_is_written_as_with_threads(self):
         data, path = self.large_file_without_threads()
-        for form in (["--tree"], ["--json"], ["--html"], ["-cL2"]):
+        for form in (["--tree"], ["--json"], ["--html"], ["-cL2"], ["--merge"], ["-d", "-", "--sort=version", "-c"]):
             with self.subTest(form):
                 alone = run(*form, path, env={"LD_PRELOAD": NO_THREADS})
                 self.assertEqual(alone[0], 0, alone[2])

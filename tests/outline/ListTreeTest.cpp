@@ -230,6 +230,32 @@ TEST(ListTree, GivesThePlainReadingsTreeOnRandomLists) {
   }
 }
 
+// Whether two lists hold the same tree, and each node the same origin and label.
+void ExpectSameList(const ListTree& list, const ListTree& expected, const std::string& shown) {
+  TTreeNodes expectedTree;
+  TTreeNodes tree;
+  const std::vector<std::uint32_t> expectedSources = expected.Fill(expectedTree);
+  const std::vector<std::uint32_t> sources = list.Fill(tree);
+  ASSERT_EQ(LinesOf(tree), LinesOf(expectedTree)) << shown;
+  for (std::size_t id = 0; id < sources.size(); ++id) {
+    ASSERT_EQ(list.Origin(sources[id]), expected.Origin(expectedSources[id])) << shown;
+    ASSERT_EQ(list.HasLabel(sources[id]), expected.HasLabel(expectedSources[id])) << shown;
+    ASSERT_EQ(list.Label(sources[id]), expected.Label(expectedSources[id])) << shown;
+  }
+}
+
+// Random codes, each a new one, the one before again, or the one before extended.
+std::vector<std::string> RandomCodes(std::mt19937& random, std::size_t count, const std::string& between) {
+  std::vector<std::string> codes(count);
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const int kind = std::uniform_int_distribution<int>(0, 3)(random);
+    codes[i] = i > 0 && kind == 0 ? codes[i - 1] + between + RandomCode(random, between)
+               : i > 0 && kind == 1 ? codes[i - 1]
+                                    : RandomCode(random, between);
+  }
+  return codes;
+}
+
 // Codes added many at a time give the tree, labels and origins of the same codes added one by
 // one: codes that extend or repeat the one before share its looked-up nodes, and the batches
 // end anywhere, also between two such codes.
@@ -242,15 +268,9 @@ TEST(ListTree, AddsManyCodesAtOnceAsOneAtATime) {
     for (int round = 0; round < 200; ++round) {
       const std::string& separator = separators[static_cast<std::size_t>(round) % separators.size()];
       const std::string between = separator.empty() ? "-" : separator;
-      std::vector<std::string> codes(std::uniform_int_distribution<std::size_t>(0, 40)(random));
+      const std::vector<std::string> codes = RandomCodes(random, std::uniform_int_distribution<std::size_t>(0, 40)(random), between);
       std::vector<std::string> labels(codes.size());
-      for (std::size_t i = 0; i < codes.size(); ++i) {
-        const int kind = std::uniform_int_distribution<int>(0, 3)(random);
-        codes[i] = i > 0 && kind == 0 ? codes[i - 1] + between + RandomCode(random, between)
-                   : i > 0 && kind == 1 ? codes[i - 1]
-                                        : RandomCode(random, between);
-        labels[i] = RandomCode(random, between);
-      }
+      for (std::string& label : labels) label = RandomCode(random, between);
       const int flags = round / 4;
       const BuildOptions options{separator, true, (flags & 1) != 0,
                                  (flags & 2) != 0 ? SiblingOrder::Version : SiblingOrder::Input, false};
@@ -269,19 +289,41 @@ TEST(ListTree, AddsManyCodesAtOnceAsOneAtATime) {
         }
       }
       many.AddAll(batch);
-      TTreeNodes expected;
-      TTreeNodes tree;
-      const std::vector<std::uint32_t> expectedSources = oneByOne.Fill(expected);
-      const std::vector<std::uint32_t> sources = many.Fill(tree);
-      std::string shown;
+      std::string shown = std::string(name) + " separator [" + separator + "]: ";
       for (const std::string& code : codes) shown += "[" + code + "] ";
-      ASSERT_EQ(LinesOf(tree), LinesOf(expected)) << name << " separator [" << separator << "]: " << shown;
-      for (std::size_t id = 0; id < sources.size(); ++id) {
-        ASSERT_EQ(many.Origin(sources[id]), oneByOne.Origin(expectedSources[id])) << shown;
-        ASSERT_EQ(many.HasLabel(sources[id]), oneByOne.HasLabel(expectedSources[id])) << shown;
-        ASSERT_EQ(many.Label(sources[id]), oneByOne.Label(expectedSources[id])) << shown;
+      ExpectSameList(many, oneByOne, shown);
+    }
+  }
+}
+
+// Batches large enough to be found and made on several threads give the same list as one code
+// at a time: the paths of few hostile pieces come back within a batch and across batches, one
+// of them in another letter case, and a batch with a code of many segments is found in order.
+TEST(ListTree, AddsLargeBatchesAsOneAtATime) {
+  const LocaleScope locale(kGbk);
+  ASSERT_TRUE(locale.Ok()) << locale.Missing();
+  std::mt19937 random(22);
+  std::vector<std::string> codes = RandomCodes(random, 30000, "/");
+  std::string deep;
+  for (int depth = 0; depth < 300; ++depth) deep += "d/";
+  codes[25000] = deep;
+  for (const bool caseSensitive : {false, true}) {
+    const BuildOptions options{"/", true, caseSensitive, SiblingOrder::Input, false};
+    ListTree oneByOne(options);
+    ListTree many(options);
+    std::vector<ListTree::Code> batch;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      const std::optional<std::string_view> label =
+          i % 5 == 0 ? std::nullopt : std::optional<std::string_view>(codes[(i * 7) % codes.size()]);
+      oneByOne.Add(codes[i], i, label);
+      batch.push_back({codes[i], i, label});
+      if (i == 9999 || i == 19999 || i + 1 == codes.size()) {
+        many.AddAll(batch);
+        batch.clear();
       }
     }
+    ASSERT_GT(many.Count(), 1000u);
+    ExpectSameList(many, oneByOne, caseSensitive ? "case kept" : "case ignored");
   }
 }
 

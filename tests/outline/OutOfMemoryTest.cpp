@@ -1,5 +1,6 @@
 // Running out of memory at every allocation in turn. This executable replaces the global
 // allocation functions, so it is built apart from the other tests.
+#include <pathtree/ListTree.h>
 #include <pathtree/OutlineBuilder.h>
 #include <pathtree/OutlineLoader.h>
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -17,14 +19,17 @@ using namespace pathtree;
 namespace {
 
 // Allocations still allowed before the next one fails; negative when none is set to fail.
-long g_allowance = -1;
-long g_live = 0;  // blocks allocated and not yet freed
+// Counted on every thread, since a list builds on several.
+std::atomic<long> g_allowance = -1;
+std::atomic<long> g_live = 0;  // blocks allocated and not yet freed
 
 }  // namespace
 
 void* operator new(std::size_t size) {
-  if (g_allowance == 0) throw std::bad_alloc();
-  if (g_allowance > 0) --g_allowance;
+  long allowance = g_allowance;
+  while (allowance > 0 && !g_allowance.compare_exchange_weak(allowance, allowance - 1)) {
+  }
+  if (allowance == 0) throw std::bad_alloc();
   void* block = std::malloc(size == 0 ? 1 : size);
   if (!block) throw std::bad_alloc();
   ++g_live;
@@ -147,6 +152,48 @@ TEST(OutOfMemory, SetTextKeepsEveryTextWholeWhenMemoryRunsOut) {
     EXPECT_EQ(b.Text(), done == 0 ? "bravo" : edits[done - 1]) << "allocation " << allowance;
     EXPECT_EQ(a.Text(), "alpha") << "allocation " << allowance;
     EXPECT_EQ(c.Text(), "charlie") << "allocation " << allowance;
+  }
+}
+
+// A batch large enough to be found and made on several threads, whose paths come back within
+// it, with labels and long segments: whatever a failed AddAll left, adding the batch again gives
+// the list that adding it once does.
+TEST(OutOfMemory, ListTreeAddAllLeavesAListThatTheSameCodesComplete) {
+  std::vector<std::string> codes;
+  for (int i = 0; i < 6000; ++i)
+    codes.push_back("r" + std::to_string(i % 3) + "/" + std::to_string(i % 97) + "/" + std::to_string(i % 13) +
+                    (i % 50 == 0 ? "/a segment longer than a node holds, of many bytes" : ""));
+  std::vector<ListTree::Code> batch;
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    batch.push_back({codes[i], i, i % 4 == 0 ? std::optional<std::string_view>(codes[i]) : std::nullopt});
+  const BuildOptions options{"/", true, false, SiblingOrder::Input, false};
+  ListTree once(options);
+  once.Add("r0/0", 0);
+  once.AddAll(batch);
+  TTreeNodes expected;
+  const std::vector<std::uint32_t> expectedSources = once.Fill(expected);
+
+  bool completed = false;
+  for (long allowance = 0; !completed; ++allowance) {
+    ASSERT_LT(allowance, 100000) << "AddAll never completed";
+    ListTree list(options);
+    list.Add("r0/0", 0);  // a node from before, which every failure must keep
+    try {
+      AllocationLimit limit(allowance);
+      list.AddAll(batch);
+      completed = true;
+    } catch (const std::bad_alloc&) {
+      list.AddAll(batch);
+    }
+    TTreeNodes tree;
+    const std::vector<std::uint32_t> sources = list.Fill(tree);
+    ASSERT_EQ(tree.Count(), expected.Count()) << "allocation " << allowance;
+    for (std::uint32_t id = 0; id < tree.Count(); ++id) {
+      ASSERT_EQ(tree.Node(id).Text(), expected.Node(id).Text()) << "allocation " << allowance << ", node " << id;
+      ASSERT_EQ(tree.Node(id).Level(), expected.Node(id).Level()) << "allocation " << allowance << ", node " << id;
+      ASSERT_EQ(list.Origin(sources[id]), once.Origin(expectedSources[id])) << "allocation " << allowance << ", node " << id;
+      ASSERT_EQ(list.Label(sources[id]), once.Label(expectedSources[id])) << "allocation " << allowance << ", node " << id;
+    }
   }
 }
 
