@@ -6,13 +6,20 @@
 #include <pathtree/TextCompare.h>
 #include "converter/GroupedConversion.h"
 #include "converter/Utf8Text.h"
+#include "converter/WorkerThreads.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <exception>
+#include <locale.h>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace pathtree::converter {
@@ -27,6 +34,12 @@ public:
   ListRun(const Options& options, ByteSink& out, const FormMaker& makeForm, const WriteProgress& writing)
       : options_(options), out_(out), makeForm_(makeForm), writing_(writing),
         list_(std::make_unique<ListTree>(options.list)) {}
+  // A reading that failed may leave a batch being added.
+  ~ListRun() {
+    if (adding_.joinable()) adding_.join();
+  }
+  ListRun(const ListRun&) = delete;
+  ListRun& operator=(const ListRun&) = delete;
 
   void Read(const ReadProgress& progress) {
     InputFiles input(options_.files);
@@ -54,7 +67,7 @@ public:
           }
         },
         progress);
-    AddKept();
+    AddKept(false);
   }
 
   // The tree of what was read, or with --sorted of the last group, in the chosen form, which
@@ -81,29 +94,55 @@ private:
   }
 
   // Without --sorted the codes go to the list many at a time, which it builds faster: each
-  // record's code and label are kept until then.
+  // record's code and label are kept until then. A batch is added on a thread of its own while
+  // the next is read.
   void Keep(std::string_view code, std::uint64_t origin, std::optional<std::string_view> label) {
-    kept_.push_back({keptText_.size(), code.size(), origin, label.has_value(), 0, 0});
-    keptText_.append(code);
+    Batch& batch = batches_[filling_];
+    batch.kept.push_back({batch.text.size(), code.size(), origin, label.has_value(), 0, 0});
+    batch.text.append(code);
     if (label) {
-      kept_.back().label = keptText_.size();
-      kept_.back().labelLength = label->size();
-      keptText_.append(*label);
+      batch.kept.back().label = batch.text.size();
+      batch.kept.back().labelLength = label->size();
+      batch.text.append(*label);
     }
-    if (kept_.size() == kCodesAtOnce || keptText_.size() >= kKeptBytes) AddKept();
+    if (batch.kept.size() == kCodesAtOnce || batch.text.size() >= kKeptBytes) AddKept(true);
   }
 
-  void AddKept() {
-    codes_.clear();
-    for (const KeptCode& kept : kept_) {
-      const std::string_view text(keptText_);
-      codes_.push_back({text.substr(kept.code, kept.codeLength), kept.origin,
-                        kept.hasLabel ? std::optional<std::string_view>(text.substr(kept.label, kept.labelLength))
-                                      : std::nullopt});
+  // Adds the batch being filled, once the one before is added: on a thread of its own where
+  // aside, and where no thread is to be had, or else, on this one.
+  void AddKept(bool aside) {
+    WaitForAdding();
+    Batch& batch = batches_[filling_];
+    batch.codes.clear();
+    const std::string_view text(batch.text);
+    for (const KeptCode& kept : batch.kept)
+      batch.codes.push_back({text.substr(kept.code, kept.codeLength), kept.origin,
+                             kept.hasLabel ? std::optional<std::string_view>(text.substr(kept.label, kept.labelLength))
+                                           : std::nullopt});
+    filling_ = 1 - filling_;
+    batches_[filling_].kept.clear();
+    batches_[filling_].text.clear();
+    if (aside) {
+      try {
+        adding_ = std::thread([this, &batch, locale = uselocale(nullptr)] {
+          uselocale(locale);
+          try {
+            list_->AddAll(batch.codes);
+          } catch (...) {
+            addingFailure_ = std::current_exception();
+          }
+        });
+        return;
+      } catch (...) {
+        // No thread to be had: the batch is added here.
+      }
     }
-    list_->AddAll(codes_);
-    kept_.clear();
-    keptText_.clear();
+    list_->AddAll(batch.codes);
+  }
+
+  void WaitForAdding() {
+    if (adding_.joinable()) adding_.join();
+    if (addingFailure_) std::rethrow_exception(std::exchange(addingFailure_, nullptr));
   }
 
   // Writes the tree of the nodes read since the last write. A form other than --codes is made
@@ -146,8 +185,20 @@ private:
   // Refuses, before anything is written, the first node whose segment or label would load as
   // another level or as more than one line.
   void CheckOutlineLines() const {
-    bool fits = true;
-    for (std::uint32_t node = 0; fits && node < list_->Count(); ++node) fits = FitsOutline(node);
+    // The nodes are checked a share at a time on several threads.
+    constexpr std::size_t kShare = std::size_t{1} << 16;
+    const std::size_t count = list_->Count();
+    std::atomic<bool> fits = true;
+    std::atomic<std::size_t> next = 0;
+    const auto check = [&] {
+      for (std::size_t from; fits && (from = next.fetch_add(kShare)) < count;)
+        for (std::size_t node = from; fits && node < std::min(count, from + kShare); ++node)
+          if (!FitsOutline(static_cast<std::uint32_t>(node))) fits = false;
+    };
+    {
+      const WorkerThreads threads(ThreadsFor(std::max<std::size_t>(1, (count + kShare - 1) / kShare)) - 1, check);
+      check();
+    }
     if (fits) return;
     // Some node does not: the first of them in tree order is refused.
     list_->Visit([&](std::uint32_t node, std::size_t, bool) {
@@ -217,7 +268,7 @@ private:
   std::optional<std::string> group_;
   std::unordered_set<std::string> roots_;
   SegmentList segments_;
-  // Without --sorted: the codes read since the list last had some, their bytes in keptText_.
+  // Without --sorted: the codes read since the list last had some, and their bytes.
   // The list finds a batch's paths on several threads in steps that wait for each other, so
   // that larger batches wait less often.
   static constexpr std::size_t kCodesAtOnce = 65536;
@@ -230,9 +281,15 @@ private:
     std::size_t label;
     std::size_t labelLength;
   };
-  std::vector<KeptCode> kept_;
-  std::string keptText_;
-  std::vector<ListTree::Code> codes_;
+  struct Batch {
+    std::vector<KeptCode> kept;
+    std::string text;
+    std::vector<ListTree::Code> codes;  // views of text, as the list takes them
+  };
+  Batch batches_[2];
+  int filling_ = 0;
+  std::thread adding_;  // of the batch before the one being filled
+  std::exception_ptr addingFailure_;
 };
 
 }  // namespace

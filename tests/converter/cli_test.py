@@ -859,6 +859,25 @@ class Lists(Scratch):
         self.assertFails(run("-z", "-d", "/", "--lf", stdin=b"a/b\0a/c\rd\0"), 1,
                          'pathtree-outline: (standard input):2: segment "c\\rd" cannot stand in an outline line\n')
 
+    def test_a_large_list_refuses_the_first_name_in_tree_order_that_an_outline_cannot_carry(self):
+        # More nodes than one share of the check on several threads; a late line makes a root
+        # of its own after the first, and an early one stands inside the first root.
+        lines = [f"p/{i % 500}/{i}" for i in range(200000)]
+        lines[190000] = "q/ late"
+        path = self.file("paths", "".join(line + "\n" for line in lines).encode())
+        self.assertFails(run("-d", "/", "-m", path), 1,
+                         f'pathtree-outline: {path}:190001: segment " late" cannot stand in an outline line\n')
+        lines[10] = "p/10/ early"
+        path = self.file("paths", "".join(line + "\n" for line in lines).encode())
+        self.assertFails(run("-d", "/", "-m", path), 1,
+                         f'pathtree-outline: {path}:11: segment " early" cannot stand in an outline line\n')
+
+    def test_a_file_that_cannot_be_read_after_a_large_list_ends_the_run_with_its_error(self):
+        # The list's codes are still being added while the next file is opened.
+        path = self.file("paths", "".join(f"p/{i % 500}/{i}\n" for i in range(200000)).encode())
+        missing = os.path.join(self.dir, "missing")
+        self.assertFails(run("-d", "/", "-m", path, missing), 2, f"pathtree-outline: {missing}: No such file or directory\n")
+
     def test_json_refuses_a_name_that_does_not_decode_with_its_line(self):
         self.assertFails(run("-d", "/", "-m", "-J", stdin=b"a/b\na/\xff\n"), 1,
                          'pathtree-outline: (standard input):2: node "\\xFF" is not valid text in the locale\'s '
