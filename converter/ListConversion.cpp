@@ -268,11 +268,10 @@ private:
   std::optional<std::string> group_;
   std::unordered_set<std::string> roots_;
   SegmentList segments_;
-  // Without --sorted: the codes read since the list last had some, and their bytes.
-  // The list finds a batch's paths on several threads in steps that wait for each other, so
-  // that larger batches wait less often.
-  static constexpr std::size_t kCodesAtOnce = 65536;
-  static constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
+  // Without --sorted: the codes read since the list last had some, and their bytes; two
+  // batches are held at once, one read and one added.
+  static constexpr std::size_t kCodesAtOnce = 32768;
+  static constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
   struct KeptCode {
     std::size_t code;
     std::size_t codeLength;

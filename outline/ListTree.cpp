@@ -3,10 +3,10 @@
 #include <pathtree/ListTree.h>
 
 #include <pathtree/Errors.h>
+#include "outline/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <cstring>
 #include <exception>
 #include <locale.h>
@@ -82,6 +82,8 @@ ListTree::ListTree(BuildOptions options) : options_(std::move(options)) {
     else asciiKey_[static_cast<std::size_t>(c)] = key[0];
   }
 }
+
+ListTree::~ListTree() = default;
 
 void ListTree::Clear() noexcept {
   count_ = 0;
@@ -184,15 +186,25 @@ void ListTree::AddAll(std::span<const Code> codes) {
   const std::size_t parts = codes.size() < kPreparedApartFrom ? 1
       : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, kMostPreparers);
   if (prepared_.size() < parts) prepared_.resize(parts);
+  for (std::size_t part = 0; part < parts; ++part) prepared_[part].firstCode = codes.size() * part / parts;
   const auto partOf = [&](std::size_t part) {
-    return codes.subspan(codes.size() * part / parts, codes.size() * (part + 1) / parts - codes.size() * part / parts);
+    const std::size_t end = part + 1 == parts ? codes.size() : prepared_[part + 1].firstCode;
+    return codes.subspan(prepared_[part].firstCode, end - prepared_[part].firstCode);
   };
   const bool branchesTogether = options_.branchesTogether;
-  InParallel(parts, [&](std::size_t part) {
-    prepared_[part].firstCode = codes.size() * part / parts;
-    Prepare(partOf(part), prepared_[part], parts > 1 && !branchesTogether);
-  });
-  if (!branchesTogether) return AddFound(codes, parts);
+  if (parts > 1 && !branchesTogether) return AddInSteps(codes, parts, partOf);
+  InParallel(parts, [&](std::size_t part) { Prepare(partOf(part), prepared_[part], false); });
+  if (!branchesTogether) {
+    const std::uint32_t first = count_;
+    if (!StartFound(parts)) return;
+    try {
+      FindInOrder(codes, first, parts);
+    } catch (...) {
+      ForgetFrom(first);
+      throw;
+    }
+    return FinishFound(codes, first, parts);
+  }
   // A branch that comes back is refused at its code, with the codes before it added.
   std::size_t code = 0;
   for (std::size_t part = 0; part < parts; ++part) {
@@ -260,18 +272,13 @@ void ListTree::PlaceSegments(Prepared& prepared, bool byTable) const {
     }
 }
 
-void ListTree::AddFound(std::span<const Code> codes, std::size_t parts) {
+bool ListTree::StartFound(std::size_t parts) {
   partStarts_.assign(parts + 1, 0);
-  bool inTables = parts > 1;
-  for (std::size_t part = 0; part < parts; ++part) {
-    partStarts_[part + 1] = partStarts_[part] + prepared_[part].segments.size();
-    inTables = inTables && !prepared_[part].tableStarts.empty();
-  }
+  for (std::size_t part = 0; part < parts; ++part) partStarts_[part + 1] = partStarts_[part] + prepared_[part].segments.size();
   const std::size_t segments = partStarts_[parts];
-  if (segments == 0) return;
+  if (segments == 0) return false;
   // Every reference below kNone, so that none is taken for no node.
-  const std::uint32_t first = count_;
-  if (segments >= kNone - first) throw std::bad_alloc();
+  if (segments >= kNone - count_) throw std::bad_alloc();
   newSlots_.assign(segments, kNone);
   newParents_.resize(segments);
   madeNodes_.resize(segments);
@@ -281,22 +288,25 @@ void ListTree::AddFound(std::span<const Code> codes, std::size_t parts) {
     for (const std::uint32_t hash : prepared_[part].hashes) ++inTable[TableOf(hash)];
   for (std::size_t table = 0; table < kTables; ++table) tables_[table].Reserve(inTable[table]);
   // Room for a node of every segment, untouched until one is made there.
-  while ((nodeBlocks_.size() << kBlockBits) < first + segments)
+  while ((nodeBlocks_.size() << kBlockBits) < count_ + segments)
     nodeBlocks_.push_back(std::make_unique_for_overwrite<Node[]>(kInBlock + 1));
   partsMade_.assign(parts + 1, 0);
   longTexts_.resize(parts);
+  return true;
+}
+
+void ListTree::FindInOrder(std::span<const Code> codes, std::uint32_t first, std::size_t parts) {
+  // A part placed for the tables is placed again in code order.
+  for (std::size_t part = 0; part < parts; ++part) {
+    if (!prepared_[part].tableStarts.empty()) PlaceSegments(prepared_[part], false);
+    partsMade_[part + 1] = partsMade_[part] + FindPlaces(first, part, 0, prepared_[part].segments.size());
+  }
+  for (std::size_t part = 0; part < parts; ++part) MakeNew(codes, first, part);
+  for (std::size_t part = 0; part < parts; ++part) LinkNew(first, part);
+}
+
+void ListTree::FinishFound(std::span<const Code> codes, std::uint32_t first, std::size_t parts) {
   try {
-    if (inTables) {
-      FindInSteps(codes, first, parts);
-    } else {
-      // In code order: a part placed for the tables is placed again, since another part was not.
-      for (std::size_t part = 0; part < parts; ++part) {
-        if (!prepared_[part].tableStarts.empty()) PlaceSegments(prepared_[part], false);
-        partsMade_[part + 1] = partsMade_[part] + FindPlaces(first, part, 0, prepared_[part].segments.size());
-      }
-      for (std::size_t part = 0; part < parts; ++part) MakeNew(codes, first, part);
-      for (std::size_t part = 0; part < parts; ++part) LinkNew(first, part);
-    }
     for (std::size_t part = 0; part < parts; ++part)
       for (const std::size_t k : longTexts_[part]) At(madeNodes_[k]).text.stored = texts_.Store(SegmentAt(k));
   } catch (...) {
@@ -305,6 +315,84 @@ void ListTree::AddFound(std::span<const Code> codes, std::size_t parts) {
   }
   count_ = first + static_cast<std::uint32_t>(partsMade_[parts]);
   LabelFound(codes, first, parts);
+}
+
+void ListTree::AddInSteps(std::span<const Code> codes, std::size_t parts,
+                          const std::function<std::span<const Code>(std::size_t part)>& partOf) {
+  if (!pool_) pool_ = std::make_unique<detail::WorkerPool>(parts);
+  const std::size_t workers = pool_->Count();
+  const std::uint32_t first = count_;
+  // Step by step, every worker taking what is left of the step until it is done, then waiting
+  // for the others, since each step reads what the one before wrote: the parts prepared; a
+  // depth's tables one at a time, the depth above being found; the new nodes, a part at a time,
+  // made, and linked to their parents, which may be made in another part.
+  std::size_t levels = 0;
+  bool inTables = false;
+  std::size_t steps = 1;
+  std::vector<std::atomic<std::size_t>> taken(1 + kMostLevelsInTables + 2);
+  std::vector<std::size_t> made(workers * parts, 0);  // each worker's count of new paths in each part
+  std::atomic<bool> failed = false;
+  std::vector<std::exception_ptr> failures(workers + 1);
+  std::size_t step = 0;
+  const auto stepDone = [&]() noexcept {
+    ++step;
+    if (step == 1 && !failed) {
+      // Prepared: found in tables where every part was placed for them, else in order after.
+      try {
+        inTables = true;
+        for (std::size_t part = 0; part < parts; ++part) {
+          inTables = inTables && !prepared_[part].tableStarts.empty();
+          levels = std::max(levels, prepared_[part].levels);
+        }
+        inTables = StartFound(parts) && inTables;
+        if (inTables) steps = 1 + levels + 2;
+      } catch (...) {
+        failures[workers] = std::current_exception();
+        failed = true;
+      }
+    }
+    // Found: each part's new nodes begin after those of the parts before.
+    if (inTables && step == 1 + levels)
+      for (std::size_t part = 0; part < parts; ++part) {
+        std::size_t inPart = 0;
+        for (std::size_t worker = 0; worker < workers; ++worker) inPart += made[worker * parts + part];
+        partsMade_[part + 1] = partsMade_[part] + inPart;
+      }
+  };
+  detail::StepBarrier stepEnd(workers, stepDone);
+  const auto doStep = [&](std::size_t worker, std::size_t at, std::size_t item) {
+    if (at == 0) return Prepare(partOf(item), prepared_[item], true);
+    if (at == 1 + levels) return MakeNew(codes, first, item);
+    if (at == 2 + levels) return LinkNew(first, item);
+    for (std::size_t part = 0; part < parts; ++part) {
+      const Prepared& prepared = prepared_[part];
+      if (at - 1 >= prepared.levels) continue;
+      const std::size_t group = item * prepared.levels + at - 1;
+      made[worker * parts + part] += FindPlaces(first, part, prepared.tableStarts[group], prepared.tableStarts[group + 1]);
+    }
+  };
+  pool_->Run([&](std::size_t worker) {
+    for (std::size_t at = 0; at < steps; ++at) {
+      try {
+        const std::size_t items = at == 0 || at > levels ? parts : kTables;
+        for (std::size_t item; !failed && (item = taken[at]++) < items;) doStep(worker, at, item);
+      } catch (...) {
+        failures[worker] = std::current_exception();
+        failed = true;
+      }
+      stepEnd.ArriveAndWait();
+    }
+  });
+  try {
+    for (const std::exception_ptr& failure : failures)
+      if (failure) std::rethrow_exception(failure);
+    if (partStarts_.back() == 0) return;
+    if (!inTables) FindInOrder(codes, first, parts);
+  } catch (...) {
+    ForgetFrom(first);
+    throw;
+  }
+  FinishFound(codes, first, parts);
 }
 
 void ListTree::ForgetFrom(std::uint32_t first) noexcept {
@@ -321,69 +409,6 @@ void ListTree::ForgetFrom(std::uint32_t first) noexcept {
     table.slots[at] = Slot{node, At(node).hash};
     ++table.used;
   }
-}
-
-void ListTree::FindInSteps(std::span<const Code> codes, std::uint32_t first, std::size_t parts) {
-  std::size_t levels = 0;
-  for (std::size_t part = 0; part < parts; ++part) levels = std::max(levels, prepared_[part].levels);
-  // Step by step, every worker taking what is left of the step until it is done, then waiting
-  // for the others, since each step reads what the one before wrote: a depth's tables one at a
-  // time, the depth above being found; then the new nodes, a part at a time, made, and linked
-  // to their parents, which may be made in another part.
-  const std::size_t steps = levels + 2;
-  const std::size_t workers = parts;
-  std::vector<std::atomic<std::size_t>> taken(steps);
-  std::vector<std::size_t> made(workers * parts, 0);  // each worker's count of new paths in each part
-  std::atomic<bool> failed = false;
-  std::vector<std::exception_ptr> failures(workers);
-  std::size_t step = 0;
-  // Once the paths are found, each part's new nodes begin after those of the parts before.
-  const auto stepDone = [&]() noexcept {
-    if (++step != levels) return;
-    for (std::size_t part = 0; part < parts; ++part) {
-      std::size_t inPart = 0;
-      for (std::size_t worker = 0; worker < workers; ++worker) inPart += made[worker * parts + part];
-      partsMade_[part + 1] = partsMade_[part] + inPart;
-    }
-  };
-  std::barrier stepEnd(static_cast<std::ptrdiff_t>(workers), stepDone);
-  const locale_t locale = uselocale(nullptr);
-  const auto work = [&](std::size_t worker) {
-    uselocale(locale);
-    for (std::size_t at = 0; at < steps; ++at) {
-      try {
-        const std::size_t items = at < levels ? kTables : parts;
-        for (std::size_t item; !failed && (item = taken[at]++) < items;) {
-          if (at == levels) MakeNew(codes, first, item);
-          else if (at == levels + 1) LinkNew(first, item);
-          else
-            for (std::size_t part = 0; part < parts; ++part) {
-              const Prepared& prepared = prepared_[part];
-              if (at >= prepared.levels) continue;
-              const std::size_t group = item * prepared.levels + at;
-              made[worker * parts + part] += FindPlaces(first, part, prepared.tableStarts[group], prepared.tableStarts[group + 1]);
-            }
-        }
-      } catch (...) {
-        failures[worker] = std::current_exception();
-        failed = true;
-      }
-      stepEnd.arrive_and_wait();
-    }
-  };
-  std::vector<std::thread> threads;
-  threads.reserve(workers - 1);
-  for (std::size_t worker = 1; worker < workers; ++worker) {
-    try {
-      threads.emplace_back(work, worker);
-    } catch (...) {
-      stepEnd.arrive_and_drop();  // no thread to be had: one worker fewer, the others take its share
-    }
-  }
-  work(0);
-  for (std::thread& thread : threads) thread.join();
-  for (const std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
 }
 
 std::size_t ListTree::FindPlaces(std::uint32_t first, std::size_t part, std::size_t begin, std::size_t end) {

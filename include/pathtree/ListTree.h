@@ -23,6 +23,10 @@
 
 namespace pathtree {
 
+namespace detail {
+class WorkerPool;
+}
+
 // How siblings are ordered.
 enum class SiblingOrder : unsigned char {
   Input,    // in the order in which their first code came
@@ -57,6 +61,9 @@ bool SortsBefore(std::string_view a, std::string_view b, SiblingOrder order);
 class ListTree {
 public:
   explicit ListTree(BuildOptions options);
+  ~ListTree();
+  ListTree(const ListTree&) = delete;
+  ListTree& operator=(const ListTree&) = delete;
 
   // Adds the next code, with the caller's number for it (such as its line) and its label, if it
   // has one, which goes to the node the code names unless that node already has one.
@@ -188,16 +195,21 @@ private:
   // Adds to segments those of code, as views of its bytes where no byte of it needs to be
   // copied, else of list; gives how many.
   std::size_t SplitInto(std::string_view code, std::vector<std::string_view>& segments, SegmentList& list) const;
-  // Adds the prepared parts' codes. Each segment, by its position k among all the parts', is
-  // first found: the node of its path, or where its path is new, the reference first + k of its
-  // path's first segment, first being the count of nodes before. The new paths are then made
-  // nodes in the order of their references, which is the order in which one code after another
-  // makes them.
-  void AddFound(std::span<const Code> codes, std::size_t parts);
-  // Finds and makes on several threads, in steps: depth after depth, all the segments of a
-  // path standing in one table at one depth, in code order, each table taken by one thread;
-  // then the parts' nodes made, each part by one thread; then linked to their parents.
-  void FindInSteps(std::span<const Code> codes, std::uint32_t first, std::size_t parts);
+  // The prepared parts' codes are added in three stages. Each segment, by its position k among
+  // all the parts', is first found: the node of its path, or where its path is new, the
+  // reference first + k of its path's first segment, first being the count of nodes before.
+  // The new paths are then made nodes in the order of their references, which is the order in
+  // which one code after another makes them, and linked to their parents. StartFound makes room
+  // for that, and says whether there is any segment.
+  bool StartFound(std::size_t parts);
+  void FindInOrder(std::span<const Code> codes, std::uint32_t first, std::size_t parts);  // on this thread
+  // Stores the new nodes' long segments, counts the nodes in and gives the codes' labels.
+  void FinishFound(std::span<const Code> codes, std::uint32_t first, std::size_t parts);
+  // Prepares, finds and makes on the pool's threads, in steps: the parts prepared; depth after
+  // depth, all the segments of a path standing in one table at one depth in code order, each
+  // table taken by one thread; the parts' nodes made, each part by one thread; then linked.
+  void AddInSteps(std::span<const Code> codes, std::size_t parts,
+                  const std::function<std::span<const Code>(std::size_t part)>& partOf);
   // Finds the segments of a part at the places from begin up to end; gives how many are new.
   std::size_t FindPlaces(std::uint32_t first, std::size_t part, std::size_t begin, std::size_t end);
   // The reference of the segment at k, whose path's parent is the reference parent.
@@ -260,6 +272,7 @@ private:
   std::vector<std::string_view> views_;
   std::vector<std::uint32_t> hashes_;
   std::vector<Prepared> prepared_;  // AddAll's, one for each part
+  std::unique_ptr<detail::WorkerPool> pool_;  // AddAll's threads, started at its first large batch
   std::vector<std::size_t> partStarts_;  // where each part's segments begin among all the parts'
   std::vector<std::size_t> partsMade_;   // the new nodes of the parts before each
   std::vector<std::vector<std::size_t>> longTexts_;  // each part's new paths whose segment is long, by k

@@ -1,0 +1,75 @@
+#include "outline/WorkerPool.h"
+
+namespace pathtree::detail {
+
+WorkerPool::WorkerPool(std::size_t workers) {
+  threads_.reserve(workers - 1);
+  for (std::size_t worker = 1; worker < workers; ++worker) {
+    try {
+      threads_.emplace_back([this, worker] { Serve(worker); });
+    } catch (...) {
+      break;  // no thread to be had, for want of threads or of memory
+    }
+  }
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  started_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void WorkerPool::Run(const std::function<void(std::size_t worker)>& work) {
+  {
+    const std::lock_guard lock(mutex_);
+    work_ = &work;
+    locale_ = uselocale(nullptr);
+    running_ = threads_.size();
+    ++round_;
+  }
+  started_.notify_all();
+  work(0);
+  std::unique_lock lock(mutex_);
+  finished_.wait(lock, [this] { return running_ == 0; });
+  work_ = nullptr;
+}
+
+void WorkerPool::Serve(std::size_t worker) {
+  std::uint64_t served = 0;
+  for (;;) {
+    std::unique_lock lock(mutex_);
+    started_.wait(lock, [&] { return stopping_ || round_ != served; });
+    if (stopping_) return;
+    served = round_;
+    const std::function<void(std::size_t)>& work = *work_;
+    uselocale(locale_);
+    lock.unlock();
+    work(worker);
+    lock.lock();
+    if (--running_ == 0) finished_.notify_one();
+  }
+}
+
+void StepBarrier::ArriveAndWait() {
+  const std::uint32_t step = step_.load(std::memory_order_acquire);
+  if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_) {
+    arrived_.store(0, std::memory_order_relaxed);
+    stepDone_();
+    step_.store(step + 1, std::memory_order_release);
+    step_.notify_all();
+    return;
+  }
+  constexpr int kSpins = 4096;
+  for (int spin = 0; spin < kSpins; ++spin) {
+    if (step_.load(std::memory_order_acquire) != step) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  while (step_.load(std::memory_order_acquire) == step) step_.wait(step, std::memory_order_acquire);
+}
+
+}  // namespace pathtree::detail

@@ -1,0 +1,64 @@
+#pragma once
+// Threads kept for work that a list does in many short rounds, each round on all of them, so
+// that no round waits for threads to start.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <locale.h>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace pathtree::detail {
+
+class WorkerPool {
+public:
+  // Starts up to workers - 1 threads, as many as the system gives.
+  explicit WorkerPool(std::size_t workers);
+  // Waits for every thread to end.
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // The workers: the threads and the one that calls Run.
+  std::size_t Count() const noexcept { return threads_.size() + 1; }
+  // Runs work(worker) for every worker from 0, 0 on this thread, each in this thread's locale,
+  // and returns once every one has returned. work must not raise.
+  void Run(const std::function<void(std::size_t worker)>& work);
+
+private:
+  void Serve(std::size_t worker);
+
+  std::mutex mutex_;
+  std::condition_variable started_;
+  std::condition_variable finished_;
+  const std::function<void(std::size_t)>* work_ = nullptr;
+  locale_t locale_ = LC_GLOBAL_LOCALE;
+  std::uint64_t round_ = 0;
+  std::size_t running_ = 0;  // threads not yet done with the round
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Holds count threads at the end of each step of a round until all have come, then runs
+// stepDone on the last to come and lets them all on. The steps of a batch take a millisecond or
+// less, so the wait is spun for some microseconds before the thread sleeps, which takes
+// longer to wake from.
+class StepBarrier {
+public:
+  StepBarrier(std::size_t count, std::function<void()> stepDone) : count_(count), stepDone_(std::move(stepDone)) {}
+  // Waits for the others; stepDone must not raise.
+  void ArriveAndWait();
+
+private:
+  const std::size_t count_;
+  const std::function<void()> stepDone_;
+  std::atomic<std::size_t> arrived_ = 0;
+  std::atomic<std::uint32_t> step_ = 0;
+};
+
+}  // namespace pathtree::detail
