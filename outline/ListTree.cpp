@@ -574,20 +574,38 @@ void ListTree::InParallel(std::size_t parts, const std::function<void(std::size_
 
 namespace {
 
+template <typename Word>
+Word Load(const char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The bytes after the last whole word of eight, as a word: those of the last eight where the
+// text has as many, else its bytes read in two loads that may overlap. Each holds every byte, so
+// texts of one length that differ give different words; they are read in loads of a fixed size,
+// since bytes copied one by one and read back as a word stall the load.
+std::uint64_t TailWord(std::string_view text) {
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
+  if (size >= 8) return Load<std::uint64_t>(bytes + size - 8);
+  if (size >= 4) return Load<std::uint32_t>(bytes) | std::uint64_t{Load<std::uint32_t>(bytes + size - 4)} << 32;
+  if (size == 0) return 0;
+  const auto byte = [&](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(bytes[at])}; };
+  return byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+}
+
 // A quick hash of a short text: eight bytes at a time, each word mixed in by a multiplication.
 std::uint64_t HashBytes(std::string_view text, std::uint64_t seed) {
   constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15u;
   std::uint64_t hash = seed ^ (text.size() * kMultiplier);
   std::size_t at = 0;
   for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    hash = (hash ^ word) * kMultiplier;
+    hash = (hash ^ Load<std::uint64_t>(text.data() + at)) * kMultiplier;
     hash ^= hash >> 29;
   }
-  std::uint64_t tail = 0;
-  if (at < text.size()) std::memcpy(&tail, text.data() + at, text.size() - at);
-  hash = (hash ^ tail) * kMultiplier;
+  if (at < text.size()) hash = (hash ^ TailWord(text)) * kMultiplier;
+  else hash *= kMultiplier;
   return hash ^ (hash >> 32);
 }
 
