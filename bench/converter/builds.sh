@@ -29,8 +29,34 @@ codes_of() {  # N
   echo "$data/codes-$1.txt"
 }
 
-# One hyperfine run of NAME COMMAND pairs, each run writing a new file (the old one removed
-# before it, untimed), exported to JSON: compare JSON RUNS NAME COMMAND [NAME COMMAND]...
+# RUNS rounds of hyperfine's commands, each round one run of every command in turn, so that a
+# host whose speed drifts over minutes slows every command alike. The rounds' results are merged
+# into one JSON, each command's times in the order run and their median:
+# in_rounds JSON RUNS HYPERFINE_ARGS...
+in_rounds() {
+  local json=$1 runs=$2; shift 2
+  local round
+  for round in $(seq "$runs"); do
+    hyperfine --style basic --runs 1 --export-json "$json.$round" "$@" >/dev/null
+  done
+  python3 - "$json" "$runs" <<'PY'
+import json, statistics, sys
+path, runs = sys.argv[1], int(sys.argv[2])
+merged = {}
+for round in range(1, runs + 1):
+    for result in json.load(open(f"{path}.{round}"))["results"]:
+        merged.setdefault(result["command"], []).extend(result["times"])
+results = [{"command": command, "times": times, "median": statistics.median(times), "min": min(times),
+            "max": max(times)} for command, times in merged.items()]
+json.dump({"results": results}, open(path, "w"), indent=1)
+for r in results:
+    print(f"  {r['command']}: median {r['median'] * 1e3:.1f} ms, range {r['min'] * 1e3:.1f} to"
+          f" {r['max'] * 1e3:.1f} ms, {len(r['times'])} runs")
+PY
+}
+
+# in_rounds of NAME COMMAND pairs, each run writing a new file (the old one removed before it,
+# untimed): compare JSON RUNS NAME COMMAND [NAME COMMAND]...
 compare() {
   local json=$1 runs=$2; shift 2
   local args=()
@@ -38,5 +64,5 @@ compare() {
     args+=(--prepare "rm -f $data/out" -n "$1" "$2 > $data/out")
     shift 2
   done
-  hyperfine --style basic --runs "$runs" --export-json "$json" "${args[@]}"
+  in_rounds "$json" "$runs" "${args[@]}"
 }

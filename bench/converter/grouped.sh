@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # --merge and --sorted on the window's reading, whole process, against the default reading, in
-# one hyperfine run per comparison (medians, and the first run apart), then peak RSS from GNU
-# time, and the targets:
+# rounds of one run of each per comparison (medians, and the first run apart), then peak RSS from
+# GNU time, and the targets:
 # - --merge on the sorted generated codes (COUNT, 1e6 by default) within 1.5x of the default;
 # - --sorted and --merge --sorted on BIG generated codes (1e8 by default, 1.8 GB) at most 32 MB
 #   of peak memory, and per code within 1.2x of the default on 1e7 codes.

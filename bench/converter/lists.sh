@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The options of reading a list, whole process, side by side with tree --fromfile in one
-# hyperfine run per comparison (medians, and the first run apart), then peak RSS from GNU time:
+# The options of reading a list, whole process, side by side with tree --fromfile in rounds of
+# one run of each per comparison (medians, and the first run apart), then peak RSS from GNU time:
 # - -d / --merge --case-sensitive on shuffled paths, against tree --fromfile on the same file;
 # - --sort=version -d / on shuffled paths, against tree --fromfile -v;
 # - --merge on the sorted generated codes, against the default reading of the same file.

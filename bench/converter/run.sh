@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The converter as users meet it, whole process, side by side in one hyperfine run per size
-# (medians of repeated runs, and the first run apart), on generated files of codes: each of its
+# The converter as users meet it, whole process, side by side in rounds of one run of each per
+# size (medians of the rounds, and the first run apart), on generated files of codes: each of its
 # forms (the outline, --tree, --json, --html) against `cat FILE > out` and `cat` of the finished
 # drawing (what writing its bytes alone costs), `tree --fromfile` on the same codes with "/" for
 # "-", and the converter as it was before (a Release build of the git revision BEFORE, main by
@@ -43,7 +43,7 @@ for n in "${sizes[@]}"; do
     out=$data/out-$n-$((i / 2))
     args+=(--prepare "rm -f $out" -n "${commands[i]}" "${commands[i + 1]} > $out")
   done
-  hyperfine --style basic --runs "$(runs_for "$n")" --export-json "$data/time-$n.json" "${args[@]}"
+  in_rounds "$data/time-$n.json" "$(runs_for "$n")" "${args[@]}"
   for ((i = 0; i < ${#commands[@]}; i += 2)); do
     out=$data/out-$n-$((i / 2))
     # shellcheck disable=SC2086
