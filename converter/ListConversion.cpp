@@ -108,8 +108,8 @@ private:
     if (batch.kept.size() == kCodesAtOnce || batch.text.size() >= kKeptBytes) AddKept(true);
   }
 
-  // Adds the batch being filled, once the one before is added: on a thread of its own where
-  // aside, and where no thread is to be had, or else, on this one.
+  // Adds the batch being filled once the one before is added: aside, on a thread of its own
+  // while the next batch is read; else, or where no thread is to be had, on this one.
   void AddKept(bool aside) {
     WaitForAdding();
     Batch& batch = batches_[filling_];

@@ -485,9 +485,9 @@ std::string_view ListTree::SegmentAt(std::size_t k) const {
 }
 
 std::size_t ListTree::PartOf(std::size_t k) const {
+  // Parts without segments begin where the next does: the last that begins at or before k holds it.
   return static_cast<std::size_t>(std::upper_bound(partStarts_.begin(), partStarts_.end(), k) - partStarts_.begin()) - 1;
 }
-
 
 void ListTree::MakeNew(std::span<const Code> codes, std::uint32_t first, std::size_t part) {
   // In code order, each new path's node, after those of the parts before; its parent is linked
@@ -645,8 +645,8 @@ std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, 
 }
 
 // Doubles the table until it is at most three quarters full with the nodes to come, and places
-// every node again by its hash, which the slot keeps: a table holds fewer than 2^29 slots, so
-// the hash's low bits place it in any size.
+// every node again by its hash, which the slot keeps: a table holds fewer than 2^32 slots, so the
+// hash's 32 bits place it in any size.
 void ListTree::Table::Reserve(std::size_t more) {
   std::size_t size = std::max<std::size_t>(64, slots.size());
   while ((used + more) * 4 > size * 3) size *= 2;
