@@ -546,28 +546,19 @@ std::uint32_t ListTree::LikelyNode(std::uint32_t hash) const {
 
 void ListTree::InParallel(std::size_t parts, const std::function<void(std::size_t part)>& work) const {
   if (parts == 1) return work(0);
-  // Each thread works in this thread's locale, which splitting, folding and collation read.
-  const locale_t locale = uselocale(nullptr);
+  // Each worker takes the next part left; with fewer threads to be had, each takes more.
+  detail::WorkerPool pool(parts);
   std::vector<std::exception_ptr> failures(parts);
-  std::vector<std::thread> threads;
-  threads.reserve(parts - 1);
-  const auto doPart = [&](std::size_t part) {
-    uselocale(locale);
-    try {
-      work(part);
-    } catch (...) {
-      failures[part] = std::current_exception();
+  std::atomic<std::size_t> next = 0;
+  pool.Run([&](std::size_t) {
+    for (std::size_t part; (part = next++) < parts;) {
+      try {
+        work(part);
+      } catch (...) {
+        failures[part] = std::current_exception();
+      }
     }
-  };
-  for (std::size_t part = 1; part < parts; ++part) {
-    try {
-      threads.emplace_back(doPart, part);
-    } catch (...) {
-      doPart(part);  // no thread to be had: this one does the part
-    }
-  }
-  doPart(0);
-  for (std::thread& thread : threads) thread.join();
+  });
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
 }

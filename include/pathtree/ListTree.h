@@ -164,9 +164,8 @@ private:
   void Sort(ChildIndex& index) const;
   static constexpr std::uint32_t kSortedApartFrom = 1u << 16;  // nodes
   static constexpr std::size_t kMostSorters = 8;
-  // Does work(part) for each part from 0, the first part on this thread and each other on a
-  // thread of its own, all in this thread's locale; passes on the failure of the first part
-  // that failed.
+  // Does work(part) for each part from 0 on threads started for it, this one among them, all in
+  // this thread's locale; passes on the failure of the first part that failed.
   void InParallel(std::size_t parts, const std::function<void(std::size_t part)>& work) const;
 
   // AddAll's codes, split, and their paths' hashes, made apart from the tree; then what is found
