@@ -89,10 +89,7 @@ void ListTree::Clear() noexcept {
   count_ = 0;
   texts_.Clear();
   labels_.clear();
-  for (Table& table : tables_) {
-    std::fill(table.slots.begin(), table.slots.end(), Slot{kNone, 0});
-    table.used = 0;
-  }
+  for (Table& table : tables_) table.Empty();
   lastPath_.clear();
   openPaths_.clear();
 }
@@ -396,19 +393,9 @@ void ListTree::AddInSteps(std::span<const Code> codes, std::size_t parts,
 }
 
 void ListTree::ForgetFrom(std::uint32_t first) noexcept {
-  // Merging, every node stands in its table; none of them moved, and each slot keeps its hash.
-  for (Table& table : tables_) {
-    std::fill(table.slots.begin(), table.slots.end(), Slot{kNone, 0});
-    table.used = 0;
-  }
-  for (std::uint32_t node = 0; node < first; ++node) {
-    Table& table = tables_[TableOf(At(node).hash)];
-    const std::size_t mask = table.slots.size() - 1;
-    std::size_t at = At(node).hash & mask;
-    while (table.slots[at].node != kNone) at = (at + 1) & mask;
-    table.slots[at] = Slot{node, At(node).hash};
-    ++table.used;
-  }
+  // Merging, every node stands in its table, which keeps its slots however few are left.
+  for (Table& table : tables_) table.Empty();
+  for (std::uint32_t node = 0; node < first; ++node) tables_[TableOf(At(node).hash)].Place(Slot{node, At(node).hash});
 }
 
 std::size_t ListTree::FindPlaces(std::uint32_t first, std::size_t part, std::size_t begin, std::size_t end) {
@@ -644,13 +631,22 @@ void ListTree::Table::Reserve(std::size_t more) {
   if (size == slots.size()) return;
   std::vector<Slot> old(size, Slot{kNone, 0});
   old.swap(slots);
+  used = 0;
+  for (const Slot& slot : old)
+    if (slot.node != kNone) Place(slot);
+}
+
+void ListTree::Table::Place(Slot slot) noexcept {
   const std::size_t mask = slots.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.node == kNone) continue;
-    std::size_t at = slot.hash & mask;
-    while (slots[at].node != kNone) at = (at + 1) & mask;
-    slots[at] = slot;
-  }
+  std::size_t at = slot.hash & mask;
+  while (slots[at].node != kNone) at = (at + 1) & mask;
+  slots[at] = slot;
+  ++used;
+}
+
+void ListTree::Table::Empty() noexcept {
+  std::fill(slots.begin(), slots.end(), Slot{kNone, 0});
+  used = 0;
 }
 
 std::uint32_t ListTree::Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin, std::uint32_t hash) {

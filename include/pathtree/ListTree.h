@@ -251,6 +251,8 @@ private:
     std::size_t used = 0;
     // Makes the table large enough for this many more nodes, so that it does not grow meanwhile.
     void Reserve(std::size_t more);
+    void Place(Slot slot) noexcept;  // in the first empty slot from its hash's; there must be one
+    void Empty() noexcept;
   };
   static constexpr unsigned kTableBits = 3;
   static constexpr std::size_t kTables = std::size_t{1} << kTableBits;
