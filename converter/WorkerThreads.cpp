@@ -8,11 +8,16 @@ WorkerThreads::WorkerThreads(std::size_t count, const std::function<void()>& wor
   threads_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     try {
-      threads_.emplace_back(work);
+      threads_.emplace_back([this, work] {
+        go_.wait(false);
+        work();
+      });
     } catch (...) {
-      return;  // no thread to be had, for want of threads or of memory
+      break;  // no thread to be had, for want of threads or of memory
     }
   }
+  go_ = true;
+  go_.notify_all();
 }
 
 WorkerThreads::~WorkerThreads() { Join(); }

@@ -1,6 +1,7 @@
 #pragma once
 // A few threads that run the same work side by side, as many as the system gives.
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <thread>
@@ -23,6 +24,7 @@ public:
   void Join();  // Waits for every thread to end.
 
 private:
+  std::atomic<bool> go_{false};
   std::vector<std::thread> threads_;
 };
 
