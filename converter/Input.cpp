@@ -139,30 +139,86 @@ std::vector<InputFiles::Part> InputFiles::ReadAll(std::string& text, const ReadP
 
 namespace {
 
-constexpr std::size_t kSearchBytes = std::size_t{1} << 20;
+// A look at the file reads this much at first, and twice as much again while the line it looks
+// for runs past what it has read.
+constexpr std::size_t kLookBytes = 4096;
+// A cut past a share's end is looked for this far past the next share's end.
+constexpr std::size_t kSearchPastShare = std::size_t{1} << 20;
 
-// The first start of a line from at on, within a window of kSearchBytes of the file, whose root
-// differs from the root of the line before. The window is read into buffer, which serves again
-// for the next window.
-std::optional<std::size_t> SplitAfter(int fd, std::size_t at, std::size_t size, std::string& buffer) {
-  buffer.resize(std::min(kSearchBytes, size - at));
-  const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(at));
-  if (got <= 0) return std::nullopt;
-  const std::string_view window(buffer.data(), static_cast<std::size_t>(got));
-  // From the first whole line on, each line against the one before it.
-  std::size_t end = window.find('\n');
-  std::string_view previous;
-  bool first = true;
-  while (end != std::string_view::npos && end + 1 < window.size()) {
-    const std::size_t start = end + 1;
-    end = window.find('\n', start);
-    if (end == std::string_view::npos) break;  // a line cut off by the window's end
-    const std::string_view root = RootBytesOf(window.substr(start, end - start));
-    if (!first && root != previous) return at + start;
-    previous = root;
-    first = false;
+// A line found by a look into the file: where it begins and its root bytes; at the file's end,
+// where no line begins, the end and no root.
+struct LookedLine {
+  std::size_t start;
+  std::optional<std::string> root;
+};
+
+// Looks at single lines of a file of codes, anywhere in it, each by a read or a few: a search
+// for where the roots change reads a few dozen small windows of a file however long its groups.
+class LineLooker {
+public:
+  LineLooker(int fd, std::size_t size) : fd_(fd), size_(size) {}
+
+  // The first line that begins past the line holding the byte at from; none where the file
+  // cannot be read or the lines there are longer than kMaxLineBytes.
+  std::optional<LookedLine> After(std::size_t from) {
+    for (std::size_t want = kLookBytes; from < size_; want *= 2) {
+      if (want > 2 * kMaxLineBytes) return std::nullopt;
+      const std::size_t count = std::min(want, size_ - from);
+      buffer_.resize(count);
+      const ssize_t got = ::pread(fd_, buffer_.data(), count, static_cast<off_t>(from));
+      if (got <= 0) return std::nullopt;
+      const std::string_view window(buffer_.data(), static_cast<std::size_t>(got));
+      const std::size_t lf = window.find('\n');
+      if (lf == std::string_view::npos) {
+        if (from + window.size() == size_) break;  // the last line, with no end
+        continue;
+      }
+      const std::size_t start = from + lf + 1;
+      if (start == size_) break;
+      const std::string_view root = RootBytesOf(window.substr(lf + 1));
+      // A root that runs to the window's end may go on past it, unless the file ends there.
+      if (lf + 1 + root.size() < window.size() || from + window.size() == size_) return LookedLine{start, std::string(root)};
+    }
+    return LookedLine{size_, std::nullopt};
   }
-  return std::nullopt;
+
+private:
+  int fd_;
+  std::size_t size_;
+  std::string buffer_;
+};
+
+// The start of a line from the line after the one holding the byte at from on, and before limit,
+// whose root bytes differ from those of the line before it, where the first line's root runs on
+// unbroken up to it. Looks ever further ahead, in steps that double, for a line of another root,
+// then halves the stretch between the two until they are lines next to each other: where each
+// root's lines stand together, the line found is where the first line's group ends.
+std::optional<std::size_t> SplitAfter(LineLooker& looker, std::size_t from, std::size_t limit) {
+  std::optional<LookedLine> low = looker.After(from);
+  if (!low || !low->root || low->start >= limit) return std::nullopt;
+  const std::string root = *low->root;
+  std::optional<LookedLine> high;
+  for (std::size_t step = kLookBytes;; step *= 2) {
+    const std::size_t at = std::min(limit, low->start + step);
+    std::optional<LookedLine> ahead = looker.After(at);
+    if (!ahead) return std::nullopt;
+    if (ahead->root != root) {
+      high = std::move(ahead);
+      break;
+    }
+    low = std::move(ahead);
+    if (at == limit) return std::nullopt;
+  }
+  for (;;) {
+    std::optional<LookedLine> middle = looker.After(low->start + (high->start - low->start) / 2);
+    if (middle && middle->start >= high->start) middle = looker.After(low->start);
+    if (!middle) return std::nullopt;
+    if (middle->start >= high->start) break;
+    if (middle->root == root) low = std::move(middle);
+    else high = std::move(middle);
+  }
+  if (!high->root || high->start >= limit) return std::nullopt;
+  return high->start;
 }
 
 }  // namespace
@@ -184,18 +240,15 @@ std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::si
   std::vector<std::size_t> splits;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return splits;
-  constexpr std::size_t kStepBytes = kSearchBytes / 2;  // windows overlap by half, as long lines may stand between two
-  std::string window;
+  LineLooker looker(fd, size);
   for (std::size_t part = 1; part < parts; ++part) {
-    // A root that runs past a window is searched past, up to the next share's end.
+    // A root that runs past a share's end is searched past, up to the next share's end and a
+    // little further.
     const std::size_t shareEnd = part + 1 < parts ? size / parts * (part + 1) : size;
-    for (std::size_t from = std::max(size / parts * part, splits.empty() ? 0 : splits.back()); from < shareEnd;
-         from += kStepBytes) {
-      const std::optional<std::size_t> split = SplitAfter(fd, from, size, window);
-      if (!split) continue;
-      if (splits.empty() || *split > splits.back()) splits.push_back(*split);
-      break;
-    }
+    const std::size_t from = std::max(size / parts * part, splits.empty() ? 0 : splits.back());
+    if (from >= shareEnd) continue;
+    const std::size_t limit = std::min(size, shareEnd + kSearchPastShare);
+    if (const std::optional<std::size_t> split = SplitAfter(looker, from, limit)) splits.push_back(*split);
   }
   ::close(fd);
   return splits;

@@ -186,9 +186,11 @@ std::string_view RootBytesOf(std::string_view line);
 
 // Where a regular file of codes of this size may be cut into up to parts parts of about equal
 // size, so that they mostly share no root: the starts of the later parts, in order, each the
-// start of the first line past its share's end whose root (its bytes up to the first separator,
-// blank or quote) differs from the root of the line before, searched up to the end of the next
-// share. Fewer where no root begins there; none where the file cannot be read.
+// start of a line past its share's end whose root (its bytes up to the first separator, blank
+// or quote) differs from the root of the line before, searched up to a megabyte past the end of
+// the next share; where each root's lines stand together, the first such line. The search
+// reads a few small windows of the file, not the lines in between. Fewer where no root begins
+// there; none where the file cannot be read.
 std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::size_t size, std::size_t parts);
 
 // The parts such a file is converted in, each with its share of the conversion's memory budget:

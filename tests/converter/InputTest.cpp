@@ -219,6 +219,34 @@ TEST_F(InputFilesTest, CutsALargeFileIntoPartsAtTheFirstNewRootPastEachShare) {
   EXPECT_EQ(FindSplitsBetweenRoots((dir_ / "missing").string(), 1000, 8), std::vector<std::size_t>{});
 }
 
+TEST_F(InputFilesTest, FindsWhereRootsChangeWithoutReadingEveryLine) {
+  // Roots that differ only past the first few kilobytes of their lines are told apart.
+  const std::string longRoot(6000, 'a');
+  std::string longRoots;
+  while (longRoots.size() < 130000) longRoots += longRoot + "-1\n";
+  const std::size_t longerRoot = longRoots.size();
+  while (longRoots.size() < 200000) longRoots += longRoot + "b-1\n";
+  EXPECT_EQ(FindSplitsBetweenRoots(File("long", longRoots), longRoots.size(), 2), std::vector<std::size_t>{longerRoot});
+
+  // A root's last line without an end, however long, is no other root.
+  std::string unended;
+  while (unended.size() < 100000) unended += "a-1\n";
+  unended += "a-" + std::string(50000, '2');
+  EXPECT_EQ(FindSplitsBetweenRoots(File("unended", unended), unended.size(), 2), std::vector<std::size_t>{});
+
+  // Where a root comes back, the cut found is still between lines of two roots.
+  std::string comesBack;
+  while (comesBack.size() < 120000) comesBack += "a-1\n";
+  comesBack += "b-1\n";
+  while (comesBack.size() < 150000) comesBack += "a-2\n";
+  while (comesBack.size() < 200000) comesBack += "c-1\n";
+  const std::vector<std::size_t> splits = FindSplitsBetweenRoots(File("back", comesBack), comesBack.size(), 2);
+  ASSERT_EQ(splits.size(), 1u);
+  const std::size_t before = comesBack.rfind('\n', splits[0] - 2) + 1;
+  EXPECT_NE(RootBytesOf(std::string_view(comesBack).substr(splits[0], 1)),
+            RootBytesOf(std::string_view(comesBack).substr(before, 1)));
+}
+
 TEST_F(InputFilesTest, ReadsOutlineTextWholeWithNoLineRunningIntoTheNextFile) {
   const std::string a = File("a", "A\r\n\tB");           // last line without an end
   const std::string b = File("b", "C\rD\r");             // ends in a lone CR
