@@ -167,7 +167,8 @@ private:
   // share of the memory budget, where it can be cut between roots: where no root of one part
   // comes back in another, the outline of the whole is the parts' outlines one after another.
   // Gives false, having written nothing, where the file is to be converted as one: it is small,
-  // or not a file, or parts share a root, or a part ran out of its share (the whole may not).
+  // or not a file, or parts share a root, or a part ran out of its share or met a line longer
+  // than a part holds (the whole may not).
   bool ConvertInParts() {
     const std::optional<std::size_t> fileSize = SizeOfSingleFile(options_.files);
     if (!fileSize || *fileSize < partsRule_.fromBytes) return false;
@@ -178,12 +179,12 @@ private:
 
     std::vector<std::unique_ptr<OutlineWriter>> writers;
     for (std::size_t i = 0; i < ranges.size(); ++i)
-      writers.push_back(std::make_unique<OutlineWriter>(kConversionMemoryBudget / ranges.size() - kReadingBudget,
+      writers.push_back(std::make_unique<OutlineWriter>(kConversionMemoryBudget / ranges.size() - kPartReadingBudget,
                                                         LineEndOf()));
     std::vector<BuiltPart> built(ranges.size());
     BuildParts(path, size, ranges, writers, built);
     // What an earlier part found comes first in the input; a part that ran out of its share of
-    // the budget leaves the whole to be converted as one.
+    // the budget or met a longer line than it holds leaves the whole to be converted as one.
     std::size_t linesBefore = 0;
     for (const BuiltPart& part : built) {
       if (part.error) {
@@ -191,12 +192,12 @@ private:
           std::rethrow_exception(part.error);
         } catch (const std::bad_alloc&) {
           return false;
+        } catch (const InputOverBudget&) {
+          return false;
         } catch (const RefusedSegment& refused) {
           throw refused.After(linesBefore);
         } catch (const UndecodableCode& undecodable) {
           throw undecodable.After(linesBefore);
-        } catch (const InputOverBudget& over) {
-          throw InputOverBudget(over.File(), over.Line() + linesBefore, over.what());
         }
       }
       linesBefore += part.lines;
@@ -229,6 +230,7 @@ private:
       for (std::size_t part = next++; part < ranges.size(); part = next++) {
         try {
           InputFiles input(path, ranges[part]);
+          input.HoldLinesUpTo(kPartLineBytes);
           if (CrMayStandInASegment()) input.HandOnLinesWithCrAlone();
           std::size_t last = 0;
           built[part].lines = AddCodes(input, *writers[part], [&](std::size_t done, std::size_t) {

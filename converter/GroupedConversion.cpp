@@ -203,11 +203,13 @@ ListRefusal RootComesBack(const std::string& place, std::string_view root, const
 // The reading of the list, or of a part of its one file, into builders.
 class GroupedRun {
 public:
-  // A part is read as if it were the file, its lines numbered on from linesBefore.
+  // A part is read as if it were the file, its lines numbered on from linesBefore, and holding
+  // lines of up to maxLineBytes.
   GroupedRun(const Options& options, GroupSink& output, std::optional<ByteRange> part = std::nullopt,
-             std::size_t budget = kConversionMemoryBudget - kReadingBudget, std::size_t linesBefore = 0)
+             std::size_t budget = kConversionMemoryBudget - kReadingBudget, std::size_t linesBefore = 0,
+             std::size_t maxLineBytes = kMaxLineBytes)
       : options_(options), output_(output), part_(part), budget_(budget), linesBefore_(linesBefore),
-        lineEnd_(options.form == OutputForm::OutlineCrLf ? LineEnd::CrLf : LineEnd::Lf) {
+        maxLineBytes_(maxLineBytes), lineEnd_(options.form == OutputForm::OutlineCrLf ? LineEnd::CrLf : LineEnd::Lf) {
     if (options.form == OutputForm::Json || options.form == OutputForm::Html) utf8_.emplace();
   }
 
@@ -224,6 +226,7 @@ public:
   std::size_t Read(const ReadProgress& progress) {
     InputFiles input =
         part_ ? InputFiles(options_.files[0], *part_, linesBefore_) : InputFiles(InputsOf(options_));
+    input.HoldLinesUpTo(maxLineBytes_);
     // In a code page of longer characters, a CR after a lead byte is that character's second byte.
     if (codePage_.CharacterRule() != CodePage::Rule::SingleBytes) input.HandOnLinesWithCrAlone();
     return input.ForEachLine(
@@ -329,6 +332,7 @@ private:
   const std::optional<ByteRange> part_;  // of the one file, where only a part is read
   const std::size_t budget_;             // of each builder
   const std::size_t linesBefore_;        // of the file, before the part
+  const std::size_t maxLineBytes_;
   GroupBegins groupBegins_;
   const LineEnd lineEnd_;
   std::unique_ptr<OutlineWriter> writer_;  // of the group being read
@@ -354,9 +358,10 @@ bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgr
   const std::size_t size = *fileSize;
   const std::vector<ByteRange> ranges = PartsBetweenRoots(options.files[0], size, ThreadsFor(kMostParts));
   if (ranges.size() < 2) return false;
-  const std::size_t budget = kConversionMemoryBudget / ranges.size() - kReadingBudget;
+  const std::size_t budget = kConversionMemoryBudget / ranges.size() - kPartReadingBudget;
   std::vector<std::unique_ptr<GroupedRun>> runs;
-  for (const ByteRange& range : ranges) runs.push_back(std::make_unique<GroupedRun>(options, output, range, budget));
+  for (const ByteRange& range : ranges)
+    runs.push_back(std::make_unique<GroupedRun>(options, output, range, budget, 0, kPartLineBytes));
   // Each part read whole is marked; the first is read where progress is shown, the others by
   // whichever thread is free, the calling one too once the first is read.
   std::vector<char> read(ranges.size(), 0);

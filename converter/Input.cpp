@@ -59,6 +59,10 @@ InputFiles::InputFiles(std::vector<std::string> paths) : paths_(std::move(paths)
 InputFiles::InputFiles(std::string path, ByteRange range, std::size_t linesBefore)
     : paths_{std::move(path)}, range_(range), linesBefore_(linesBefore) {}
 
+InputOverBudget InputFiles::TooLong(const std::string& name, std::size_t line) const {
+  return InputOverBudget(name, line, "line longer than " + std::to_string(maxLineBytes_ >> 20) + " MiB");
+}
+
 std::size_t InputFiles::TotalSize() const {
   if (range_) return range_->end - range_->begin;
   std::size_t total = 0;
@@ -257,7 +261,7 @@ std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::si
 std::vector<ByteRange> PartsBetweenRoots(const std::string& path, std::size_t size, std::size_t mostParts) {
   // A part's share of the budget, besides its reading, is to hold about four times its bytes.
   const std::size_t room = kConversionMemoryBudget - std::min(kConversionMemoryBudget / 2, 4 * size);
-  const std::size_t fitting = std::max<std::size_t>(2, room / (kReadingBudget + (std::size_t{1} << 20)));
+  const std::size_t fitting = std::max<std::size_t>(2, room / (kPartReadingBudget + (std::size_t{1} << 20)));
   std::vector<ByteRange> ranges;
   std::size_t begin = 0;
   const std::size_t parts = std::max<std::size_t>(2, std::min(fitting, mostParts));

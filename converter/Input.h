@@ -39,13 +39,22 @@ private:
   std::size_t line_;
 };
 
-// The longest line of codes that the reading holds, and what InputOverBudget says past it.
+// The longest line of codes that the reading holds; past it InputOverBudget says "line longer
+// than 16 MiB".
 inline constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
-inline constexpr const char* kLineTooLong = "line longer than 16 MiB";
-// The most memory that reading codes takes at once, to be set aside from the conversion's
-// budget: a chunk, the line being cut (with the spare room of its growth), and a line split on
-// its own to check its segments (each segment its bytes and an 8-byte end).
-inline constexpr std::size_t kReadingBudget = (std::size_t{1} << 17) + 2 * kMaxLineBytes + 9 * kMaxLineBytes;
+// The most memory that reading codes with lines of up to maxLineBytes takes at once, to be set
+// aside from the conversion's budget: a chunk, the line being cut (with the spare room of its
+// growth), and a line split on its own to check its segments (each segment its bytes and an
+// 8-byte end).
+constexpr std::size_t ReadingBudget(std::size_t maxLineBytes) {
+  return (std::size_t{1} << 17) + 2 * maxLineBytes + 9 * maxLineBytes;
+}
+inline constexpr std::size_t kReadingBudget = ReadingBudget(kMaxLineBytes);
+// A part of a large file, read side by side with the others, holds lines of up to this, so that
+// the reading set aside for each part is small and as many parts as cores fit the budget; a
+// longer line leaves the file to be read as one, up to kMaxLineBytes.
+inline constexpr std::size_t kPartLineBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kPartReadingBudget = ReadingBudget(kPartLineBytes);
 
 // The name a file has in messages: standard input is "(standard input)", any other its path.
 std::string DisplayName(const std::string& path);
@@ -70,6 +79,8 @@ public:
   // Hands on alone every line that holds a CR, not only those that hold a quote: in a code page
   // of longer characters a CR can be the second byte of a character, and so stand in a segment.
   void HandOnLinesWithCrAlone() noexcept { crAlone_ = true; }
+  // Holds lines of up to bytes (at most kMaxLineBytes) instead of kMaxLineBytes.
+  void HoldLinesUpTo(std::size_t bytes) noexcept { maxLineBytes_ = bytes; }
 
   // Goes through the lines of every file in turn, each with the file's name and its number in
   // the file from 1. A line ends at LF or CR LF, and a last line without an end is a line too.
@@ -77,8 +88,7 @@ public:
   // as they stand (text ends with the end of its last line, number is that of its first line),
   // which cuts them itself and gives back how many lines they held; every other line goes to
   // line(text, file, number) on its own; gives the number of lines of all files. A line longer
-  // than kMaxLineBytes raises InputOverBudget kLineTooLong. Templates, so that the
-  // calls are inlined.
+  // than the reading holds raises InputOverBudget. Templates, so that the calls are inlined.
   template <class RunFn, class LineFn>
   std::size_t ForEachLine(RunFn&& run, LineFn&& line, const ReadProgress& progress) {
     std::size_t done = 0;
@@ -87,9 +97,9 @@ public:
     for (const std::string& path : paths_) {
       const std::string name = DisplayName(path);
       std::size_t number = linesBefore_;
-      const auto tooLong = [&] { return InputOverBudget(name, number + 1, kLineTooLong); };
+      const auto tooLong = [&] { return TooLong(name, number + 1); };
       auto emit = [&](std::string_view text) {
-        if (text.size() > kMaxLineBytes) throw tooLong();
+        if (text.size() > maxLineBytes_) throw tooLong();
         line(text, name, ++number);
       };
       CodeLineCutter cutter;
@@ -106,7 +116,7 @@ public:
           chunk.remove_prefix(whole.size());
         }
         cutter.Feed(chunk, emit);
-        if (cutter.PendingBytes() > kMaxLineBytes) throw tooLong();
+        if (cutter.PendingBytes() > maxLineBytes_) throw tooLong();
         return true;
       });
       cutter.Finish(emit);
@@ -118,7 +128,7 @@ public:
   // Goes through the records of every file in turn, each given alone to record(text, file,
   // number) with the file's name and its number in the file from 1: lines as ForEachLine cuts
   // them, or, with nul, records ended by NUL (NulRecordCutter). Gives the number of records of
-  // all files; a record longer than kMaxLineBytes raises InputOverBudget kLineTooLong.
+  // all files; a record longer than the reading holds raises InputOverBudget.
   template <class RecordFn>
   std::size_t ForEachRecord(bool nul, RecordFn&& record, const ReadProgress& progress) {
     return nul ? CutRecords<NulRecordCutter>(record, progress) : CutRecords<CodeLineCutter>(record, progress);
@@ -146,13 +156,13 @@ private:
       const std::string name = DisplayName(path);
       std::size_t number = linesBefore_;
       const auto emit = [&](std::string_view text) {
-        if (text.size() > kMaxLineBytes) throw InputOverBudget(name, number + 1, kLineTooLong);
+        if (text.size() > maxLineBytes_) throw TooLong(name, number + 1);
         record(text, name, ++number);
       };
       Cutter cutter;
       ReadFile(path, done, total, progress, [&](std::string_view chunk) {
         cutter.Feed(chunk, emit);
-        if (cutter.PendingBytes() > kMaxLineBytes) throw InputOverBudget(name, number + 1, kLineTooLong);
+        if (cutter.PendingBytes() > maxLineBytes_) throw TooLong(name, number + 1);
         return true;
       });
       cutter.Finish(emit);
@@ -169,11 +179,13 @@ private:
   void ReadFile(const std::string& path, std::size_t& done, std::size_t total, const ReadProgress& progress,
                 const ChunkFn& chunk);
   std::size_t TotalSize() const;
+  InputOverBudget TooLong(const std::string& name, std::size_t line) const;
 
   std::vector<std::string> paths_;
   std::optional<ByteRange> range_;  // of the one file, where only a part is read
   std::size_t linesBefore_ = 0;     // of the file, before the part
   bool crAlone_ = false;
+  std::size_t maxLineBytes_ = kMaxLineBytes;
 };
 
 // The size of the input where it is one regular file, named (not standard input): only such a
@@ -194,8 +206,9 @@ std::string_view RootBytesOf(std::string_view line);
 std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::size_t size, std::size_t parts);
 
 // The parts such a file is converted in, each with its share of the conversion's memory budget:
-// up to mostParts, and as many as the budget has room for with each part's reading set aside,
-// cut as FindSplitsBetweenRoots cuts; one, the whole file, where it cannot be cut.
+// up to mostParts, and as many as the budget has room for with each part's reading
+// (kPartReadingBudget) set aside, cut as FindSplitsBetweenRoots cuts; one, the whole file, where
+// it cannot be cut.
 std::vector<ByteRange> PartsBetweenRoots(const std::string& path, std::size_t size, std::size_t mostParts);
 
 }  // namespace pathtree::converter

@@ -155,8 +155,8 @@ TEST_P(GroupedAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
   }
 }
 
-// Lists large enough to be merged in two parts: roots that stand apart, and a root or a branch
-// of the first half that comes back in the second.
+// Lists large enough to be merged in two parts: roots that stand apart, a root or a branch of
+// the first half that comes back in the second, and a line longer than a part holds.
 TEST(GroupedAgainstTree, MergesALargeFileInPartsOnlyWhereThePartsShareNoRoot) {
   std::string apart;
   for (int root = 0; root < 5000; ++root)
@@ -167,6 +167,7 @@ TEST(GroupedAgainstTree, MergesALargeFileInPartsOnlyWhereThePartsShareNoRoot) {
       {"a root comes back", apart + "R1-y\n"},
       {"a branch comes back", apart + "r4999-5-y\n"},
       {"a segment no outline line carries", apart + "r4999-\" y\"\n"},
+      {"a line longer than a part holds", apart + "r4999-" + std::string(std::size_t{3} << 19, 'y') + "\n"},
   };
   for (const auto& [name, list] : lists) {
     const ListFile file(list);

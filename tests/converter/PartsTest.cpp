@@ -1,7 +1,7 @@
 // Files of codes cut into many parts, built and written side by side, against the same files
 // converted as one: every form, every join between parts, a root that comes back in a later
-// part, a refusal in a later part named by its line in the whole file, and a closed pipe that
-// stops every thread.
+// part, a refusal in a later part named by its line in the whole file, a line longer than a part
+// holds, and a closed pipe that stops every thread.
 #include "converter/Converter.h"
 
 #include "tests/converter/ScratchFile.h"
@@ -206,6 +206,36 @@ TEST_F(PartsTest, ARefusalInALaterPartNamesItsLineInTheWholeFile) {
       arguments.push_back(path);
       EXPECT_TRUE(Same(Convert(arguments, {0, 8}), expected)) << c.named;
       EXPECT_TRUE(Same(Convert(arguments, kAsOne), expected)) << c.named;
+    }
+  }
+}
+
+TEST_F(PartsTest, ALineLongerThanAPartHoldsMakesTheFileOneConversion) {
+  // A part holds lines of up to a mebibyte, the file as one up to 16: a longer line in a later
+  // part is converted, or refused by its line in the whole file, as if the file were never cut.
+  std::vector<std::string> lines;
+  const std::string codes = CodesOfRoots(8, 40000);
+  for (std::size_t at = 0, end; (end = codes.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(codes.substr(at, end - at));
+  struct Case {
+    std::size_t bytes;    // of the long line's last segment
+    std::string refusal;  // after the place, where the line is refused
+  };
+  const std::vector<Case> cases = {{(std::size_t{3} << 20) / 2, ""}, {std::size_t{17} << 20, "line longer than 16 MiB"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> longer = lines;
+    longer[30000] = "root6-" + std::string(c.bytes, 'y');
+    std::string text;
+    for (const std::string& line : longer) text += line + "\n";
+    const std::string path = File("long", text);
+    for (const std::vector<std::string>& form : {std::vector<std::string>{}, {"--tree"}}) {
+      std::vector<std::string> arguments = form;
+      arguments.push_back(path);
+      const Result whole = Convert(arguments, kAsOne);
+      const Result expected = c.refusal.empty() ? Result{0, whole.out, ""}
+                                                : Result{2, "", "pathtree-outline: " + path + ":30001: " + c.refusal + "\n"};
+      EXPECT_TRUE(Same(whole, expected)) << c.bytes << ", " << testing::PrintToString(form);
+      EXPECT_TRUE(Same(Convert(arguments, {0, 8}), whole)) << c.bytes << ", " << testing::PrintToString(form);
     }
   }
 }
