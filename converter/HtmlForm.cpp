@@ -42,7 +42,7 @@ void EscapeHtml(char c, std::string& out) {
 void AppendHtmlEscaped(std::string_view text, std::string& out) { AppendEscaped(text, out, kHtmlPlain, EscapeHtml); }
 
 HtmlForm::HtmlForm(ByteSink& out, std::string_view title, bool report, const FormPart& part)
-    : out_(out), report_(report), ends_(part.ends), endDepth_(part.endDepth), started_(part.afterNodes),
+    : out_(out), line_(out_.Text()), report_(report), ends_(part.ends), endDepth_(part.endDepth), started_(part.afterNodes),
       open_(part.afterNodes ? part.startDepth : 0), summary_(part.before) {
   // A name that does not decode is shown with each byte that does not as U+FFFD.
   if (!utf8_.Append(title, converted_)) {
@@ -72,15 +72,29 @@ void HtmlForm::CloseTo(std::size_t depth) {
 void HtmlForm::Begin() {
   if (started_) return;
   started_ = true;
-  out_.Write(std::string("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") + title_ +
-             "</title>\n<style>\n" + std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>" + title_ +
-             "</h1>\n<ul>\n");
+  line_.append("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>")
+      .append(title_)
+      .append("</title>\n<style>\n")
+      .append(kStyle)
+      .append("</style>\n</head>\n<body>\n<h1>")
+      .append(title_)
+      .append("</h1>\n<ul>\n");
 }
 
 void HtmlForm::Node(const NodeLine& node) {
   Begin();
   summary_.Count(node);
-  line_.clear();
+  out_.Begin();
+  try {
+    AppendNode(node);
+  } catch (...) {
+    out_.Drop();
+    throw;
+  }
+  out_.Done();
+}
+
+void HtmlForm::AppendNode(const NodeLine& node) {
   CloseTo(node.depth);
   if (node.hasChildren) {
     line_.append("<li><details><summary>");
@@ -92,20 +106,19 @@ void HtmlForm::Node(const NodeLine& node) {
     AppendName(node);
     line_.append("</li>\n");
   }
-  out_.Write(line_);
 }
 
 void HtmlForm::End() {
   // A part that shows no node and does not end the page writes nothing.
   if (!ends_ && !started_) return;
   Begin();
-  line_.clear();
   CloseTo(ends_ ? 0 : endDepth_);
-  if (!ends_) return out_.Write(line_);
-  line_.append("</ul>\n");
-  if (report_) line_.append("<p class=\"summary\">" + summary_.Text() + "</p>\n");
-  line_.append("</body>\n</html>\n");
-  out_.Write(line_);
+  if (ends_) {
+    line_.append("</ul>\n");
+    if (report_) line_.append("<p class=\"summary\">" + summary_.Text() + "</p>\n");
+    line_.append("</body>\n</html>\n");
+  }
+  out_.Flush();
 }
 
 }  // namespace pathtree::converter

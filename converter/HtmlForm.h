@@ -24,12 +24,14 @@ public:
   TreeSummary Summary() const override { return summary_; }
 
 private:
-  void Begin();  // Writes the page's head and opens its list, once.
+  void Begin();  // Appends the page's head and opens its list, once.
   void AppendText(std::string_view text, std::uint64_t node);
   void AppendName(const NodeLine& node);  // its text, then its label where it has one
+  void AppendNode(const NodeLine& node);
   void CloseTo(std::size_t depth);
 
-  ByteSink& out_;
+  GatheredText out_;
+  std::string& line_;  // out_'s text
   Utf8Text utf8_;
   std::string title_;
   bool report_;
@@ -37,7 +39,6 @@ private:
   std::size_t endDepth_;  // the branches below it are closed at the end of a part
   bool started_;  // whether the page's head has been written
   std::size_t open_ = 0;  // branches open on the current path
-  std::string line_;
   std::string converted_;
   TreeSummary summary_;
 };

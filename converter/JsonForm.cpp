@@ -38,7 +38,7 @@ void AppendJsonString(std::string_view text, std::string& out) {
 }
 
 JsonForm::JsonForm(ByteSink& out, const FormPart& part)
-    : out_(out), ends_(part.ends), endDepth_(part.endDepth), started_(part.afterNodes),
+    : out_(out), line_(out_.Text()), ends_(part.ends), endDepth_(part.endDepth), started_(part.afterNodes),
       firstChild_(part.afterNodes ? part.startDepth + 1 : 1, !part.afterNodes) {}
 
 void JsonForm::AppendConverted(std::string_view text, std::uint64_t node) {
@@ -58,7 +58,17 @@ void JsonForm::CloseTo(std::size_t depth) {
 }
 
 void JsonForm::Node(const NodeLine& node) {
-  line_.clear();
+  out_.Begin();
+  try {
+    AppendNode(node);
+  } catch (...) {
+    out_.Drop();
+    throw;
+  }
+  out_.Done();
+}
+
+void JsonForm::AppendNode(const NodeLine& node) {
   if (!started_) line_.push_back('[');
   started_ = true;
   CloseTo(node.depth);
@@ -77,18 +87,16 @@ void JsonForm::Node(const NodeLine& node) {
   } else {
     line_.push_back('}');
   }
-  out_.Write(line_);
 }
 
 void JsonForm::End() {
   if (!started_) {
-    if (ends_) out_.Write("[]\n");
-    return;
+    if (ends_) line_.append("[]\n");
+  } else {
+    CloseTo(ends_ ? 0 : endDepth_);
+    if (ends_) line_.append("\n]\n");
   }
-  line_.clear();
-  CloseTo(ends_ ? 0 : endDepth_);
-  if (ends_) line_.append("\n]\n");
-  out_.Write(line_);
+  out_.Flush();
 }
 
 }  // namespace pathtree::converter

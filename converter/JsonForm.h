@@ -26,10 +26,11 @@ public:
 private:
   void CloseTo(std::size_t depth);
   void AppendConverted(std::string_view text, std::uint64_t node);  // as a JSON string, to line_
+  void AppendNode(const NodeLine& node);
 
-  ByteSink& out_;
+  GatheredText out_;
   Utf8Text utf8_;
-  std::string line_;
+  std::string& line_;  // out_'s text
   std::string converted_;
   bool ends_;
   std::size_t endDepth_;  // the objects below it are closed at the end of a part

@@ -1,6 +1,7 @@
 // The nodes as the forms take them: outline text cut into nodes in pieces of any size, one node
 // held back to know whether it has children, the depth limit; the drawing checked against a plain
-// drawing of the loaded tree on random trees; the escaping of JSON and HTML texts; UTF-8 checks.
+// drawing of the loaded tree on random trees; the escaping of JSON and HTML texts; a text that
+// does not decode; UTF-8 checks.
 #include "converter/HtmlForm.h"
 #include "converter/JsonForm.h"
 #include "converter/NodeFeed.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,6 +159,40 @@ TEST(HtmlForm, NestsBranchesInDetailsAndLeavesInItems) {
             "<li>d</li>\n"
             "</ul>\n"
             "</body>\n</html>\n");
+}
+
+TEST(JsonAndHtmlForms, RaiseAtATextThatDoesNotDecodeWithTheNodesBeforeItWrittenWhole) {
+  // The node's name decodes and its label does not: nothing of it is written, not even the
+  // closing of the branch before it. The nodes before it fill more than a piece of what is
+  // written at once, so that some are gathered still when it raises.
+  struct Case {
+    const char* form;
+    std::function<std::unique_ptr<NodeForm>(ByteSink&)> make;
+    std::string lastWritten;  // how what was written ends
+  };
+  const std::vector<Case> cases = {
+      {"JSON", [](ByteSink& out) { return std::make_unique<JsonForm>(out); }, "    {\"name\": \"b\"}"},
+      {"HTML", [](ByteSink& out) { return std::make_unique<HtmlForm>(out, "t", true); }, "<li>b</li>\n"},
+  };
+  for (const Case& c : cases) {
+    StringSink sink;
+    const std::unique_ptr<NodeForm> form = c.make(sink);
+    NodeFeed feed(*form);
+    feed.Add(0, "a");
+    for (int leaf = 0; leaf < 5000; ++leaf) feed.Add(1, "leaf" + std::to_string(leaf));
+    feed.Add(1, "b");
+    feed.Add(0, "c", "\xff");
+    try {
+      feed.End();
+      ADD_FAILURE() << c.form << " wrote a text that does not decode";
+    } catch (const UndecodableText& error) {
+      EXPECT_EQ(error.Node(), 5002u) << c.form;
+    }
+    EXPECT_GT(sink.text.size(), GatheredText::kPieceBytes) << c.form;
+    EXPECT_TRUE(sink.text.ends_with(c.lastWritten)) << c.form << ": " << sink.text.substr(sink.text.size() - 40);
+    EXPECT_EQ(sink.text.find("\"c\""), std::string::npos) << c.form;
+    EXPECT_EQ(sink.text.find(">c<"), std::string::npos) << c.form;
+  }
 }
 
 TEST(ValidUtf8, RefusesStrayOverlongSurrogateAndTooLargeSequences) {
