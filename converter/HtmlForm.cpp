@@ -42,8 +42,8 @@ void EscapeHtml(char c, std::string& out) {
 void AppendHtmlEscaped(std::string_view text, std::string& out) { AppendEscaped(text, out, kHtmlPlain, EscapeHtml); }
 
 HtmlForm::HtmlForm(ByteSink& out, std::string_view title, bool report, const FormPart& part)
-    : out_(out), line_(out_.Text()), report_(report), ends_(part.ends), endDepth_(part.endDepth), started_(part.afterNodes),
-      open_(part.afterNodes ? part.startDepth : 0), summary_(part.before) {
+    : out_(out), line_(out_.Text()), report_(report), ends_(part.ends), endDepth_(part.endDepth),
+      started_(part.afterNodes), open_(part.afterNodes ? part.startDepth : 0), summary_(part.before) {
   // A name that does not decode is shown with each byte that does not as U+FFFD.
   if (!utf8_.Append(title, converted_)) {
     for (const char c : title) converted_.append(static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : "\uFFFD");

@@ -163,10 +163,10 @@ public:
   LineLooker(int fd, std::size_t size) : fd_(fd), size_(size) {}
 
   // The first line that begins past the line holding the byte at from; none where the file
-  // cannot be read or the lines there are longer than kMaxLineBytes.
+  // cannot be read or the lines there are longer than a part holds, as no part would.
   std::optional<LookedLine> After(std::size_t from) {
     for (std::size_t want = kLookBytes; from < size_; want *= 2) {
-      if (want > 2 * kMaxLineBytes) return std::nullopt;
+      if (want > 2 * kPartLineBytes) return std::nullopt;
       const std::size_t count = std::min(want, size_ - from);
       buffer_.resize(count);
       const ssize_t got = ::pread(fd_, buffer_.data(), count, static_cast<off_t>(from));
@@ -181,7 +181,8 @@ public:
       if (start == size_) break;
       const std::string_view root = RootBytesOf(window.substr(lf + 1));
       // A root that runs to the window's end may go on past it, unless the file ends there.
-      if (lf + 1 + root.size() < window.size() || from + window.size() == size_) return LookedLine{start, std::string(root)};
+      if (lf + 1 + root.size() < window.size() || from + window.size() == size_)
+        return LookedLine{start, std::string(root)};
     }
     return LookedLine{size_, std::nullopt};
   }

@@ -11,9 +11,11 @@ namespace pathtree::converter {
 
 class WorkerThreads {
 public:
-  // Starts up to count threads, each running work(), which must catch what it raises. Where the
-  // system refuses a thread (its limit on threads is reached, or memory runs out), no more are
-  // started: Count() says how many run, which may be none.
+  // Starts up to count threads, each running work(), which must catch what it raises. They begin
+  // it together once all have started: a thread started while the others already work, taking
+  // memory, can take milliseconds to start. Where the system refuses a thread (its limit on
+  // threads is reached, or memory runs out), no more are started: Count() says how many run,
+  // which may be none.
   WorkerThreads(std::size_t count, const std::function<void()>& work);
   // Waits for every thread to end.
   ~WorkerThreads();
