@@ -84,14 +84,7 @@ void HtmlForm::Begin() {
 void HtmlForm::Node(const NodeLine& node) {
   Begin();
   summary_.Count(node);
-  out_.Begin();
-  try {
-    AppendNode(node);
-  } catch (...) {
-    out_.Drop();
-    throw;
-  }
-  out_.Done();
+  out_.AddNode([&] { AppendNode(node); });
 }
 
 void HtmlForm::AppendNode(const NodeLine& node) {

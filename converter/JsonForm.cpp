@@ -58,14 +58,7 @@ void JsonForm::CloseTo(std::size_t depth) {
 }
 
 void JsonForm::Node(const NodeLine& node) {
-  out_.Begin();
-  try {
-    AppendNode(node);
-  } catch (...) {
-    out_.Drop();
-    throw;
-  }
-  out_.Done();
+  out_.AddNode([&] { AppendNode(node); });
 }
 
 void JsonForm::AppendNode(const NodeLine& node) {

@@ -31,25 +31,27 @@ public:
 };
 
 // A form's text, gathered and handed to its sink in pieces of about kPieceBytes: a form makes a
-// node's text at a time, and a write for each would cost more than the node. A node whose text
-// raises while it is made leaves nothing of itself; the nodes before it are written whole.
+// node's text at a time, and a write for each would cost more than the node.
 class GatheredText {
 public:
   static constexpr std::size_t kPieceBytes = std::size_t{1} << 16;
   explicit GatheredText(ByteSink& out) noexcept : out_(out) {}
 
-  // Where a node's text is appended, after Begin.
+  // Where the text is appended.
   std::string& Text() noexcept { return text_; }
-  // A node's text begins.
-  void Begin() noexcept { mark_ = text_.size(); }
-  // The node's text is whole.
-  void Done() {
+  // Calls appendNode(), which appends a node's text to Text(). Where it raises, nothing of the
+  // node is kept: the nodes before it are written whole, and then the error goes on.
+  template <class AppendFn>
+  void AddNode(AppendFn&& appendNode) {
+    const std::size_t before = text_.size();
+    try {
+      appendNode();
+    } catch (...) {
+      text_.resize(before);
+      Flush();
+      throw;
+    }
     if (text_.size() >= kPieceBytes) Flush();
-  }
-  // Its text broke off: what came before it is written, then the caller raises again.
-  void Drop() {
-    text_.resize(mark_);
-    Flush();
   }
   // Writes what is gathered; at the end of the form's text.
   void Flush() {
@@ -60,7 +62,6 @@ public:
 private:
   ByteSink& out_;
   std::string text_;
-  std::size_t mark_ = 0;
 };
 
 // A write that failed; what() is the system's text for the error.
