@@ -179,8 +179,7 @@ private:
 
     std::vector<std::unique_ptr<OutlineWriter>> writers;
     for (std::size_t i = 0; i < ranges.size(); ++i)
-      writers.push_back(std::make_unique<OutlineWriter>(kConversionMemoryBudget / ranges.size() - kPartReadingBudget,
-                                                        LineEndOf()));
+      writers.push_back(std::make_unique<OutlineWriter>(PartBuilderBudget(ranges.size()), LineEndOf()));
     std::vector<BuiltPart> built(ranges.size());
     BuildParts(path, size, ranges, writers, built);
     // What an earlier part found comes first in the input; a part that ran out of its share of

@@ -358,7 +358,7 @@ bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgr
   const std::size_t size = *fileSize;
   const std::vector<ByteRange> ranges = PartsBetweenRoots(options.files[0], size, ThreadsFor(kMostParts));
   if (ranges.size() < 2) return false;
-  const std::size_t budget = kConversionMemoryBudget / ranges.size() - kPartReadingBudget;
+  const std::size_t budget = PartBuilderBudget(ranges.size());
   std::vector<std::unique_ptr<GroupedRun>> runs;
   for (const ByteRange& range : ranges)
     runs.push_back(std::make_unique<GroupedRun>(options, output, range, budget, 0, kPartLineBytes));

@@ -3,6 +3,7 @@
 // than a buffer of path codes at a time.
 
 #include "outline/CodeLines.h"
+#include <pathtree/MemoryBudget.h>
 
 #include <cstddef>
 #include <functional>
@@ -55,6 +56,11 @@ inline constexpr std::size_t kReadingBudget = ReadingBudget(kMaxLineBytes);
 // longer line leaves the file to be read as one, up to kMaxLineBytes.
 inline constexpr std::size_t kPartLineBytes = std::size_t{1} << 20;
 inline constexpr std::size_t kPartReadingBudget = ReadingBudget(kPartLineBytes);
+// What each builder of a file read in so many parts may take: the part's share of the
+// conversion's budget, its reading set aside.
+constexpr std::size_t PartBuilderBudget(std::size_t parts) {
+  return kConversionMemoryBudget / parts - kPartReadingBudget;
+}
 
 // The name a file has in messages: standard input is "(standard input)", any other its path.
 std::string DisplayName(const std::string& path);
