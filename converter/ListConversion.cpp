@@ -241,6 +241,9 @@ private:
     list_->Visit([&](std::uint32_t source, std::size_t level, bool hasChildren) {
       if (progress && id % (1u << 16) == 0) progress(id, count);
       ++id;
+      // -L leaves the deeper nodes out, and a node at its last level shows no children.
+      if (level >= options_.maxDepth) return;
+      hasChildren = hasChildren && level + 1 < options_.maxDepth;
       code.resize(level == 0 ? 0 : ends[level - 1]);
       if (level > 0) code.append(separator.empty() ? "-" : separator);
       if (!SpellSegmentBetween(list_->Segment(source), separator, !hasChildren, codePage_, code))

@@ -845,6 +845,11 @@ class Lists(Scratch):
             (["-d", "/", "-m", "-tL2"], b"a/b/x\nA/c\n", "a\n├── b\n└── c\n\n3 nodes, 1 top-level, depth 2\n"),
             (["-d", "/", "-m", "-J"], b"a/b\nA/c\n",
              '[\n  {"name": "a", "children": [\n    {"name": "b"},\n    {"name": "c"}\n  ]}\n]\n'),
+            (["-m", "-c", "-L1"], b"a-b-c\n", "a\n"),
+            (["-d", "/", "-L1", "-c"], b"a/b/c\n", "a\n"),
+            (["-z", "-d", "/", "-cL2"], b"a/b/c\0a/d\0", "a\0a/b\0a/d\0"),
+            (["-d", "/", "--sorted", "-cL2"], b"a/b/c\nb/x/y\n", "a\na/b\nb\nb/x\n"),
+            (["--labels", "-cL1"], b"a-b\tL\na\tM\n", "a\tM\n"),
         ]
         for args, stdin, expected in cases:
             with self.subTest(args=args, stdin=stdin):
