@@ -3,6 +3,7 @@
 #include <pathtree/ListTree.h>
 
 #include <pathtree/Errors.h>
+#include "outline/VersionOrder.h"
 #include "outline/WorkerPool.h"
 
 #include <algorithm>
@@ -18,34 +19,6 @@
 namespace pathtree {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Compares two texts with every run of digits taken as a number; gives <0, 0 or >0.
-int CompareVersions(std::string_view a, std::string_view b) {
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (IsDigit(a[i]) && IsDigit(b[j])) {
-      while (i < a.size() && a[i] == '0') ++i;
-      while (j < b.size() && b[j] == '0') ++j;
-      std::size_t endA = i;
-      std::size_t endB = j;
-      while (endA < a.size() && IsDigit(a[endA])) ++endA;
-      while (endB < b.size() && IsDigit(b[endB])) ++endB;
-      // Without leading zeros, the longer run is the larger number.
-      if (endA - i != endB - j) return endA - i < endB - j ? -1 : 1;
-      if (const int digits = a.substr(i, endA - i).compare(b.substr(j, endB - j))) return digits;
-      i = endA;
-      j = endB;
-      continue;
-    }
-    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
-    ++i;
-    ++j;
-  }
-  return (i < a.size()) - (j < b.size());
-}
 
 int CompareNames(std::string_view a, std::string_view b) {
   // strcoll reads texts up to a NUL, which no segment of a line holds; a NUL record's segment
@@ -63,7 +36,7 @@ namespace {
 
 // Gives <0, 0 or >0 as a sorts before, with or after b among siblings in this order.
 int CompareSiblings(std::string_view a, std::string_view b, SiblingOrder order) {
-  const int by = order == SiblingOrder::Version ? CompareVersions(a, b) : order == SiblingOrder::Name ? CompareNames(a, b) : 0;
+  const int by = order == SiblingOrder::Version ? detail::CompareVersions(a, b) : order == SiblingOrder::Name ? CompareNames(a, b) : 0;
   return by != 0 ? by : a.compare(b);
 }
 

@@ -31,7 +31,7 @@ class WorkerPool;
 enum class SiblingOrder : unsigned char {
   Input,    // in the order in which their first code came
   Name,     // by the locale's collation (strcoll), as sort(1) and ls(1) order names
-  Version,  // with runs of digits compared as numbers: 1-2 before 1-10, as ls -v
+  Version,  // GNU's version order, that of sort -V and ls -v: 1-2 before 1-10, 1.0~rc1 before 1.0
 };
 
 // How a list is read and built. Sorting implies merging.

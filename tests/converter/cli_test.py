@@ -855,6 +855,34 @@ class Lists(Scratch):
             with self.subTest(args=args, stdin=stdin):
                 self.assertEqual(run(*args, stdin=stdin, env={"LC_ALL": "C.UTF-8"}), (0, expected.encode(), ""))
 
+    def test_sort_by_version_orders_every_sibling_group_of_a_real_list_as_sort_v(self):
+        found = subprocess.run(["find", "/usr/share", "-type", "f"], capture_output=True, timeout=120).stdout.split(b"\n")
+        paths = [p for p in found if p and b"\t" not in p and b"\r" not in p and b"/ " not in p]
+        random.Random(6).shuffle(paths)
+        code, out, err = run("-d", "/", "-s", "--sort=version", "--lf", stdin=b"\n".join(paths) + b"\n",
+                             env={"LC_ALL": "C"})
+        self.assertEqual((code, err), (0, ""))
+        groups = {}  # each node's children, in the order written, by the node's path
+        path = []
+        for line in out.split(b"\n")[:-1]:
+            depth = len(line) - len(line.lstrip(b"\t"))
+            del path[depth:]
+            groups.setdefault(tuple(path), []).append(line[depth:])
+            path.append(line[depth:])
+        groups = [names for names in groups.values() if len(names) > 1]
+        self.assertGreater(len(groups), 100)
+        # sort -V orders each group, numbered, its ties broken by the bytes as the converter breaks them.
+        keyed = [b"%d\t%s\n" % (number, name) for number, names in enumerate(groups) for name in names]
+        random.Random(7).shuffle(keyed)
+        by_sort = subprocess.run(["sort", "-t", "\t", "-k1,1n", "-k2,2V"], input=b"".join(keyed), capture_output=True,
+                                 env=dict(os.environ, LC_ALL="C"), timeout=120, check=True).stdout
+        expected = [[] for _ in groups]
+        for line in by_sort.split(b"\n")[:-1]:
+            number, _, name = line.partition(b"\t")
+            expected[int(number)].append(name)
+        differing = [(names, sorted_names) for names, sorted_names in zip(groups, expected) if names != sorted_names]
+        self.assertEqual(differing[:3], [], f"{len(differing)} of {len(groups)} sibling groups differ from sort -V")
+
     def test_names_an_outline_cannot_carry_are_shown_by_the_other_forms(self):
         paths = b"/a/ lead\n/a/b\n"
         self.assertEqual(run("-d", "/", "--tree", "--noreport", stdin=paths), (0, "a\n├──  lead\n└── b\n".encode(), ""))

@@ -103,6 +103,23 @@ TEST(ListTree, BuildsTheTreeTheOptionsAskFor) {
   for (const ListCase& c : kListCases) EXPECT_EQ(TreeOf(c.codes, c.options), c.tree) << c.what;
 }
 
+// Pairs in the order of GNU sort -V (LC_ALL=C), each first before second: a suffix weighs only
+// where the names without it are equal, a tilde sorts before the end, letters before other
+// bytes, leading zeros are no part of a number, and the names that begin with dots come first.
+TEST(SortsBefore, VersionOrderIsThatOfSortV) {
+  const LocaleScope locale("C");
+  const std::pair<const char*, const char*> kPairs[] = {
+      {"9a", "9.1"}, {"a~", "a"}, {"x.tar.gz", "x-1.tar.gz"}, {"1a2", "1_2"}, {"gpgrt.m4", "gpg-error.m4"},
+      {".", ".."}, {"..", ".d3"}, {".d3", ".d20"}, {".d20", "a"}, {"1.0~rc1", "1.0"},
+      {"hello-8.txt", "hello-8.2.txt"}, {"1.0.5_src.tar.gz", "1.0_src.tar.gz"}, {"foo7a.7z", "foo07.7z"},
+      {"az", "a%"}, {"01", "1"}, {"3.0.5", "3.0/"}, {"~", "1~"}, {"a", "a.b"}, {"1-2", "1-10"}, {"a1b", "a01c"},
+  };
+  for (const auto& [first, second] : kPairs) {
+    EXPECT_TRUE(SortsBefore(first, second, SiblingOrder::Version)) << first << " before " << second;
+    EXPECT_FALSE(SortsBefore(second, first, SiblingOrder::Version)) << second << " not before " << first;
+  }
+}
+
 // A node's first children are found along its sibling chain, the later ones in a table: a code
 // that names an early child in another letter case, through an empty segment or after the switch
 // joins it, and a code that is a prefix of the one before leaves its branch as it was.

@@ -1,8 +1,10 @@
 #include "tests/support/Reference.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <cwchar>
 #include <cwctype>
 
@@ -278,32 +280,71 @@ struct ListNode {
   std::vector<int> children;
 };
 
-// Digits and other characters in runs, each digit run compared as a number.
-int CompareVersionRuns(const std::string& a, const std::string& b) {
+// GNU's version order as its manual tells it: "", ".", ".." and hidden names first; the names
+// compared without their suffixes, then whole; each as alternating runs of non-digits (compared
+// byte by byte with letters first, a tilde before everything, the end before all but a tilde)
+// and digits (compared as numbers).
+int VersionWeight(const std::string& run, std::size_t at) {
+  if (at >= run.size()) return 0;
+  const unsigned char c = static_cast<unsigned char>(run[at]);
+  if (c == '~') return -1;
+  if (std::isalpha(c) && c < 128) return c;
+  return c + 256;
+}
+
+int CompareVersionStrings(const std::string& a, const std::string& b) {
   const auto runs = [](const std::string& text) {
-    std::vector<std::string> out;
+    std::vector<std::string> out;  // non-digits, digits, non-digits, ... each possibly empty
+    std::string current;
+    bool digits = false;
     for (const char c : text) {
-      const bool digit = c >= '0' && c <= '9';
-      if (out.empty() || digit != (out.back()[0] >= '0' && out.back()[0] <= '9') || !digit) out.emplace_back();
-      out.back() += c;
+      if ((c >= '0' && c <= '9') != digits) {
+        out.push_back(current);
+        current.clear();
+        digits = !digits;
+      }
+      current += c;
     }
+    out.push_back(current);
     return out;
   };
-  const std::vector<std::string> x = runs(a);
-  const std::vector<std::string> y = runs(b);
-  for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
-    const bool digits = x[i][0] >= '0' && x[i][0] <= '9' && y[i][0] >= '0' && y[i][0] <= '9';
-    if (digits) {
+  std::vector<std::string> x = runs(a);
+  std::vector<std::string> y = runs(b);
+  while (x.size() < y.size()) x.emplace_back();
+  while (y.size() < x.size()) y.emplace_back();
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (i % 2 == 0) {
+      for (std::size_t at = 0; at < std::max(x[i].size(), y[i].size()); ++at)
+        if (VersionWeight(x[i], at) != VersionWeight(y[i], at)) return VersionWeight(x[i], at) - VersionWeight(y[i], at);
+    } else {
       const std::string p = x[i].substr(std::min(x[i].find_first_not_of('0'), x[i].size()));
       const std::string q = y[i].substr(std::min(y[i].find_first_not_of('0'), y[i].size()));
       if (p.size() != q.size()) return p.size() < q.size() ? -1 : 1;
       if (p != q) return p < q ? -1 : 1;
-    } else if (x[i] != y[i]) {
-      // Runs of other characters are single characters here.
-      return static_cast<unsigned char>(x[i][0]) < static_cast<unsigned char>(y[i][0]) ? -1 : 1;
     }
   }
-  return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
+  return 0;
+}
+
+std::string WithoutSuffix(const std::string& name) {
+  static const std::regex suffix("(\\.[A-Za-z~][A-Za-z0-9~]*)*$");
+  for (std::size_t from = 0; from <= name.size(); ++from) {
+    std::smatch found;
+    const std::string rest = name.substr(from);
+    if (!std::regex_search(rest, found, suffix)) continue;
+    const std::size_t start = from + static_cast<std::size_t>(found.position(0));
+    // The suffix may not be the whole of a name.
+    if (start == 0 && !name.empty()) continue;
+    return name.substr(0, start);
+  }
+  return name;
+}
+
+int CompareVersionRuns(const std::string& a, const std::string& b) {
+  const auto rank = [](const std::string& s) { return s.empty() ? 0 : s == "." ? 1 : s == ".." ? 2 : s[0] == '.' ? 3 : 4; };
+  if (rank(a) != rank(b) || rank(a) < 3) return rank(a) - rank(b);
+  if (const int stems = CompareVersionStrings(WithoutSuffix(a), WithoutSuffix(b))) return stems;
+  return CompareVersionStrings(a, b);
 }
 
 bool Before(const std::string& a, const std::string& b, char order) {

@@ -87,7 +87,7 @@ std::vector<std::string> SplitAt(std::string_view code, std::string_view separat
 
 // How a list is read, for List below: the separator (empty: Split), whether every branch is
 // merged, whether segments compare byte for byte, and the sibling order: 'i' input, 'n' name
-// (strcoll), 'v' version (runs of digits as numbers); sorting merges.
+// (strcoll), 'v' version (GNU's, as sort -V); sorting merges.
 struct ListReading {
   std::string separator;
   bool merge = false;

@@ -1,0 +1,17 @@
+#pragma once
+// The order of sort -V and ls -v: GNU's version comparison as the coreutils manual documents it
+// ("Version sort ordering"), so that --sort=version lists siblings as those tools list them.
+
+#include <string_view>
+
+namespace pathtree::detail {
+
+// Gives <0, 0 or >0 as a sorts before, with or after b in version order: "" first, then ".",
+// then "..", then names that begin with a dot, then the rest; a file name's suffix (a run of
+// dot, letter or tilde, then letters, digits and tildes, to the end) weighs only where the
+// names without it are equal; within that, runs of digits compare as numbers (leading zeros
+// ignored), and between them ASCII letters sort before other bytes, a tilde before anything,
+// even the end. Names that differ only in leading zeros compare equal.
+int CompareVersions(std::string_view a, std::string_view b);
+
+}  // namespace pathtree::detail
