@@ -4,6 +4,7 @@
 #include "converter/HtmlForm.h"
 #include "converter/Input.h"
 #include "converter/JsonForm.h"
+#include "converter/Hints.h"
 #include "converter/ListConversion.h"
 #include "converter/Options.h"
 #include "converter/Output.h"
@@ -346,15 +347,19 @@ private:
     tree.SetMaxMemory(kConversionMemoryBudget - text.capacity());
     {
       TStringStream stream(std::move(text));
+      const std::string_view outline = stream.ReadToEnd();
       // Every line before the failing one became exactly one node.
       try {
-        LoadOutline(tree, stream.ReadToEnd(), options_.indent);
+        LoadOutline(tree, outline, options_.indent);
       } catch (const ETreeViewError& error) {
         throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": Invalid level (" + std::to_string(error.Level()) +
-                                    ") for item \"" + Printable(error.Item(), codePage_) + "\"",
+                                    ") for item \"" + Printable(error.Item(), codePage_) + "\"" +
+                                    IndentHint(outline, tree.Count() + 1, options_.indent),
                                 kExitBadInput);
       } catch (const EIndentationError& error) {
-        throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": " + error.Message(), kExitBadInput);
+        throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": " + error.Message() +
+                                    IndentHint(outline, tree.Count() + 1, options_.indent),
+                                kExitBadInput);
       } catch (const EOutOfResources&) {
         throw std::bad_alloc();
       }

@@ -5,6 +5,7 @@
 #include <pathtree/SegmentText.h>
 #include <pathtree/TextCompare.h>
 #include "converter/GroupStarts.h"
+#include "converter/Hints.h"
 #include "converter/NodeFeed.h"
 #include "converter/OutlineLines.h"
 #include "converter/PartTexts.h"
@@ -283,7 +284,7 @@ private:
       if (!IsOutline(options_.form) || !options_.sorted) throw FallBack();
       if (!refusal_)
         refusal_ = file + ":" + std::to_string(number) + ": segment \"" + Printable(segments_[i], codePage_) +
-                   "\" cannot stand in an outline line";
+                   "\" cannot stand in an outline line" + std::string(kFormsThatCarryIt);
       return;
     }
   }

@@ -5,6 +5,7 @@
 #include <pathtree/SegmentText.h>
 #include <pathtree/TextCompare.h>
 #include "converter/GroupedConversion.h"
+#include "converter/Hints.h"
 #include "converter/Utf8Text.h"
 #include "converter/WorkerThreads.h"
 
@@ -200,10 +201,11 @@ private:
       check();
     }
     if (fits) return;
-    // Some node does not: the first of them in tree order is refused.
+    // Some node does not: the first of them in tree order is refused, naming the forms that do.
+    const std::string where = "an outline line" + std::string(kFormsThatCarryIt);
     list_->Visit([&](std::uint32_t node, std::size_t, bool) {
-      if (!FitsOutlineLine(list_->Segment(node))) Refuse(node, "segment", list_->Segment(node), "an outline line");
-      if (!FitsOutline(node)) Refuse(node, "label", list_->Label(node), "an outline line");
+      if (!FitsOutlineLine(list_->Segment(node))) Refuse(node, "segment", list_->Segment(node), where);
+      if (!FitsOutline(node)) Refuse(node, "label", list_->Label(node), where);
     });
   }
 

@@ -61,10 +61,14 @@ namespace {
 // What an option takes after it.
 enum class Argument { None, Required, Optional };
 
-// The options read so far, and whether an output form is among them.
+// The options read so far, whether an output form is among them, and whether two are.
 struct Reading {
   Options options;
   bool formGiven = false;
+  bool formsConflict = false;
+  // --help or --version was read: as in GNU getopt programs, it acts where it stands, so the
+  // words after it are not read and no conflict between options counts.
+  bool ended = false;
 };
 
 using Apply = void (*)(Reading& reading, const std::string& value);
@@ -77,7 +81,7 @@ struct KnownOption {
 };
 
 void SetForm(Reading& reading, OutputForm form) {
-  if (reading.formGiven && form != reading.options.form) throw UsageError("only one output form at a time");
+  if (reading.formGiven && form != reading.options.form) reading.formsConflict = true;
   reading.options.form = form;
   reading.formGiven = true;
 }
@@ -118,7 +122,9 @@ std::string SeparatorOf(const std::string& value, const char* option) {
 }
 
 // Options that make no sense together, each named in the message.
-void CheckConflicts(const Options& options) {
+void CheckConflicts(const Reading& reading) {
+  if (reading.formsConflict) throw UsageError("only one output form at a time");
+  const Options& options = reading.options;
   if (options.fromOutline && options.nullRecords) throw UsageError("--null and --from-outline conflict");
   if (options.indentGiven && !options.fromOutline) throw UsageError("--indent needs --from-outline");
   if (options.list.reverse && options.list.order == SiblingOrder::Input)
@@ -145,8 +151,8 @@ const KnownOption kOptions[] = {
      }},
     {0, "from-outline", Argument::None, [](Reading& r, const std::string&) { r.options.fromOutline = true; }},
     {0, "check", Argument::None, [](Reading& r, const std::string&) { r.options.check = true; }},
-    {'h', "help", Argument::None, [](Reading& r, const std::string&) { r.options.help = true; }},
-    {'V', "version", Argument::None, [](Reading& r, const std::string&) { r.options.version = true; }},
+    {'h', "help", Argument::None, [](Reading& r, const std::string&) { r.options.help = r.ended = true; }},
+    {'V', "version", Argument::None, [](Reading& r, const std::string&) { r.options.version = r.ended = true; }},
     // Reading a list.
     {'d', "separator", Argument::Required,
      [](Reading& r, const std::string& v) { r.options.list.separator = SeparatorOf(v, "--separator"); }},
@@ -184,16 +190,17 @@ class ArgumentReader {
 public:
   explicit ArgumentReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
 
-  Options Read() {
+  // The options and files, and whether --help or --version ended the reading.
+  Reading Read() {
     bool optionsEnded = false;
-    for (; next_ < arguments_.size();) {
+    while (next_ < arguments_.size() && !reading_.ended) {
       const std::string& argument = arguments_[next_++];
       if (optionsEnded || argument == "-" || !argument.starts_with('-')) reading_.options.files.push_back(argument);
       else if (argument == "--") optionsEnded = true;
       else if (argument.starts_with("--")) ReadLong(argument);
       else ReadShorts(argument);
     }
-    return std::move(reading_.options);
+    return std::move(reading_);
   }
 
 private:
@@ -213,7 +220,7 @@ private:
   // A word of short options: each a letter, the first that takes an argument taking the rest
   // of the word, or the next word where the rest is empty.
   void ReadShorts(const std::string& argument) {
-    for (std::size_t at = 1; at < argument.size(); ++at) {
+    for (std::size_t at = 1; at < argument.size() && !reading_.ended; ++at) {
       const KnownOption* known = FindShort(argument[at]);
       if (!known) throw UsageError("unknown option '-" + std::string(1, argument[at]) + "'");
       if (known->argument != Argument::Required) {
@@ -238,9 +245,9 @@ private:
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
-  Options options = ArgumentReader(arguments).Read();
-  CheckConflicts(options);
-  return options;
+  Reading reading = ArgumentReader(arguments).Read();
+  if (!reading.ended) CheckConflicts(reading);
+  return std::move(reading.options);
 }
 
 }  // namespace pathtree::converter

@@ -68,7 +68,9 @@ public:
 // together (-tL2), an option's argument in the same word or the next (-L2, -L 2, --max-depth=2,
 // --max-depth 2), an optional one only after "=" (--color=never). "--" ends the options and "-"
 // is a file. Raises UsageError for an unknown option, a missing or bad argument, two output
-// forms, or options that conflict.
+// forms, or options that conflict. --help and --version end the reading where they stand, as
+// in GNU programs: the first of them is the one set, the words after it are not read, and no
+// conflict counts, but a bad option before it is still an error.
 Options ParseOptions(const std::vector<std::string>& arguments);
 
 // The one-line synopsis, and the full text that --help prints.

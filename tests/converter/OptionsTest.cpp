@@ -58,7 +58,9 @@ TEST(ParseOptions, ReadsShortOptionsAloneAndTogetherAndArgumentsInEveryForm) {
     EXPECT_EQ(options.maxDepth, c.maxDepth) << c.arguments[0];
     EXPECT_EQ(options.output, c.output) << c.arguments[0];
   }
-  EXPECT_TRUE(ParseOptions({"-hV"}).help && ParseOptions({"-hV"}).version);
+  // The first of --help and --version ends the reading, as in GNU programs.
+  EXPECT_TRUE(ParseOptions({"-hV"}).help && !ParseOptions({"-hV"}).version);
+  EXPECT_TRUE(ParseOptions({"-Vh"}).version && !ParseOptions({"-Vh"}).help);
   EXPECT_TRUE(ParseOptions({"--noreport"}).noReport);
 }
 

@@ -30,6 +30,8 @@ WINDOW_OUTLINE = b"".join(line.encode() + b"\r\n" for line in [
     "1", "\t1", "\t2", "\t\t1", "\t\t2", "\t\t\t1", "\t\t\t2", "\t\t\t3", "\t3", "\t\t1", "\t\t2",
     "\t\t\t1", "\t\t\t2", "2", "3", "\t1", "\t2"])
 WINDOW_OUTLINE_LF = WINDOW_OUTLINE.replace(b"\r\n", b"\n")
+# What a list's refusal of a name that no outline line carries suggests.
+OTHER_FORMS = " (--tree, --json, --html or --codes can carry it)"
 
 
 def run(*args, stdin=b"", env=None, **kw):
@@ -331,6 +333,31 @@ class Errors(Scratch):
                          r"There is NO WARRANTY, to the extent permitted by law\.\n$")
         self.assertEqual(run("-h"), run("--help"))
         self.assertEqual(run("-V"), run("--version"))
+
+    def test_help_and_version_act_where_they_stand_as_in_gnu_programs(self):
+        # As ls --help --bogus: the first of them ends the reading and the words after it are
+        # not read; a bad word before it is still an error, and options that conflict are not.
+        help_text, version_text = run("--help")[1], run("--version")[1]
+        usage = "Usage: pathtree-outline [OPTION]... [FILE]...\nTry 'pathtree-outline --help' for more information.\n"
+        cases = [
+            (["--help", "--tree", "--json"], 0, help_text, ""),
+            (["--tree", "--json", "--help"], 0, help_text, ""),
+            (["--help", "--bogus"], 0, help_text, ""),
+            (["-z", "--from-outline", "--version"], 0, version_text, ""),
+            (["--version", "--sort=size"], 0, version_text, ""),
+            (["--help", "-L"], 0, help_text, ""),
+            (["-hV"], 0, help_text, ""),
+            (["-Vh"], 0, version_text, ""),
+            (["--version", "--help"], 0, version_text, ""),
+            (["--bogus", "--help"], 2, b"", f"pathtree-outline: unknown option '--bogus'\n{usage}"),
+            (["--sort=size", "--version"], 2, b"", f"pathtree-outline: --sort takes name or version, not 'size'\n{usage}"),
+            (["-L", "--help"], 2, b"",
+             f"pathtree-outline: invalid depth '--help': a whole number from 1 is needed\n{usage}"),
+            (["--", "--help"], 2, b"", "pathtree-outline: --help: No such file or directory\n"),
+        ]
+        for args, status, out, err in cases:
+            with self.subTest(args=args):
+                self.assertEqual(run(*args), (status, out, err))
 
 
 class ClosedPipe(Scratch):
@@ -888,9 +915,9 @@ class Lists(Scratch):
         self.assertEqual(run("-d", "/", "--tree", "--noreport", stdin=paths), (0, "a\n├──  lead\n└── b\n".encode(), ""))
         self.assertEqual(run("-d", "/", "--codes", stdin=paths), (0, b"a\na/ lead\na/b\n", ""))
         path = self.file("paths", paths)
-        self.assertFails(run("-d", "/", path), 1, f'pathtree-outline: {path}:1: segment " lead" cannot stand in an outline line\n')
+        self.assertFails(run("-d", "/", path), 1, f'pathtree-outline: {path}:1: segment " lead" cannot stand in an outline line{OTHER_FORMS}\n')
         self.assertFails(run("-z", "-d", "/", "--lf", stdin=b"a/b\0a/c\rd\0"), 1,
-                         'pathtree-outline: (standard input):2: segment "c\\rd" cannot stand in an outline line\n')
+                         f'pathtree-outline: (standard input):2: segment "c\\rd" cannot stand in an outline line{OTHER_FORMS}\n')
 
     def test_a_large_list_refuses_the_first_name_in_tree_order_that_an_outline_cannot_carry(self):
         # More nodes than one share of the check on several threads; a late line makes a root
@@ -899,11 +926,11 @@ class Lists(Scratch):
         lines[190000] = "q/ late"
         path = self.file("paths", "".join(line + "\n" for line in lines).encode())
         self.assertFails(run("-d", "/", "-m", path), 1,
-                         f'pathtree-outline: {path}:190001: segment " late" cannot stand in an outline line\n')
+                         f'pathtree-outline: {path}:190001: segment " late" cannot stand in an outline line{OTHER_FORMS}\n')
         lines[10] = "p/10/ early"
         path = self.file("paths", "".join(line + "\n" for line in lines).encode())
         self.assertFails(run("-d", "/", "-m", path), 1,
-                         f'pathtree-outline: {path}:11: segment " early" cannot stand in an outline line\n')
+                         f'pathtree-outline: {path}:11: segment " early" cannot stand in an outline line{OTHER_FORMS}\n')
 
     def test_a_file_that_cannot_be_read_after_a_large_list_ends_the_run_with_its_error(self):
         # The list's codes are still being added while the next file is opened.
@@ -1014,10 +1041,29 @@ class Lists(Scratch):
         outline = self.file("plan.outline", b"A\n  B\n    C\n  D\n")
         self.assertEqual(run("--from-outline", "--indent=2", "--lf", outline), (0, b"A\n\tB\n\t\tC\n\tD\n", ""))
         self.assertFails(run("--from-outline", "--lf", outline), 1,
-                         f'pathtree-outline: {outline}:2: Invalid level (2) for item "B"\n')
+                         f'pathtree-outline: {outline}:2: Invalid level (2) for item "B" (indented by blanks? try --indent=2)\n')
         odd = self.file("odd.outline", b"A\n  B\n   C\n")
         self.assertFails(run("--from-outline", "--indent", "2", odd), 1,
                          f"pathtree-outline: {odd}:3: Indentation of 3 blanks is not a multiple of 2\n")
+
+    def test_a_level_error_in_an_outline_indented_by_blanks_suggests_the_indent_they_share(self):
+        hint = " (indented by blanks? try --indent={})"
+        cases = [
+            # options, outline, the message after "(standard input):"
+            ([], b"A\n    B\n        C\n", '2: Invalid level (4) for item "B"' + hint.format(4)),
+            (["--indent=2"], b"A\n    B\n", '2: Invalid level (2) for item "B"' + hint.format(4)),
+            (["--indent=4"], b"A\n  B\n", "2: Indentation of 2 blanks is not a multiple of 4" + hint.format(2)),
+            (["--indent=4"], b"A\n      B\n  C\n", "2: Indentation of 6 blanks is not a multiple of 4" + hint.format(2)),
+            # the blanks already make a level each, or the failing line is indented by tabs, or
+            # the blanks share no width above one: nothing to suggest
+            (["--indent=2"], b"A\n  B\n      C\n", '3: Invalid level (3) for item "C"'),
+            (["--indent=2"], b"A\n  B\n\t\t\tC\n", '3: Invalid level (3) for item "C"'),
+            (["--indent=2"], b"A\n  B\n \t\tC\n", '3: Indentation of 1 blanks is not a multiple of 2'),
+            ([], b"A\n   B\n  C\n", '2: Invalid level (3) for item "B"'),
+        ]
+        for args, text, message in cases:
+            with self.subTest(args=args, text=text):
+                self.assertFails(run("--from-outline", *args, stdin=text), 1, f"pathtree-outline: (standard input):{message}\n")
 
     def test_bad_or_conflicting_list_options_are_usage_errors(self):
         usage = "Usage: pathtree-outline [OPTION]... [FILE]...\nTry 'pathtree-outline --help' for more information.\n"

@@ -30,7 +30,8 @@ CASES = [
     (["--merge", "--tree"], b'a-" x"\na-y\n', 0, "a\n├──  x\n└── y\n\n3 nodes, 1 top-level, depth 2\n".encode(), ""),
     (["--sorted", "--tree"], b'a-1\nb-" x"\n', 0,
      "a\n└── 1\nb\n└──  x\n\n4 nodes, 2 top-level, depth 2\n".encode(), ""),
-    (["--sorted"], b'a-1\nb-" x"\nb-2\n', 1, b"", '{}:2: segment " x" cannot stand in an outline line'),
+    (["--sorted"], b'a-1\nb-" x"\nb-2\n', 1, b"", '{}:2: segment " x" cannot stand in an outline line'
+     ' (--tree, --json, --html or --codes can carry it)'),
     # text that does not decode, in a form written in UTF-8
     (["--merge", "--json"], b"a-1\nb-\xff\n", 1, b"", '{}:2: node "\\xFF" is not valid text in the locale\'s encoding (UTF-8)'),
 ]
