@@ -9,8 +9,10 @@ OUTPUT_DIR/fish/pathtree-outline.fish.
 An option line of --help reads as GNU programs write it: a few blanks, the option's forms
 separated by commas ("-o, --output=FILE", "--color[=WHEN]", "-L N"), two or more blanks, its
 description, which may go on in lines indented further. An argument named FILE is a file name;
-one written as "a|b|c", or named WHEN (always, never or auto, as GNU tools take it), is one of
-those words; any other (such as N) is free text with nothing to offer.
+one written as "a|b|c", or named WHEN (always, never or auto, as GNU tools take it), or whose
+description names its words after its name and a colon ("sorted by WORD: name or version"), is
+one of those words; any other (such as N) is free text with nothing to offer. An optional
+argument is given only after "=", so a word after the option on its own is a file.
 """
 
 import dataclasses
@@ -28,6 +30,7 @@ LONG_FORM = re.compile(r"^--([A-Za-z0-9][\w-]*)(?:\[=(\S+)\]|=(\S+)| (\S+))?$")
 SHORT_FORM = re.compile(r"^-([A-Za-z0-9])(?: ?(\S+))?$")
 FILE_ARGUMENTS = {"FILE", "PATH"}
 WHEN_CHOICES = ["always", "never", "auto"]
+CHOICE_WORD = r"[a-z][\w-]*"
 
 
 @dataclasses.dataclass
@@ -42,7 +45,11 @@ class Option:
         """The words the argument can be, or None when it is not a choice of words."""
         if "|" in self.argument:
             return self.argument.split("|")
-        return WHEN_CHOICES if self.argument == "WHEN" else None
+        if self.argument == "WHEN":
+            return WHEN_CHOICES
+        named = re.search(rf"\b{re.escape(self.argument)}: ({CHOICE_WORD}(?:(?:, | or ){CHOICE_WORD})*)",
+                          self.description) if self.argument else None
+        return re.split(r", | or ", named[1]) if named else None
 
     def takes_file(self):
         return self.argument in FILE_ARGUMENTS
@@ -239,7 +246,8 @@ def fish_line(option):
         parts += ["-r", "-F"]
     elif choices := option.choices():
         parts += ["-x" if not option.optional else "-f", "-a", fish_quoted(" ".join(choices))]
-    elif option.argument:
+    elif option.argument and not option.optional:
+        # An optional argument comes after "=" only: a word after the option is a file.
         parts += ["-x"]
     parts += ["-d", fish_quoted(option.description)]
     return " ".join(parts)

@@ -95,10 +95,24 @@ class BuiltCompletions(unittest.TestCase):
                                 self.folder)
         self.assertEqual(sorted({word.rstrip("=") for word in offered}), self.options)
 
+    def test_every_shell_offers_the_words_of_sort_and_files_after_labels(self):
+        open(os.path.join(self.folder, "codes.txt"), "w").close()
+        bash = os.path.join(COMPLETIONS, "bash", NAME)
+        self.assertEqual(bash_complete(bash, ["--sort", "=", ""], self.folder), (["name", "version"], set()))
+        self.assertEqual(bash_complete(bash, ["--labels", ""], self.folder), (["codes.txt"], {"-o filenames"}))
+        zsh = os.path.join(COMPLETIONS, "zsh")
+        self.assertEqual(zsh_complete(zsh, f"{NAME} --sort=", self.folder), ["name", "version"])
+        self.assertEqual(zsh_complete(zsh, f"{NAME} --labels c", self.folder), ["codes.txt"])
+        fish = os.path.join(COMPLETIONS, "fish", NAME + ".fish")
+        self.assertEqual(fish_complete(fish, f"{NAME} --sort=", self.folder, self.folder),
+                         ["--sort=name", "--sort=version"])
+        self.assertEqual(fish_complete(fish, f"{NAME} --labels ", self.folder, self.folder), ["codes.txt"])
+
 
 # A help text with an option of every kind: a flag, a short and a long form, a file, a free
-# text, an optional choice only after "=", a choice written out, a short option alone, and a
-# description that goes on in the next line.
+# text, an optional choice only after "=", a choice written out, a choice named in the
+# description, an optional free text, a short option alone, and a description that goes on in
+# the next line.
 FIXTURE_HELP = """\
 Usage: pathtree-outline [OPTION]... [FILE]...
 Turn path codes such as 1-2-2-1 into a tree; a FILE of - is standard input.
@@ -110,6 +124,9 @@ Turn path codes such as 1-2-2-1 into a tree; a FILE of - is standard input.
       --color[=WHEN]    tell branches from leaves by colour, always, never
                           or auto (the default)
       --form=json|html  the form of the page
+      --order=WORD      siblings in order by WORD: name, size or version (1-2
+                          before 1-10)
+      --labels[=SEP]    a label after SEP on each line
   -q                    say nothing
 """
 
@@ -129,7 +146,7 @@ class FromEveryKindOfOption(Scratch):
 
     def test_bash(self):
         every_option = sorted(["--lf", "-t", "--tree", "-o", "--output=", "-L", "--max-depth=", "--color",
-                               "--color=", "--form=", "-q"])
+                               "--color=", "--form=", "--order=", "--labels", "--labels=", "-q"])
         cases = [
             # words after the program's name, the last one completed: candidates, compopt options
             (["-"], every_option, set()),
@@ -144,6 +161,10 @@ class FromEveryKindOfOption(Scratch):
             (["--color", "="], ["always", "auto", "never"], set()),
             (["--color", "p"], ["plan.outline"], {"-o filenames"}),  # its argument comes after "=" only
             (["--form", "=", "h"], ["html"], set()),
+            (["--order", "=", ""], ["name", "size", "version"], set()),
+            (["--order", "v"], ["version"], set()),
+            (["--labels", "p"], ["plan.outline"], {"-o filenames"}),  # its argument comes after "=" only
+            (["--labels", "=", ""], [], set()),
             (["-L", ""], [], set()),
             (["-tL", ""], [], set()),
             (["-L2", "p"], ["plan.outline"], {"-o filenames"}),
@@ -162,6 +183,8 @@ class FromEveryKindOfOption(Scratch):
             (f"{NAME} --output=p", ["plan.outline"]),
             (f"{NAME} --color=", ["always", "auto", "never"]),
             (f"{NAME} --form=", ["html", "json"]),
+            (f"{NAME} --order=", ["name", "size", "version"]),
+            (f"{NAME} --labels p", ["plan.outline"]),
             (f"{NAME} -L ", []),
         ]
         for line, candidates in cases:
@@ -175,6 +198,9 @@ class FromEveryKindOfOption(Scratch):
             (f"{NAME} --output=p", ["--output=plan.outline"]),
             (f"{NAME} --color=", ["--color=always", "--color=auto", "--color=never"]),
             (f"{NAME} --form=", ["--form=html", "--form=json"]),
+            (f"{NAME} --order=", ["--order=name", "--order=size", "--order=version"]),
+            (f"{NAME} --order ", ["name", "size", "version"]),
+            (f"{NAME} --labels ", self.files),
             (f"{NAME} --max-depth ", []),
             (f"{NAME} -q", ["-qL", "-qo", "-qt"]),  # -q is whole: what may follow it in one word
         ]
