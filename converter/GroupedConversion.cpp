@@ -104,8 +104,8 @@ private:
 };
 
 // Gives a group's text, as its writer gives it, to take piece by piece, and gives its first
-// line: the root of the group.
-std::string TakeGroupText(OutlineWriter& writer, const std::function<void(std::string_view)>& take) {
+// line: the root of the group, which may be empty; none where the text is.
+std::optional<std::string> TakeGroupText(OutlineWriter& writer, const std::function<void(std::string_view)>& take) {
   std::string root;
   bool rootRead = false;
   writer.FinishInPieces([&](std::string_view piece) {
@@ -116,6 +116,7 @@ std::string TakeGroupText(OutlineWriter& writer, const std::function<void(std::s
     }
     take(piece);
   });
+  if (!rootRead) return std::nullopt;
   if (root.ends_with('\r')) root.pop_back();
   return root;
 }
@@ -124,8 +125,9 @@ std::string TakeGroupText(OutlineWriter& writer, const std::function<void(std::s
 class GroupSink {
 public:
   virtual ~GroupSink() = default;
-  // Writes a writer's text and gives its first line, the root of its first group.
-  virtual std::string Write(OutlineWriter& writer) = 0;
+  // Writes a writer's text and gives its first line, the root of its first group; none where
+  // the text is empty.
+  virtual std::optional<std::string> Write(OutlineWriter& writer) = 0;
 };
 
 // Where the groups' texts go, in turn: the whole outline as it is, every other form node by node.
@@ -136,7 +138,7 @@ public:
     if (IsOutline(options.form) && options.maxDepth == Options().maxDepth) lines_.emplace(counted_);
   }
 
-  std::string Write(OutlineWriter& writer) override {
+  std::optional<std::string> Write(OutlineWriter& writer) override {
     return TakeGroupText(writer, [&](std::string_view piece) { Add(piece); });
   }
 
@@ -183,7 +185,7 @@ private:
 class PartSink : public GroupSink {
 public:
   explicit PartSink(ByteSink& out) : out_(out) {}
-  std::string Write(OutlineWriter& writer) override {
+  std::optional<std::string> Write(OutlineWriter& writer) override {
     return TakeGroupText(writer, [&](std::string_view piece) {
       out_.Write(piece);
       written_ += piece.size();
@@ -321,10 +323,11 @@ private:
     if (refusal_) throw ListRefusal(*refusal_);
     if (!writer_) return;
     const std::unique_ptr<OutlineWriter> writer = std::move(writer_);
-    const std::string root = output_.Write(*writer);
-    if (!options_.sorted || root.empty()) return;
+    // An empty root is a root too: a code that begins with a separator has one.
+    const std::optional<std::string> root = output_.Write(*writer);
+    if (!options_.sorted || !root) return;
     std::string key;
-    folder_.Fold(root, key);
+    folder_.Fold(*root, key);
     roots_.insert(std::move(key));
   }
 

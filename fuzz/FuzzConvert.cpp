@@ -2,7 +2,9 @@
 // the reference readings. Byte 0 picks the locale (low three bits) and what is read (bit 3):
 // codes, written as the outline with LF line ends, which must be what the reference builds from
 // the lines, or the refusal of the first line with a segment that no outline line can carry (a
-// CR that a double-byte character takes among them); or outline text, written as codes, which
+// CR that a double-byte character takes among them), and read with --sorted, the same where
+// each root's codes stand together, else the refusal of the first root that comes back (an empty
+// one too) or of a segment before it; or outline text, written as codes, which
 // must load as the reference loads it, be refused where the builder would merge a node with one
 // before it, and otherwise build the same tree again. The rest is the input. The locales are
 // those that tests/support/make-locales generates; scripts/fuzz-smoke sets LOCPATH.
@@ -11,6 +13,7 @@
 #include "tests/support/Reference.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
@@ -67,12 +70,54 @@ Run Convert(std::vector<std::string> arguments, std::string_view input) {
   in.Write(input);
   arguments.push_back(in.Path());
   const int status = RunConverter(arguments, out.Fd(), err.Fd());
-  return {status, out.Read(), err.Read()};
+  // The input's name, which the next run's input may not share, is left out of the messages.
+  std::string message = err.Read();
+  for (std::size_t at; (at = message.find(in.Path())) != std::string::npos;) message.replace(at, in.Path().size(), "INPUT");
+  return {status, out.Read(), message};
+}
+
+// The line, from 1, of the first code whose root, letter case ignored, is that of a group before
+// the one before it; 0 where each root's codes stand together.
+std::size_t FirstRootBack(const std::vector<std::string>& lines) {
+  std::vector<std::string> ended;  // the roots of the groups before the current one
+  std::optional<std::string> current;
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    const std::vector<std::string> segments = reference::Split(lines[line]);
+    if (segments.empty()) continue;
+    if (current && reference::EqualIgnoringCase(*current, segments[0])) continue;
+    for (const std::string& root : ended)
+      if (reference::EqualIgnoringCase(root, segments[0])) return line + 1;
+    if (current) ended.push_back(*current);
+    current = segments[0];
+  }
+  return 0;
+}
+
+// The same codes read with --sorted, against the run without it.
+void CheckSorted(std::string_view text, const std::vector<std::string>& lines, const Run& whole) {
+  const Run run = Convert({"--sorted", "--lf"}, text);
+  const std::size_t back = FirstRootBack(lines);
+  if (back == 0) {
+    Check(run.status == whole.status && run.out == whole.out && run.err == whole.err,
+          "a list whose roots stand together gives the same with --sorted");
+    return;
+  }
+  Check(run.status == 1, "a root that comes back is refused with --sorted");
+  const std::size_t refused = reference::FirstUncarriedCode(lines);
+  if (refused != 0 && refused < back) {
+    Check(run.err.find(":" + std::to_string(refused) + ": segment \"") != std::string::npos,
+          "a segment before the root that comes back is refused first");
+    return;
+  }
+  Check(run.err.find(":" + std::to_string(back) + ": root \"") != std::string::npos &&
+            run.err.find("\" comes back after another; --sorted needs each root's codes together\n") != std::string::npos,
+        "a root that comes back is refused at its line");
 }
 
 void CheckCodes(std::string_view text) {
   const std::vector<std::string> lines = reference::LinesOf(text);
   const Run run = Convert({"--lf"}, text);
+  CheckSorted(text, lines, run);
   const std::size_t refused = reference::FirstUncarriedCode(lines);
   if (refused != 0) {
     Check(run.status == 1 && run.out.empty(), "a segment that no outline line carries is refused");

@@ -85,10 +85,11 @@ Outcome Convert(const Options& options, bool grouped, std::size_t sortedPartByte
 }
 
 // A list of a few roots and branches, in any order or sorted so that its groups stand together,
-// at times with a node of many children, with hostile bytes in some segments: quotes, blanks, a lone CR, a NUL, bytes that are no UTF-8,
+// at times with a node of many children or an empty root, with hostile bytes in some segments: quotes, blanks, a lone CR, a NUL, bytes that are no UTF-8,
 // double-byte lead bytes before a separator, a CR or a quote, letters that differ only in case.
 std::string RandomList(std::mt19937& random) {
-  static const std::vector<std::string> roots = {"a", "A", "b", "1", "\x81", "\xc3\xa9", "\xc3\x89"};
+  // The empty root is that of a code that begins with a separator.
+  static const std::vector<std::string> roots = {"a", "A", "b", "1", "\x81", "\xc3\xa9", "\xc3\x89", ""};
   static const std::vector<std::string> plain = {"1", "2", "x", "X", "10", "\xc3\xa9", "\xc3\x89"};
   static const std::vector<std::string> hostile = {
       "\" q\"", "\"\r\"", " y", "p q", "\x81", "\xa4\r", "\x81\"", "\xff", "\r", std::string(1, '\0'), ",", "\"\"",
@@ -110,6 +111,8 @@ std::string RandomList(std::mt19937& random) {
       lines.push_back((random() % 2 ? "w-C" : "W-c") + std::to_string(random() % (wide + 2)) + "-z");
   }
   if (random() % 2 == 0) std::sort(lines.begin(), lines.end());
+  // Sorted, the codes of the empty root come first: one after the others comes back.
+  if (random() % 6 == 0) lines.push_back("-" + plain[random() % plain.size()]);
   std::string text;
   for (const std::string& line : lines) text += line + (random() % 10 == 0 ? "\r\n" : "\n");
   return text;
@@ -199,6 +202,8 @@ TEST(GroupedAgainstTree, ReadsASortedFileInPartsAsWhole) {
       {"a root comes back after a part's first group", apart + "r5-y\n"},
       {"a root comes back as a part's first", apart + "z-1\n" + std::string(3000, 'q') + "\nr7-1\n"},
       {"a root in two spellings", "r1-a\nR1-b\n" + apart + "R399-a\nr399-b\n"},
+      {"an empty root comes back", "-a\n" + apart + "-b\n"},
+      {"an empty root comes back as a part's first", "-a\n" + apart + std::string(3000, 'q') + "\n-b\n"},
       {"a segment no outline line carries", apart + "r400-\" y\"\n" + apart.substr(0, 200)},
       {"a branch comes back", apart + "r401-a\nr401-b\nr401-a-c\n"},
       {"CR LF line ends", "s-1\r\ns-2\r\nt-1\r\n" + apart + "s-3\r\n"},

@@ -16,6 +16,7 @@ ENV = dict(os.environ, LC_ALL="C.UTF-8")
 
 ROOT_BACK = '{}:3: root "A" comes back after another; --sorted needs each root\'s codes together'
 BRANCH_BACK = '{}:3: branch "1" comes back after another; --sorted needs each branch\'s codes together'
+EMPTY_ROOT_BACK = '{}:3: root "" comes back after another; --sorted needs each root\'s codes together'
 
 # options, input, exit status, output, message ({} is where the input's name goes)
 CASES = [
@@ -26,6 +27,14 @@ CASES = [
     (["--merge"], b"a-1\nb-1\nA-2\n", 0, b"a\n\t1\n\t2\nb\n\t1\n", ""),
     (["--sorted"], b"a-1\nb-1\nA-2\n", 1, b"", ROOT_BACK),
     (["--merge", "--sorted"], b"a-1\nb-1\nA-2\n", 1, b"", ROOT_BACK),
+    # an empty root, as a code that begins with a separator has, is a root like any other
+    (["--sorted"], b"-x\n2\n-y\n", 1, b"", EMPTY_ROOT_BACK),
+    (["--merge", "--sorted"], b"-x\n2\n-y\n", 1, b"", EMPTY_ROOT_BACK),
+    (["--sorted", "--crlf"], b"-x\n2\n-y\n", 1, b"", EMPTY_ROOT_BACK),
+    (["--sorted", "--tree"], b"-x\n2\n-y\n", 1, b"", EMPTY_ROOT_BACK),
+    (["--sorted", "--json"], b"-x\n2\n-y\n", 1, b"", EMPTY_ROOT_BACK),
+    (["--merge", "--sorted", "--html"], b"-x\n2\n-y\n", 1, b"", EMPTY_ROOT_BACK),
+    (["--sorted"], b"-x\n-y\n2\n", 0, b"\n\tx\n\ty\n2\n", ""),
     # a segment that no outline line carries: shown by --tree, refused by the outline
     (["--merge", "--tree"], b'a-" x"\na-y\n', 0, "a\n├──  x\n└── y\n\n3 nodes, 1 top-level, depth 2\n".encode(), ""),
     (["--sorted", "--tree"], b'a-1\nb-" x"\n', 0,
@@ -65,6 +74,17 @@ class Fallbacks(unittest.TestCase):
                 with self.subTest(options=options, data=data, input=name):
                     expected = "" if not message else "pathtree-outline: " + message.format(name) + "\n"
                     self.assertEqual((done.returncode, done.stdout, done.stderr.decode()), (status, out, expected))
+
+    def test_a_large_sorted_file_refuses_an_empty_root_that_comes_back_in_a_later_part(self):
+        # Large enough to be read in parts on a few threads: the root comes back parts later.
+        data = b"-x\n" + b"".join(b"r%d-%d\n" % (i // 8, i) for i in range(600000)) + b"-y\n"
+        path = self.file(data)
+        for options in (["--sorted"], ["--merge", "--sorted"], ["--sorted", "--tree"], ["--sorted", "--json"],
+                        ["--sorted", "--html"]):
+            with self.subTest(options=options):
+                done = subprocess.run([PROGRAM, *options, path], capture_output=True, env=ENV, timeout=120)
+                self.assertEqual((done.returncode, done.stderr.decode()),
+                                 (1, "pathtree-outline: " + EMPTY_ROOT_BACK.replace(":3:", ":600002:").format(path) + "\n"))
 
     def test_a_branch_that_comes_back_after_more_than_a_pipe_holds_is_merged(self):
         # The pipe's first bytes are long read when the branch comes back.
