@@ -98,7 +98,10 @@ void CheckSorted(std::string_view text, const std::vector<std::string>& lines, c
   const Run run = Convert({"--sorted", "--lf"}, text);
   const std::size_t back = FirstRootBack(lines);
   if (back == 0) {
-    Check(run.status == whole.status && run.out == whole.out && run.err == whole.err,
+    // A list's refusal may go on to say which forms carry what it refuses.
+    const std::string_view refusal = std::string_view(whole.err).substr(0, whole.err.find('\n'));
+    Check(run.status == whole.status && run.out == whole.out && run.err.starts_with(refusal) &&
+              (whole.err.empty() == run.err.empty()),
           "a list whose roots stand together gives the same with --sorted");
     return;
   }
