@@ -232,19 +232,42 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The codes given as strings and as views take one way through the builder.
+template <class Code>
+std::string TextOf(std::span<const Code> pathCodes, LineEnd lineEnd) {
+  OutlineBuilder builder(kConversionMemoryBudget, lineEnd);
+  for (const Code& code : pathCodes) builder.Add(code);
+  return builder.FinishText();
+}
+
+}  // namespace
+
 std::unique_ptr<TStringStream> BuildOutline(std::span<const std::string> pathCodes, LineEnd lineEnd) {
-  return std::make_unique<TStringStream>(BuildOutlineText(pathCodes, lineEnd));
+  return std::make_unique<TStringStream>(TextOf(pathCodes, lineEnd));
+}
+
+std::unique_ptr<TStringStream> BuildOutline(std::span<const std::string_view> pathCodes, LineEnd lineEnd) {
+  return std::make_unique<TStringStream>(TextOf(pathCodes, lineEnd));
 }
 
 std::string BuildOutlineText(std::span<const std::string> pathCodes, LineEnd lineEnd) {
-  OutlineBuilder builder(kConversionMemoryBudget, lineEnd);
-  for (const std::string& code : pathCodes) builder.Add(code);
-  return builder.FinishText();
+  return TextOf(pathCodes, lineEnd);
+}
+
+std::string BuildOutlineText(std::span<const std::string_view> pathCodes, LineEnd lineEnd) {
+  return TextOf(pathCodes, lineEnd);
 }
 
 std::string BuildCheckedOutlineText(std::span<const std::string> pathCodes, LineEnd lineEnd) {
   CheckSegmentsFitOutlineLines(pathCodes);
-  return BuildOutlineText(pathCodes, lineEnd);
+  return TextOf(pathCodes, lineEnd);
+}
+
+std::string BuildCheckedOutlineText(std::span<const std::string_view> pathCodes, LineEnd lineEnd) {
+  CheckSegmentsFitOutlineLines(pathCodes);
+  return TextOf(pathCodes, lineEnd);
 }
 
 struct OutlineWriter::State {

@@ -37,6 +37,22 @@ TextTraits Traits(std::string_view text, const CodePage& codePage) {
   return traits;
 }
 
+// The codes given as strings and as views take one check.
+template <class Code>
+void CheckCodes(std::span<const Code> pathCodes) {
+  const CodePage codePage = CodePage::Current();
+  SegmentList segments;
+  for (std::size_t code = 0; code < pathCodes.size(); ++code) {
+    // Unquoted, a blank ends a segment, so only a quote, or a CR or LF that a longer character
+    // takes as its second byte, can put one where an outline line cannot carry it.
+    if (pathCodes[code].find_first_of("\"\r\n") == std::string_view::npos) continue;
+    SplitPathCode(pathCodes[code], segments, codePage);
+    for (std::size_t segment = 0; segment < segments.Count(); ++segment)
+      if (!FitsOutlineLine(segments[segment]))
+        throw EUncarriedSegment(code + 1, segment + 1, segments[segment], Printable(segments[segment], codePage));
+  }
+}
+
 }  // namespace
 
 bool FitsOutlineLine(std::string_view segment) {
@@ -44,19 +60,8 @@ bool FitsOutlineLine(std::string_view segment) {
   return segment.find_first_of("\r\n") == std::string_view::npos;
 }
 
-void CheckSegmentsFitOutlineLines(std::span<const std::string> pathCodes) {
-  const CodePage codePage = CodePage::Current();
-  SegmentList segments;
-  for (std::size_t code = 0; code < pathCodes.size(); ++code) {
-    // Unquoted, a blank ends a segment, so only a quote, or a CR or LF that a longer character
-    // takes as its second byte, can put one where an outline line cannot carry it.
-    if (pathCodes[code].find_first_of("\"\r\n") == std::string::npos) continue;
-    SplitPathCode(pathCodes[code], segments, codePage);
-    for (std::size_t segment = 0; segment < segments.Count(); ++segment)
-      if (!FitsOutlineLine(segments[segment]))
-        throw EUncarriedSegment(code + 1, segment + 1, segments[segment], Printable(segments[segment], codePage));
-  }
-}
+void CheckSegmentsFitOutlineLines(std::span<const std::string> pathCodes) { CheckCodes(pathCodes); }
+void CheckSegmentsFitOutlineLines(std::span<const std::string_view> pathCodes) { CheckCodes(pathCodes); }
 
 bool SpellSegment(std::string_view text, bool last, const CodePage& codePage, std::string& code) {
   const TextTraits traits = Traits(text, codePage);

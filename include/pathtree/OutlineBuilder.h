@@ -8,6 +8,7 @@
 #include <pathtree/StringStream.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -38,15 +39,34 @@ enum class LineEnd { CrLf, Lf };
 // line the group last wrote at depth d has the same text (letter case ignored, current locale).
 // So codes of one branch that stand together share their prefix, and a branch that comes back
 // after another is written again, so that no node ever gets a wrong parent.
+//
+// Each of these three takes the codes as strings (a std::vector<std::string>, an array), as
+// string views (a std::vector<std::string_view>) or as a braced list ({"1-1", "1-2"}), and gives
+// the same text for the same codes.
 std::unique_ptr<TStringStream> BuildOutline(std::span<const std::string> pathCodes, LineEnd lineEnd = LineEnd::CrLf);
+std::unique_ptr<TStringStream> BuildOutline(std::span<const std::string_view> pathCodes,
+                                            LineEnd lineEnd = LineEnd::CrLf);
+inline std::unique_ptr<TStringStream> BuildOutline(std::initializer_list<std::string_view> pathCodes,
+                                                   LineEnd lineEnd = LineEnd::CrLf) {
+  return BuildOutline(std::span<const std::string_view>(pathCodes.begin(), pathCodes.size()), lineEnd);
+}
 // The same text as a string.
 std::string BuildOutlineText(std::span<const std::string> pathCodes, LineEnd lineEnd = LineEnd::CrLf);
+std::string BuildOutlineText(std::span<const std::string_view> pathCodes, LineEnd lineEnd = LineEnd::CrLf);
+inline std::string BuildOutlineText(std::initializer_list<std::string_view> pathCodes, LineEnd lineEnd = LineEnd::CrLf) {
+  return BuildOutlineText(std::span<const std::string_view>(pathCodes.begin(), pathCodes.size()), lineEnd);
+}
 
 // The same text, for callers who need the tree that LoadOutline reads from it to be the tree of
 // the codes: raises EUncarriedSegment, before building anything, for the first segment that an
 // outline line cannot carry (FitsOutlineLine), which would load as another level or as more
 // than one line. Only a code that holds a quote, a CR or an LF can give such a segment.
 std::string BuildCheckedOutlineText(std::span<const std::string> pathCodes, LineEnd lineEnd = LineEnd::CrLf);
+std::string BuildCheckedOutlineText(std::span<const std::string_view> pathCodes, LineEnd lineEnd = LineEnd::CrLf);
+inline std::string BuildCheckedOutlineText(std::initializer_list<std::string_view> pathCodes,
+                                           LineEnd lineEnd = LineEnd::CrLf) {
+  return BuildCheckedOutlineText(std::span<const std::string_view>(pathCodes.begin(), pathCodes.size()), lineEnd);
+}
 
 // What stopped an OutlineWriter that watches its codes (OutlineWriter::Watch): the first code
 // that it did not add, and why.

@@ -17,6 +17,7 @@ bool FitsOutlineLine(std::string_view segment);
 
 // Raises EUncarriedSegment for the first segment of the codes that an outline line cannot carry.
 void CheckSegmentsFitOutlineLines(std::span<const std::string> pathCodes);
+void CheckSegmentsFitOutlineLines(std::span<const std::string_view> pathCodes);
 
 // Appends text to code as one segment, quoted where it is empty or holds a comma, a blank (codes
 // 1 to 32) or a quote, with each quote doubled inside. A two-byte character counts as one.

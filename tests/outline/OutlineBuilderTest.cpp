@@ -340,6 +340,33 @@ TEST(BuildOutlineText, GivesTheStreamsTextInEitherLineEnd) {
   EXPECT_EQ(BuildOutlineText(kWindowCodes, LineEnd::Lf), BuildOutline(kWindowCodes, LineEnd::Lf)->DataString());
 }
 
+// Codes held as views or written as a braced list give the text that the same codes as strings
+// give, in every one of the three builds, and the checked build refuses through views as well.
+TEST(BuildOutline, TakesCodesAsStringsViewsOrABracedList) {
+  const std::vector<std::string_view> views(kWindowCodes.begin(), kWindowCodes.end());
+  EXPECT_EQ(BuildOutline(views)->DataString(), kWindowOutline);
+  EXPECT_EQ(BuildOutlineText(views, LineEnd::Lf), BuildOutlineText(kWindowCodes, LineEnd::Lf));
+  EXPECT_EQ(BuildCheckedOutlineText(views), kWindowOutline);
+
+  const std::string braced = OutlineText("1 / ·1 / ·2 / ··1 / 2");
+  EXPECT_EQ(BuildOutline({"1-1", "1-2-1", "2"})->DataString(), braced);
+  EXPECT_EQ(BuildOutlineText({"1-1", "1-2-1", "2"}), braced);
+  EXPECT_EQ(BuildCheckedOutlineText({"1-1", "1-2-1", "2"}), braced);
+  EXPECT_EQ(BuildOutlineText({}), "");
+  const std::string kept = "1-2";  // a list of views of strings held elsewhere
+  EXPECT_EQ(BuildOutlineText({std::string_view(kept), "1-3"}, LineEnd::Lf), "1\n\t2\n\t3\n");
+
+  const std::string_view fixed[] = {"a-b", "a-c"};
+  EXPECT_EQ(BuildOutlineText(fixed), BuildOutlineText(std::vector<std::string>{"a-b", "a-c"}));
+
+  try {
+    BuildCheckedOutlineText({"1-2", "1-\" x\""});
+    ADD_FAILURE() << "built";
+  } catch (const EUncarriedSegment& refused) {
+    EXPECT_EQ(refused.Message(), "Path code 2, segment 2: \" x\" cannot stand in an outline line");
+  }
+}
+
 TEST(BuildOutline, WritesOneLinePerDistinctPrefixOfCodesThatStandTogether) {
   for (std::uint32_t seed = 1; seed <= 300; ++seed) {
     const std::vector<std::string> codes = RandomTree(seed).Codes();

@@ -33,7 +33,7 @@ int main() {
   }
   for (int i = 0; i < tree.TopCount(); ++i) Print(tree.TopItem(i));
   try {
-    pathtree::BuildCheckedOutlineText(std::vector<std::string>{"1-\" x\""});
+    pathtree::BuildCheckedOutlineText({"1-\" x\""});  // a braced list of codes
   } catch (const pathtree::EUncarriedSegment& refused) {
     std::cout << refused.Message() << '\n';
   }
