@@ -321,7 +321,7 @@ private:
       if (line.ends_with('\r')) line.remove_suffix(1);
       if (!utf8.Decodes(line))
         throw UndecodableCode(file, number, "code \"" + EscapedBytes(line) + "\" is " +
-                                                  UndecodableText(0, utf8.Encoding()).what());
+                                                  utf8.Refusal());
       lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
     }
   }

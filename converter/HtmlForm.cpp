@@ -53,7 +53,7 @@ HtmlForm::HtmlForm(ByteSink& out, std::string_view title, bool report, const For
 
 void HtmlForm::AppendText(std::string_view text, std::uint64_t node) {
   converted_.clear();
-  if (!utf8_.Append(text, converted_)) throw UndecodableText(node, utf8_.Encoding());
+  if (!utf8_.Append(text, converted_)) throw UndecodableText(node, utf8_.Refusal());
   AppendHtmlEscaped(converted_, line_);
 }
 

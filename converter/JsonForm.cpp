@@ -43,7 +43,7 @@ JsonForm::JsonForm(ByteSink& out, const FormPart& part)
 
 void JsonForm::AppendConverted(std::string_view text, std::uint64_t node) {
   converted_.clear();
-  if (!utf8_.Append(text, converted_)) throw UndecodableText(node, utf8_.Encoding());
+  if (!utf8_.Append(text, converted_)) throw UndecodableText(node, utf8_.Refusal());
   AppendJsonString(converted_, line_);
 }
 

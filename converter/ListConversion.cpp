@@ -221,7 +221,7 @@ private:
       const std::string shown = "node \"" + EscapedBytes(list_->Segment(node)) + "\"";
       throw ListRefusal(PlaceOf(list_->Origin(node)) + ": " +
                         (label ? "label \"" + EscapedBytes(list_->Label(node)) + "\" of " + shown : shown) + " is " +
-                        UndecodableText(0, utf8.Encoding()).what());
+                        utf8.Refusal());
     };
     list_->Visit([&](std::uint32_t node, std::size_t depth, bool) {
       if (depth >= options_.maxDepth) return;

@@ -11,12 +11,12 @@
 
 namespace pathtree::converter {
 
-// A text that is no valid sequence of characters in the locale's encoding; what() names the
-// encoding. Node() is the node's number in tree order, where it was a node's text.
+// A text that is no valid sequence of characters in the locale's encoding; what() is the
+// refusal that Utf8Text::Refusal() gives. Node() is the node's number in tree order, where it
+// was a node's text.
 class UndecodableText : public std::runtime_error {
 public:
-  UndecodableText(std::uint64_t node, const std::string& encoding)
-      : std::runtime_error("not valid text in the locale's encoding (" + encoding + ")"), node_(node) {}
+  UndecodableText(std::uint64_t node, const std::string& refusal) : std::runtime_error(refusal), node_(node) {}
   std::uint64_t Node() const noexcept { return node_; }
 
 private:
@@ -24,7 +24,9 @@ private:
 };
 
 // Converts texts from the encoding of the current locale (LC_CTYPE) to UTF-8. Under a UTF-8
-// locale the text is checked and copied; any other goes through iconv.
+// locale the text is checked and copied; so it is under the C and POSIX locales, whose ASCII is
+// UTF-8's first half, as cron, containers and CI run programs there on texts in UTF-8. Any other
+// goes through iconv.
 class Utf8Text {
 public:
   Utf8Text();
@@ -36,10 +38,12 @@ public:
   bool Append(std::string_view text, std::string& out);
   // Whether text decodes.
   bool Decodes(std::string_view text);
-  const std::string& Encoding() const noexcept { return encoding_; }
+  // What a text that does not decode is: "not valid text in the locale's encoding (GBK)", the
+  // encoding by its common name, and how to name another.
+  const std::string& Refusal() const noexcept { return refusal_; }
 
 private:
-  std::string encoding_;
+  std::string refusal_;
   bool utf8_;
   iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
   std::string scratch_;

@@ -178,7 +178,8 @@ TEST_F(PartsTest, ARefusalInALaterPartNamesItsLineInTheWholeFile) {
   };
   const std::vector<Refusal> refusals = {
       {{"--tree"}, "root7-\"\tb\"", "segment \"\\tb\" cannot stand in an outline line"},
-      {{"--json"}, "root7-\xff", "code \"root7-\\xFF\" is not valid text in the locale's encoding (ANSI_X3.4-1968)"},
+      {{"--json"}, "root7-\xff", "code \"root7-\\xFF\" is not valid text in the locale's encoding (ASCII, or UTF-8 under the C "
+                                   "locale); for text in another encoding set LC_ALL to a locale of it"},
   };
   std::vector<std::string> lines;
   const std::string codes = CodesOfRoots(8, 40000);

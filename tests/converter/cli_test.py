@@ -4,6 +4,7 @@ statuses, the locale, progress on a terminal, and the manual page.
 
 Usage: cli_test.py PROGRAM MAN_PAGE SANITIZED NO_THREADS [unittest arguments, e.g. a class name]
 NO_THREADS is a library that, preloaded, makes every new thread fail to start."""
+import html
 import json
 import os
 import pty
@@ -446,33 +447,48 @@ class Json(Scratch):
             ("zh_CN.GBK", b"\xc4\xe3-\xba\xc3\n", ["你", "好"]),
             ("ja_JP.SJIS", b"\x93\xfa-\x96\x7b\n", ["日", "本"]),
             ("zh_TW.BIG5", b"\xa4\xa4-\xa4\xe5\n", ["中", "文"]),
+            # The C and POSIX locales take UTF-8 as it stands, as the tools that run there do.
+            ("C", "é-ü\n".encode(), ["é", "ü"]),
+            ("POSIX", "docs/Főtanús.crt\n".encode(), ["docs", "Főtanús.crt"], "-d", "/"),
+            ("C", "a/b/\U0001F600\n".encode(), ["a", "b", "\U0001F600"], "-d", "/", "-m", "--sort=name"),
         ]
-        for locale, codes, names in cases:
-            with self.subTest(locale=locale, codes=codes):
-                code, out, err = run("--json", stdin=codes, env={"LC_ALL": locale})
-                self.assertEqual((code, err), (0, ""))
-                node, found = json.loads(out.decode("utf-8"))[0], []
-                while True:
-                    found.append(node["name"])
-                    if "children" not in node:
-                        break
-                    node = node["children"][0]
-                self.assertEqual(found, names)
+        for locale, codes, names, *args in cases:
+            for form in ("--json", "--html"):
+                with self.subTest(locale=locale, codes=codes, form=form):
+                    code, out, err = run(form, *args, stdin=codes, env={"LC_ALL": locale})
+                    self.assertEqual((code, err), (0, ""))
+                    if form == "--html":
+                        self.assertIn(html.escape(names[-1]), out.decode("utf-8"))
+                        continue
+                    node, found = json.loads(out.decode("utf-8"))[0], []
+                    while True:
+                        found.append(node["name"])
+                        if "children" not in node:
+                            break
+                        node = node["children"][0]
+                    self.assertEqual(found, names)
         self.assertEqual(run("--json", stdin=b""), (0, b"[]\n", ""))
 
     def test_a_text_that_does_not_decode_is_refused_with_its_line(self):
+        # The refusal names the encoding as people know it, and how to read text in another.
+        another = "; for text in another encoding set LC_ALL to a locale of it"
+        utf8 = "not valid text in the locale's encoding (UTF-8)" + another
+        gbk = "not valid text in the locale's encoding (GBK)" + another + ", as LC_ALL=C.UTF-8 for UTF-8"
+        c = "not valid text in the locale's encoding (ASCII, or UTF-8 under the C locale)" + another
         cases = [
-            ("C.UTF-8", [], b"1-1\n1-\xff\n", '(standard input):2: code "1-\\xFF"', "UTF-8"),
-            ("C.UTF-8", [], b"1-1\n1-\xed\xa0\x80\n", '(standard input):2: code "1-\\xED\\xA0\\x80"', "UTF-8"),
-            ("zh_CN.GBK", [], b"1-\x81\n", '(standard input):1: code "1-\\x81"', "GBK"),
-            ("C", [], "é\n".encode(), '(standard input):1: code "\\xC3\\xA9"', "ANSI_X3.4-1968"),
-            ("C.UTF-8", ["--from-outline"], b"a\n\tb\n\t\xc3(\n", '(standard input):3: node "\\xC3("', "UTF-8"),
+            ("C.UTF-8", [], b"1-1\n1-\xff\n", '(standard input):2: code "1-\\xFF"', utf8),
+            ("C.UTF-8", [], b"1-1\n1-\xed\xa0\x80\n", '(standard input):2: code "1-\\xED\\xA0\\x80"', utf8),
+            ("zh_CN.GBK", [], b"1-\x81\n", '(standard input):1: code "1-\\x81"', gbk),
+            ("C", [], "é-\xe9\n".encode("latin-1"), '(standard input):1: code "\\xE9-\\xE9"', c),
+            ("POSIX", [], "é\n".encode() + b"\xc3(\n", '(standard input):2: code "\\xC3("', c),
+            ("C", ["-d", "/"], b"docs/F\xf5tan\xfas.crt\n", '(standard input):1: node "F\\xF5tan\\xFAs.crt"', c),
+            ("C.UTF-8", ["--from-outline"], b"a\n\tb\n\t\xc3(\n", '(standard input):3: node "\\xC3("', utf8),
         ]
-        for locale, args, text, place, encoding in cases:
+        for locale, args, text, place, refusal in cases:
             for form in ("--json", "--html"):
                 with self.subTest(locale=locale, text=text, form=form):
                     self.assertFails(run(form, *args, stdin=text, env={"LC_ALL": locale}), 1,
-                                     f"pathtree-outline: {place} is not valid text in the locale's encoding ({encoding})\n")
+                                     f"pathtree-outline: {place} is {refusal}\n")
 
 
 class Html(Scratch):
@@ -941,7 +957,7 @@ class Lists(Scratch):
     def test_json_refuses_a_name_that_does_not_decode_with_its_line(self):
         self.assertFails(run("-d", "/", "-m", "-J", stdin=b"a/b\na/\xff\n"), 1,
                          'pathtree-outline: (standard input):2: node "\\xFF" is not valid text in the locale\'s '
-                         'encoding (UTF-8)\n')
+                         'encoding (UTF-8); for text in another encoding set LC_ALL to a locale of it\n')
         # Far more output than any buffer holds stands before the node, and none of it is written.
         before = b"".join(b"a/%d\n" % n for n in range(200000))
         cases = [
@@ -954,7 +970,7 @@ class Lists(Scratch):
                 with self.subTest(args=args, bad=bad, form=form):
                     self.assertFails(run("-d", "/", "-m", form, *args, stdin=before + bad), 1,
                                      f"pathtree-outline: (standard input):{line}: {node} is not valid text in the "
-                                     "locale's encoding (UTF-8)\n")
+                                     "locale's encoding (UTF-8); for text in another encoding set LC_ALL to a locale of it\n")
                 self.assertEqual(run("-d", "/", "-m", form, "-L1", *args, stdin=b"a/b\n" + bad)[0], 0,
                                  "a node that -L leaves out is not refused")
 

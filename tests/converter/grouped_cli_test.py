@@ -42,7 +42,8 @@ CASES = [
     (["--sorted"], b'a-1\nb-" x"\nb-2\n', 1, b"", '{}:2: segment " x" cannot stand in an outline line'
      ' (--tree, --json, --html or --codes can carry it)'),
     # text that does not decode, in a form written in UTF-8
-    (["--merge", "--json"], b"a-1\nb-\xff\n", 1, b"", '{}:2: node "\\xFF" is not valid text in the locale\'s encoding (UTF-8)'),
+    (["--merge", "--json"], b"a-1\nb-\xff\n", 1, b"", '{}:2: node "\\xFF" is not valid text in the locale\'s encoding (UTF-8); '
+     'for text in another encoding set LC_ALL to a locale of it'),
 ]
 
 
