@@ -1,5 +1,6 @@
 #include "converter/Input.h"
 
+#include "converter/LocaleEncoding.h"
 #include "outline/CodeBytes.h"
 #include "outline/OutlineLines.h"
 #include <pathtree/MemoryBudget.h>
@@ -46,18 +47,27 @@ private:
   bool owned_ = false;
 };
 
+// How many of a file's first bytes are a UTF-8 byte-order mark: none or all three; none yet
+// known while they are fewer and begin like one, unless the file ends there.
+std::optional<std::size_t> ByteOrderMarkLength(std::string_view start, bool fileEnds) {
+  constexpr std::string_view kMark = "\xef\xbb\xbf";
+  if (start.starts_with(kMark)) return kMark.size();
+  if (!fileEnds && kMark.starts_with(start)) return std::nullopt;
+  return 0;
+}
+
 }  // namespace
 
 InputError::InputError(std::string file, int error) : std::runtime_error(std::strerror(error)), file_(std::move(file)) {}
 
 std::string DisplayName(const std::string& path) { return IsStdin(path) ? "(standard input)" : path; }
 
-InputFiles::InputFiles(std::vector<std::string> paths) : paths_(std::move(paths)) {
+InputFiles::InputFiles(std::vector<std::string> paths) : paths_(std::move(paths)), skipsByteOrderMark_(TextsAreUtf8()) {
   if (paths_.empty()) paths_.push_back("-");
 }
 
 InputFiles::InputFiles(std::string path, ByteRange range, std::size_t linesBefore)
-    : paths_{std::move(path)}, range_(range), linesBefore_(linesBefore) {}
+    : paths_{std::move(path)}, range_(range), linesBefore_(linesBefore), skipsByteOrderMark_(TextsAreUtf8()) {}
 
 InputOverBudget InputFiles::TooLong(const std::string& name, std::size_t line) const {
   return InputOverBudget(name, line, "line longer than " + std::to_string(maxLineBytes_ >> 20) + " MiB");
@@ -82,18 +92,32 @@ void InputFiles::ReadFile(const std::string& path, std::size_t& done, std::size_
   // Page-aligned: the kernel copies into an aligned buffer at its full speed.
   const std::unique_ptr<char[], PageAlignedDelete> buffer(new (std::align_val_t{kPageBytes}) char[kChunkBytes]);
   std::size_t at = range_ ? range_->begin : 0;
+  bool markDecided = at != 0 || !skipsByteOrderMark_;
+  std::size_t held = 0;  // the first bytes, while they may yet be a byte-order mark
   for (;;) {
     // A part of a file is read at its own place, up to its end.
-    const std::size_t want = range_ ? std::min(kChunkBytes, range_->end - at) : kChunkBytes;
-    if (want == 0) return;
-    const ssize_t got = range_ ? ::pread(file.Fd(), buffer.get(), want, static_cast<off_t>(at))
-                               : ::read(file.Fd(), buffer.get(), want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw InputError(DisplayName(path), errno);
-    if (got == 0) return;
-    const bool more = chunk(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
+    const std::size_t room = kChunkBytes - held;
+    const std::size_t want = range_ ? std::min(room, range_->end - at) : room;
+    ssize_t got = 0;
+    if (want != 0) {
+      got = range_ ? ::pread(file.Fd(), buffer.get() + held, want, static_cast<off_t>(at))
+                   : ::read(file.Fd(), buffer.get() + held, want);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw InputError(DisplayName(path), errno);
+    }
     at += static_cast<std::size_t>(got);
     done += static_cast<std::size_t>(got);
+    const std::size_t bytes = held + static_cast<std::size_t>(got);
+    std::size_t skipped = 0;
+    if (!markDecided) {
+      const std::optional<std::size_t> mark = ByteOrderMarkLength(std::string_view(buffer.get(), bytes), got == 0);
+      held = mark ? 0 : bytes;
+      if (!mark) continue;
+      markDecided = true;
+      skipped = *mark;
+    }
+    const bool more = bytes == skipped || chunk(std::string_view(buffer.get() + skipped, bytes - skipped));
+    if (got == 0) return;
     if (progress) progress(done, total);
     if (!more) return;
   }

@@ -74,7 +74,9 @@ struct ByteRange {
   std::size_t end;
 };
 
-// The input files in order; none given, or "-", is standard input.
+// The input files in order; none given, or "-", is standard input. Every reading leaves out a
+// UTF-8 byte-order mark at the start of each file, or of standard input, where the locale's
+// texts are UTF-8, also when the file is read in parts.
 class InputFiles {
 public:
   explicit InputFiles(std::vector<std::string> paths);
@@ -192,6 +194,10 @@ private:
   std::size_t linesBefore_ = 0;     // of the file, before the part
   bool crAlone_ = false;
   std::size_t maxLineBytes_ = kMaxLineBytes;
+  // A UTF-8 byte-order mark, as spreadsheets begin their exports with, is left out where texts
+  // are UTF-8 (TextsAreUtf8); in every other locale its bytes are text: in GBK, Shift_JIS, Big5
+  // and EUC-JP they begin a double-byte character, in a single-byte one they are three letters.
+  bool skipsByteOrderMark_;
 };
 
 // The size of the input where it is one regular file, named (not standard input): only such a

@@ -1,7 +1,8 @@
 #include "converter/Utf8Text.h"
 
+#include "converter/LocaleEncoding.h"
+
 #include <cerrno>
-#include <clocale>
 #include <cstdint>
 #include <cstring>
 #include <langinfo.h>
@@ -64,30 +65,19 @@ std::string EscapedBytes(std::string_view text) {
 
 namespace {
 
-bool InCLocale() {
-  const char* const name = std::setlocale(LC_CTYPE, nullptr);
-  return name != nullptr && (std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0);
-}
-
-// The refusal names the encoding as people know it (glibc calls ASCII ANSI_X3.4-1968) and the
-// way to read the text in its own.
-std::string RefusalIn(const std::string& encoding, bool cLocale) {
+// The refusal names the way to read the text in its own encoding.
+std::string RefusalInLocale() {
   const std::string anotherEncoding = "; for text in another encoding set LC_ALL to a locale of it";
-  if (cLocale) return "not valid text in the locale's encoding (ASCII, or UTF-8 under the C locale)" + anotherEncoding;
-  const std::string name = encoding == "ANSI_X3.4-1968" ? "ASCII" : encoding;
-  const std::string refusal = "not valid text in the locale's encoding (" + name + ")" + anotherEncoding;
-  return encoding == "UTF-8" ? refusal : refusal + ", as LC_ALL=C.UTF-8 for UTF-8";
+  if (InCLocale()) return "not valid text in the locale's encoding (ASCII, or UTF-8 under the C locale)" + anotherEncoding;
+  const std::string refusal = "not valid text in the locale's encoding (" + EncodingName() + ")" + anotherEncoding;
+  return TextsAreUtf8() ? refusal : refusal + ", as LC_ALL=C.UTF-8 for UTF-8";
 }
 
 }  // namespace
 
-Utf8Text::Utf8Text() {
-  const std::string encoding = nl_langinfo(CODESET);
-  const bool cLocale = InCLocale();
-  refusal_ = RefusalIn(encoding, cLocale);
-  utf8_ = cLocale || encoding == "UTF-8";
+Utf8Text::Utf8Text() : refusal_(RefusalInLocale()), utf8_(TextsAreUtf8()) {
   if (utf8_) return;
-  converter_ = iconv_open("UTF-8", encoding.c_str());
+  converter_ = iconv_open("UTF-8", nl_langinfo(CODESET));
   if (converter_ == reinterpret_cast<iconv_t>(-1)) throw std::bad_alloc();
 }
 

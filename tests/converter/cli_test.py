@@ -4,6 +4,7 @@ statuses, the locale, progress on a terminal, and the manual page.
 
 Usage: cli_test.py PROGRAM MAN_PAGE SANITIZED NO_THREADS [unittest arguments, e.g. a class name]
 NO_THREADS is a library that, preloaded, makes every new thread fail to start."""
+import fcntl
 import html
 import json
 import os
@@ -15,6 +16,7 @@ import signal
 import stat
 import shutil
 import subprocess
+import termios
 import sys
 import tempfile
 import time
@@ -86,6 +88,57 @@ class InputForms(Scratch):
 
     def test_an_empty_input_gives_an_empty_outline(self):
         self.assertEqual(run(stdin=b""), (0, b"", ""))
+
+    def test_a_byte_order_mark_at_the_start_of_each_input_is_left_out_in_every_reading(self):
+        bom = b"\xef\xbb\xbf"
+        cases = [
+            ([], bom + b"1-1\n1-2\n", b"1\n\t1\n\t2\n"),
+            (["--labels", "-c"], bom + b"1\tAssets\n1-1\tCash\n", b"1\tAssets\n1-1\tCash\n"),
+            (["-d", "/", "-m"], bom + b"a/b\nc\na/d\n", b"a\n\tb\n\td\nc\n"),
+            (["-z", "-d", "/"], bom + b"a/b\0a/c\0", b"a\n\tb\n\tc\n"),
+            (["--sorted"], bom + b"1-1\n1-2\n", b"1\n\t1\n\t2\n"),
+            (["--from-outline", "-c"], bom + b"A\n\tB\n", b"A\nA-B\n"),
+            (["--from-outline", "--indent=2"], bom + b"A\r\n  B\r\n", b"A\n\tB\n"),
+            # Only at the start: later it is text, and bytes that only begin like one are too.
+            ([], b"1\n" + bom + b"1\n", b"1\n" + bom + b"1\n"),
+            ([], bom + bom + b"1\n", bom + b"1\n"),
+            ([], b"\xef\xbb\n", b"\xef\xbb\n"),
+            ([], bom, b""),
+        ]
+        for args, data, outline in cases:
+            with self.subTest(args=args, data=data):
+                self.assertEqual(run(*args, stdin=data), (0, outline, ""))
+                self.assertEqual(run(*args, self.file("list", data)), (0, outline, ""))
+        # Each file of several, and standard input among them, loses its own.
+        a, b = self.file("a", bom + b"1-1\n"), self.file("b", bom + b"1-2\n")
+        self.assertEqual(run(a, "-", b, stdin=bom + b"1-3\n"), (0, b"1\n\t1\n\t3\n\t2\n", ""))
+
+    def test_a_byte_order_mark_is_left_out_where_texts_are_utf8_and_kept_where_its_bytes_are_characters(self):
+        bom = b"\xef\xbb\xbf"
+        for locale in ("C.UTF-8", "C", "POSIX"):
+            with self.subTest(locale=locale):
+                self.assertEqual(run(stdin=bom + b"1-1\n1-2\n", env={"LC_ALL": locale}), (0, b"1\n\t1\n\t2\n", ""))
+        # Its bytes begin a double-byte character in each of these.
+        for locale in ("zh_CN.GBK", "ja_JP.SJIS", "zh_TW.BIG5", "ja_JP.EUC-JP"):
+            with self.subTest(locale=locale):
+                self.assertEqual(run("-d", "/", stdin=bom + b"a/b\na/c\n", env={"LC_ALL": locale}),
+                                 (0, bom + b"a\n\tb\na\n\tc\n", ""))
+
+    def test_a_byte_order_mark_that_a_pipe_hands_on_a_byte_at_a_time_is_left_out(self):
+        read_end, write_end = os.pipe()
+        program = subprocess.Popen([PROGRAM], stdin=read_end, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   env=dict(os.environ, LC_ALL="C.UTF-8"))
+        try:
+            for piece in (b"\xef", b"\xbb", b"\xbf1-1\n1-2\n"):
+                os.write(write_end, piece)
+                # The next piece goes only once the program has read this one, on its own.
+                while fcntl.ioctl(read_end, termios.FIONREAD, b"\0\0\0\0") != b"\0\0\0\0":
+                    time.sleep(0.001)
+        finally:
+            os.close(write_end)
+            os.close(read_end)
+        out, err = program.communicate(timeout=60)
+        self.assertEqual((program.returncode, out, err), (0, b"1\n\t1\n\t2\n", b""))
 
 
 class OutputForms(Scratch):
@@ -776,6 +829,22 @@ class LargeFiles(Scratch):
         lines = large_codes(["a1", "a2", "a3", "a4", "a5", "a6"]) + ["A1-new-line", "a1-0-0-deeper"]
         path = self.assertSameAsOneConversion(lines)
         self.assertIn(b"\tnew\n\t\tline\n", run(path)[1])
+
+    def test_a_byte_order_mark_before_the_first_part_is_left_out(self):
+        # The first root comes back at the end: with the mark kept, the parts would not share it.
+        lines = large_codes(["a1", "a2", "a3", "a4", "a5", "a6"]) + ["a1-new"]
+        data = b"".join(line.encode() + b"\n" for line in lines)
+        path = self.file("codes", b"\xef\xbb\xbf" + data)
+        for form in ([], ["--json"], ["--merge"], ["--merge", "--sort=version", "-c"]):
+            with self.subTest(form):
+                code, out, err = run(*form, path)
+                self.assertEqual((code, err), (0, ""))
+                self.assertEqual(out, run(*form, stdin=data)[1])
+        self.assertTrue(run(path)[1].startswith(b"a1\n\t0\n"))
+        # Read in parts of sorted groups, the first group's root is that of the codes after it.
+        sorted_data = data[:-len(b"a1-new\n")]
+        path = self.file("sorted", b"\xef\xbb\xbf" + sorted_data)
+        self.assertEqual(run("--sorted", "--merge", "-c", path), run("--sorted", "--merge", "-c", stdin=sorted_data))
 
     def test_a_refused_segment_is_named_by_its_line_in_the_whole_file(self):
         lines = large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])
