@@ -7,12 +7,16 @@
 // one too) or of a segment before it; or outline text, written as codes, which
 // must load as the reference loads it, be refused where the builder would merge a node with one
 // before it, and otherwise build the same tree again. The rest is the input. The locales are
-// those that tests/support/make-locales generates; scripts/fuzz-smoke sets LOCPATH.
+// those that tests/support/make-locales generates; scripts/fuzz-smoke sets LOCPATH. A byte-order
+// mark that the converter leaves out is no part of what the references read.
 #include "converter/Converter.h"
 #include "fuzz/FuzzLocales.h"
 #include "tests/support/Reference.h"
 
+#include <clocale>
 #include <cstdint>
+#include <cstring>
+#include <langinfo.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,8 +98,8 @@ std::size_t FirstRootBack(const std::vector<std::string>& lines) {
 }
 
 // The same codes read with --sorted, against the run without it.
-void CheckSorted(std::string_view text, const std::vector<std::string>& lines, const Run& whole) {
-  const Run run = Convert({"--sorted", "--lf"}, text);
+void CheckSorted(std::string_view input, const std::vector<std::string>& lines, const Run& whole) {
+  const Run run = Convert({"--sorted", "--lf"}, input);
   const std::size_t back = FirstRootBack(lines);
   if (back == 0) {
     // A list's refusal may go on to say which forms carry what it refuses.
@@ -117,10 +121,11 @@ void CheckSorted(std::string_view text, const std::vector<std::string>& lines, c
         "a root that comes back is refused at its line");
 }
 
-void CheckCodes(std::string_view text) {
+// The input as the converter is given it; its text as the references read it.
+void CheckCodes(std::string_view input, std::string_view text) {
   const std::vector<std::string> lines = reference::LinesOf(text);
-  const Run run = Convert({"--lf"}, text);
-  CheckSorted(text, lines, run);
+  const Run run = Convert({"--lf"}, input);
+  CheckSorted(input, lines, run);
   const std::size_t refused = reference::FirstUncarriedCode(lines);
   if (refused != 0) {
     Check(run.status == 1 && run.out.empty(), "a segment that no outline line carries is refused");
@@ -132,8 +137,8 @@ void CheckCodes(std::string_view text) {
   Check(run.status == 0 && run.out == expected, "the outline agrees with the reference builder");
 }
 
-void CheckOutlineToCodes(std::string_view text) {
-  const Run run = Convert({"--from-outline", "--codes"}, text);
+void CheckOutlineToCodes(std::string_view input, std::string_view text) {
+  const Run run = Convert({"--from-outline", "--codes"}, input);
   const reference::Load load = reference::LoadText(text);
   if (load.error != "none") {
     Check(run.status == 1 && run.err.find(": Invalid level (") != std::string::npos, "a level failure is refused");
@@ -154,6 +159,15 @@ void CheckOutlineToCodes(std::string_view text) {
           "the codes build the same tree again");
 }
 
+// The converter leaves out a UTF-8 byte-order mark at the start of its input where it takes
+// texts as UTF-8: under a UTF-8 locale and under C; the references read what follows the mark.
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  const bool utf8 =
+      std::strcmp(std::setlocale(LC_CTYPE, nullptr), "C") == 0 || std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (utf8 && text.starts_with("\xef\xbb\xbf")) text.remove_prefix(3);
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -164,10 +178,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   SwitchToLocale(kLocales, static_cast<unsigned char>(data[0] & 7));
-  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string_view text = WithoutByteOrderMark(input);
   if ((data[0] & 8) == 0)
-    CheckCodes(text);
+    CheckCodes(input, text);
   else
-    CheckOutlineToCodes(text);
+    CheckOutlineToCodes(input, text);
   return 0;
 }
