@@ -1,6 +1,7 @@
 #include "converter/TreeForms.h"
 
 #include <pathtree/SegmentText.h>
+#include "converter/ShownText.h"
 
 namespace pathtree::converter {
 
@@ -58,9 +59,12 @@ void DrawingForm::Node(const NodeLine& node) {
     if (path_.empty()) path_.push_back(0);
     path_.push_back(held_.size());
   }
-  heldTexts_.append(node.text);
+  AppendShown(node.text, heldTexts_);
   const std::size_t segmentEnd = heldTexts_.size();
-  if (node.label) heldTexts_.append("  ").append(*node.label);
+  if (node.label) {
+    heldTexts_.append("  ");
+    AppendShown(*node.label, heldTexts_);
+  }
   held_.push_back({node.depth, segmentEnd, heldTexts_.size(), node.branch, false});
   if (node.depth == 0) DrawHeld();
 }

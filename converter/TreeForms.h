@@ -67,7 +67,7 @@ struct DrawingStyle {
 };
 
 // The tree drawn, one node a line ended by LF: top-level nodes as they are, every other node
-// after the lines that lead to it from its parent. Whether a node has a later sibling is known
+// after the lines that lead to it from its parent; texts and labels as AppendShown shows them. Whether a node has a later sibling is known
 // only when a node at its level or above comes, so the nodes from each node of depth 1 on are
 // held until the next node of depth 1 or 0 (or the end) and then drawn: the memory a drawing
 // takes is that of the largest branch below a top-level node.

@@ -475,6 +475,35 @@ class DepthAndSummary(Scratch):
         self.assertEqual("".join(line[4:] + "\n" for line in theirs.splitlines()[1:]), ours)
 
 
+    def test_the_drawing_shows_bytes_that_are_no_printable_character_as_tree_does(self):
+        cases = [
+            ("C.UTF-8", ["-d", "/"], b"a/\x1b]0;pwned\x07b\n", "a\n└── \\033]0;pwned\\007b\n"),
+            ("C.UTF-8", ["-d", "/"], b"a/tab\there\ra/del\x7f\n", "a\n└── tab\\011here\\015a\n    └── del\\177\n"),
+            # A printable character of the locale stands, a backslash too; a byte that makes none does not.
+            ("C.UTF-8", ["-d", "/"], "a/é\\".encode() + b"\xff\n", "a\n└── é\\\\377\n"),
+            ("C", ["-d", "/"], "a/é\n".encode(), "a\n`-- \\303\\251\n"),
+            ("zh_CN.GBK", ["-d", "/"], b"a/\xd7\xd6\x1b\n", "a\n`-- \xd7\xd6\\033\n"),
+            # Labels too, after the two blanks.
+            ("C.UTF-8", ["-d", "/", "--labels"], b"a/b\tL\x1b[2J\n", "a\n└── b  L\\033[2J\n"),
+        ]
+        for locale, args, stdin, expected in cases:
+            with self.subTest(locale=locale, stdin=stdin):
+                self.assertEqual(run(*args, "--tree", "--noreport", stdin=stdin, env={"LC_ALL": locale}),
+                                 (0, expected.encode("latin-1" if locale == "zh_CN.GBK" else "utf-8"), ""))
+        self.assertEqual(run("-d", "/", "--lf", stdin=b"a/\x1b]0;pwned\x07b\n"), (0, b"a\n\t\x1b]0;pwned\x07b\n", ""),
+                         "the outline keeps its bytes")
+
+    def test_names_with_control_bytes_are_drawn_as_tree_fromfile_draws_them(self):
+        if not shutil.which("tree"):
+            self.skipTest("tree is not installed")
+        names = [b"\x1b]0;pwned\x07b", b"back\\slash", b"del\x7fx", b"tab\there", "é".encode()]
+        paths = self.file("paths", b"".join(b"x/" + name + b"\n" for name in names))
+        theirs = subprocess.run(["tree", "--fromfile", "--noreport", "--charset=UTF-8", "-n", paths],
+                                capture_output=True, env=dict(os.environ, LC_ALL="C.UTF-8"), timeout=60).stdout
+        ours = run("-d", "/", "--tree", "--noreport", paths)[1].decode()
+        theirs = theirs.decode().replace("\u00a0", " ")
+        self.assertEqual("".join(line[4:] + "\n" for line in theirs.splitlines()[1:]), ours)
+
 class Json(Scratch):
     def test_the_tree_as_json_reads_in_python_and_jq(self):
         code, out, err = run("--json", stdin="\n".join(WINDOW_CODES).encode())
@@ -705,6 +734,12 @@ class Color(Scratch):
         self.assertEqual(run("--tree", "--noreport", "--color", "-L1", stdin=self.CODES)[1],
                          b"\x1b[1;34m1\x1b[0m\n2\n")
 
+
+    def test_control_bytes_of_a_name_never_reach_the_terminal(self):
+        # A name that would set the terminal's title, ring it and clear it; a label that would too.
+        self.file("codes", b"a/\x1b]0;pwned\x07b\ta\x1b[2J\n")
+        seen = self.on_terminal("-d", "/", "--labels")
+        self.assertEqual(seen, "\x1b[1;34ma\x1b[0m\n└── \\033]0;pwned\\007b  a\\033[2J\n".encode())
 
 class Locale(Scratch):
     def test_the_users_locale_decides_letter_case(self):
@@ -949,8 +984,8 @@ class Lists(Scratch):
             (["--sort=version", "-r", "--lf"], b"1-10\n1-2\n1-1\n", "1\n\t10\n\t2\n\t1\n"),
             (["--sort=name", "-s", "--lf"], b"b\nB\na-y\na-x\n", "B\na\n\tx\n\ty\nb\n"),
             (["-d", "/", "--codes"], b"/a/b c\n/a/d\n", "a\na/b c\na/d\n"),
-            # The drawing shows a name as it is, its LF included.
-            (["-z", "-d", "/", "--tree", "--noreport"], b"a/x\ny\0a/z\0", "a\n├── x\ny\n└── z\n"),
+            # The drawing shows a name's LF as tree(1) does, so that every node stays one line.
+            (["-z", "-d", "/", "--tree", "--noreport"], b"a/x\ny\0a/z\0", "a\n├── x\\012y\n└── z\n"),
             (["-z", "-d", "/", "--codes"], b"a/b\0a/c", "a\0a/b\0a/c\0"),
             # The forms and the depth limit of every reading.
             (["-d", "/", "-m", "-L2"], b"a/b/x\na/c\n", "a\n\tb\n\tc\n"),
