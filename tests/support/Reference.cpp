@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
-#include <regex>
 #include <cwchar>
 #include <cwctype>
 
@@ -326,17 +325,23 @@ int CompareVersionStrings(const std::string& a, const std::string& b) {
   return 0;
 }
 
-std::string WithoutSuffix(const std::string& name) {
-  static const std::regex suffix("(\\.[A-Za-z~][A-Za-z0-9~]*)*$");
-  for (std::size_t from = 0; from <= name.size(); ++from) {
-    std::smatch found;
-    const std::string rest = name.substr(from);
-    if (!std::regex_search(rest, found, suffix)) continue;
-    const std::size_t start = from + static_cast<std::size_t>(found.position(0));
-    // The suffix may not be the whole of a name.
-    if (start == 0 && !name.empty()) continue;
-    return name.substr(0, start);
+// Whether a text is wholly a run of suffixes: each a dot, an ASCII letter or tilde, then ASCII
+// letters, digits and tildes.
+bool IsSuffixes(const std::string& text) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] != '.' || at + 1 == text.size() || !(letter(text[at + 1]) || text[at + 1] == '~')) return false;
+    at += 2;
+    while (at < text.size() && (letter(text[at]) || (text[at] >= '0' && text[at] <= '9') || text[at] == '~')) ++at;
   }
+  return true;
+}
+
+// A name without its longest suffix, which may not be the whole of it.
+std::string WithoutSuffix(const std::string& name) {
+  for (std::size_t start = 1; start < name.size(); ++start)
+    if (IsSuffixes(name.substr(start))) return name.substr(0, start);
   return name;
 }
 
