@@ -44,8 +44,8 @@ class ReplacingFile {
 public:
   // Makes the new file beside path (beside the file a symbolic link names, where path is one),
   // with the old file's permissions where it exists, else those a new file gets. Raises
-  // OutputFileError. Until Commit, SIGINT, SIGTERM and SIGHUP remove the new file before they
-  // end the program.
+  // OutputFileError. Until Commit, every signal whose default action ends the program, and that
+  // is at that default, removes the new file before it ends the program, as its default would.
   explicit ReplacingFile(const std::string& path);
   // Removes the new file unless it has been committed.
   ~ReplacingFile();

@@ -698,6 +698,59 @@ class OutputFile(Scratch):
         self.assertEqual(process.returncode, -signal.SIGTERM)
         self.assertEqual(os.listdir(self.dir), [])
 
+    def test_a_name_as_long_as_the_folder_allows_is_written(self):
+        # The new file beside it has a name of its own length.
+        for length in (247, 248, 255):
+            with self.subTest(length=length):
+                target = self.file("n" * length, b"old\n")
+                self.assertEqual(run("-o", target, stdin=b"1-2\n"), (0, b"", ""))
+                with open(target, "rb") as f:
+                    self.assertEqual(f.read(), b"1\n\t2\n")
+                self.assertEqual(os.listdir(self.dir), ["n" * length])
+                os.unlink(target)
+
+    def wait_for_new_file(self, process, target):
+        """Waits until the run has made its new file beside target."""
+        deadline = time.monotonic() + 60
+        while len(os.listdir(self.dir)) < 2 and process.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertEqual(len(os.listdir(self.dir)), 2, "the new file is made at the start")
+
+    def test_every_signal_that_ends_the_run_leaves_the_old_file_and_no_stray_file(self):
+        target = self.file("out", b"OLD\n")
+        endings = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGABRT, signal.SIGUSR1, signal.SIGUSR2,
+                   signal.SIGALRM, signal.SIGTERM, signal.SIGXCPU, signal.SIGXFSZ, signal.SIGVTALRM,
+                   signal.SIGPROF, signal.SIGIO, signal.SIGPWR, signal.SIGSYS, signal.SIGRTMIN, signal.SIGRTMAX]
+        if not SANITIZED:  # the sanitizers handle the signals of a fault themselves
+            endings += [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGTRAP]
+        no_core = lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        for ending in endings:
+            with self.subTest(signal=signal.Signals(ending).name):
+                process = subprocess.Popen([PROGRAM, "-o", target], stdin=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                           preexec_fn=no_core)
+                self.wait_for_new_file(process, target)
+                process.send_signal(ending)
+                process.wait(timeout=60)
+                process.stdin.close()
+                self.assertEqual(process.returncode, -ending)
+                self.assertEqual(os.listdir(self.dir), ["out"])
+                with open(target, "rb") as f:
+                    self.assertEqual(f.read(), b"OLD\n")
+
+    def test_a_file_size_limit_leaves_the_old_file_and_no_stray_file(self):
+        target = self.file("out", b"OLD\n")
+        inputs = tempfile.mkdtemp(prefix="pathtree-cli-")
+        self.addCleanup(shutil.rmtree, inputs)
+        codes = os.path.join(inputs, "codes")
+        with open(codes, "wb") as f:
+            f.write(b"".join(b"%d-x\n" % i for i in range(300000)))  # an outline of about 3 MB
+        done = subprocess.run(["sh", "-c", 'ulimit -f 1000; exec "$0" "$@"', PROGRAM, "-o", target, codes],
+                              capture_output=True, timeout=120)
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (-signal.SIGXFSZ, b"", b""))
+        self.assertEqual(os.listdir(self.dir), ["out"])
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), b"OLD\n")
+
 
 class Color(Scratch):
     CODES = b"1-1\n2\n"
