@@ -51,7 +51,7 @@ public:
           const std::uint64_t origin = (std::uint64_t{files_.size() - 1} << kFileShift) | number;
           std::optional<std::string_view> label;
           if (options_.labels) {
-            if (const std::size_t at = record.find(*options_.labels); at != std::string_view::npos) {
+            if (const std::size_t at = FindSeparator(record, *options_.labels, codePage_); at != std::string_view::npos) {
               label = record.substr(at + options_.labels->size());
               record = record.substr(0, at);
             }

@@ -257,4 +257,18 @@ void SplitAtSeparator(std::string_view code, std::string_view separator, Segment
   close();
 }
 
+std::size_t FindSeparator(std::string_view text, std::string_view separator, const CodePage& codePage) {
+  if (separator.empty()) return std::string_view::npos;
+  if (codePage.CharacterRule() == CodePage::Rule::SingleBytes) return text.find(separator);
+  for (std::size_t at = 0; at < text.size();) {
+    if (text.compare(at, separator.size(), separator) == 0) {
+      std::size_t end = at;
+      while (end < at + separator.size()) end += codePage.LengthAt(text, end);
+      if (end == at + separator.size()) return at;
+    }
+    at += codePage.LengthAt(text, at);
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace pathtree

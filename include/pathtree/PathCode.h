@@ -101,4 +101,9 @@ void SplitPathCode(std::string_view code, SegmentList& segments);
 void SplitAtSeparator(std::string_view code, std::string_view separator, SegmentList& segments,
                       const CodePage& codePage);
 
+// Where separator first stands in text as SplitAtSeparator finds it, where a character of the
+// code page begins and whole characters spell it; npos where it stands nowhere. The whole text
+// is searched, past any NUL.
+std::size_t FindSeparator(std::string_view text, std::string_view separator, const CodePage& codePage);
+
 }  // namespace pathtree

@@ -1154,6 +1154,17 @@ class Lists(Scratch):
         self.assertEqual(run("-d", ".", "--labels=,", "--lf", stdin=b"1.1,Cash, and more\n"),
                          (0, b"1\n\t1\tCash, and more\n", ""))
 
+    def test_a_label_separator_stands_only_where_whole_characters_spell_it(self):
+        # A double-byte character whose second byte is the separator's byte is text, as for -d.
+        for locale, name in (("zh_CN.GBK", b"a\xd8\x7cb"), ("zh_TW.BIG5", b"a\xab\x7cb"), ("ja_JP.SJIS", b"a\x93\x7cb")):
+            with self.subTest(locale=locale):
+                self.assertEqual(run("--labels=|", "--lf", stdin=name + b"|L|M\n", env={"LC_ALL": locale}),
+                                 (0, name + b"\tL|M\n", ""))
+                self.assertEqual(run("-d", "/", "--labels=|", "--codes", stdin=b"x/" + name + b"|L\n", env={"LC_ALL": locale}),
+                                 (0, b"x\nx/" + name + b"|L\n", ""))
+                self.assertEqual(run("-d", "|", "--lf", stdin=name + b"|c\n", env={"LC_ALL": locale}),
+                                 (0, name + b"\n\tc\n", ""))
+
     def test_every_form_carries_labels_and_an_outline_reads_them_back(self):
         codes = b"1.1\tCurrent <assets>\n1\tAssets\n1.2\n1.1.01\t\n"
         code, outline, err = run("-d", ".", "-m", "--labels", stdin=codes)

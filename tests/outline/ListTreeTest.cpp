@@ -63,6 +63,32 @@ TEST(SplitAtSeparator, EndsSegmentsOnlyAtTheSeparator) {
   }
 }
 
+// Where a label's separator stands: the first place where whole characters spell it, past a NUL.
+TEST(FindSeparator, FindsTheFirstPlaceWholeCharactersSpellIt) {
+  constexpr std::size_t kNowhere = std::string_view::npos;
+  struct FoundCase {
+    const char* locale;
+    std::string separator;
+    std::string text;
+    std::size_t at;
+  };
+  const FoundCase kCases[] = {
+      {"C", "|", "a|b|c", 1},
+      {"C", "::", "a:b::c", 3},
+      {"C", "|", "abc", kNowhere},
+      {"C", "|", std::string("a\0|b", 4), 2},
+      {"C", "|", "a\xd8|b", 2},
+      {kGbk, "|", "a\xd8|b|L", 4},
+      {kGbk, "|", "a\xd8|", kNowhere},
+      {kGbk, "\x81", "a\x81\x5c" "b\x81", 4},
+  };
+  for (const FoundCase& c : kCases) {
+    const LocaleScope locale(c.locale);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    EXPECT_EQ(FindSeparator(c.text, c.separator, CodePage::Current()), c.at) << c.locale << " [" << c.text << "]";
+  }
+}
+
 std::string TreeOf(const std::vector<std::string>& codes, const BuildOptions& options) {
   ListTree list(options);
   for (const std::string& code : codes) list.Add(code);
