@@ -11,6 +11,7 @@
 #include "converter/PartTexts.h"
 #include "converter/Utf8Text.h"
 #include "converter/WorkerThreads.h"
+#include "outline/KeyedHash.h"
 
 #include <atomic>
 #include <cerrno>
@@ -24,7 +25,6 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_set>
 #include <vector>
 
 namespace pathtree::converter {
@@ -218,7 +218,7 @@ public:
 
   // The roots of groups written before this reading's, folded: each is refused where it comes
   // back. Before Read.
-  void KnowRoots(std::unordered_set<std::string> roots) { roots_ = std::move(roots); }
+  void KnowRoots(detail::KeyedStringSet roots) { roots_ = std::move(roots); }
   // Calls begins(root, key, line) where a group after the first begins, before its text is
   // written: its root as written and folded, and the line of its first code.
   using GroupBegins = std::function<void(std::string_view root, const std::string& key, std::size_t line)>;
@@ -242,7 +242,7 @@ public:
   void Finish() { EndGroup(); }
 
   // The folded roots of the groups written, those known before included; after Finish.
-  std::unordered_set<std::string> TakeRoots() { return std::move(roots_); }
+  detail::KeyedStringSet TakeRoots() { return std::move(roots_); }
 
   // Whether a root of this run's text is one of other's, letter case ignored; before Finish.
   bool SharesARootWith(GroupedRun& other) {
@@ -341,7 +341,7 @@ private:
   const LineEnd lineEnd_;
   std::unique_ptr<OutlineWriter> writer_;  // of the group being read
   std::optional<std::string> refusal_;     // of the group being read, where it has a segment to refuse
-  std::unordered_set<std::string> roots_;  // the folded roots of the groups written
+  detail::KeyedStringSet roots_;  // the folded roots of the groups written
   std::optional<Utf8Text> utf8_;           // for the forms in UTF-8, which refuse what does not decode
   const CodePage codePage_ = CodePage::Current();
   const CaseFolder folder_;
@@ -477,13 +477,13 @@ public:
   }
   // Written before the part's text is finished, read after it was taken whole.
   std::size_t& Lines(std::size_t part) { return lines_[part]; }
-  std::unordered_set<std::string>& Roots(std::size_t part) { return roots_[part]; }
+  detail::KeyedStringSet& Roots(std::size_t part) { return roots_[part]; }
 
 private:
   std::mutex mutex_;
   std::vector<std::vector<PartGroup>> groups_;
   std::vector<std::size_t> lines_;
-  std::vector<std::unordered_set<std::string>> roots_;
+  std::vector<detail::KeyedStringSet> roots_;
 };
 
 // Writes a part's text to output as its thread hands it on, each group after the part's first
@@ -491,7 +491,7 @@ private:
 // one is, refuses it at its line (of the file, after linesBefore), as the reading of the whole
 // file refuses it, after the text before it. Gives false where the part's reading failed, having
 // counted in taken what was written of its text.
-bool WritePart(PartTexts& texts, PartGroups& groups, std::size_t part, const std::unordered_set<std::string>& roots,
+bool WritePart(PartTexts& texts, PartGroups& groups, std::size_t part, const detail::KeyedStringSet& roots,
                const std::string& file, std::size_t linesBefore, GroupOutput& output, std::size_t& taken) {
   const CodePage codePage = CodePage::Current();
   std::size_t group = 0;  // the next of the part's groups to be checked
@@ -556,7 +556,7 @@ bool ConvertSortedInParts(const Options& options, GroupOutput& output, const Rea
   if (workers.Count() == 0) return false;
 
   const std::string file = DisplayName(path);
-  std::unordered_set<std::string> roots;  // of the parts written
+  detail::KeyedStringSet roots;  // of the parts written
   std::size_t linesBefore = 0;
   std::size_t part = 0;
   std::size_t taken = 0;  // of the part's text, written

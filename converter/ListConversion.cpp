@@ -8,6 +8,7 @@
 #include "converter/Hints.h"
 #include "converter/Utf8Text.h"
 #include "converter/WorkerThreads.h"
+#include "outline/KeyedHash.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +20,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -271,7 +271,7 @@ private:
   std::vector<std::string> files_;  // the names of the files read, by their number in origins
   // With --sorted: the group being read (its root as first spelled), and every root's key.
   std::optional<std::string> group_;
-  std::unordered_set<std::string> roots_;
+  detail::KeyedStringSet roots_;
   SegmentList segments_;
   // Without --sorted: the codes read since the list last had some, and their bytes; two
   // batches are held at once, one read and one added.

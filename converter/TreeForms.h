@@ -7,6 +7,7 @@
 #include <pathtree/PathCode.h>
 #include <pathtree/TextCompare.h>
 #include <pathtree/TreeNodes.h>
+#include "outline/KeyedHash.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -140,7 +140,7 @@ private:
   const CodePage& codePage_;
   std::optional<std::string> labelSeparator_;
   const CaseFolder folder_;
-  std::unordered_set<std::string> topKeys_;
+  detail::KeyedStringSet topKeys_;
   std::string key_;
   std::vector<std::optional<std::string>> lastSibling_;  // for each level of the open path
   std::string code_;               // the code so far

@@ -4,6 +4,7 @@
 
 #include <pathtree/Errors.h>
 #include "outline/VersionOrder.h"
+#include "outline/KeyedHash.h"
 #include "outline/WorkerPool.h"
 
 #include <algorithm>
@@ -46,7 +47,8 @@ bool SortsBefore(std::string_view a, std::string_view b, SiblingOrder order) {
   return CompareSiblings(a, b, order) < 0;
 }
 
-ListTree::ListTree(BuildOptions options) : options_(std::move(options)) {
+ListTree::ListTree(BuildOptions options) : options_(std::move(options)), hashKey_(detail::NewHashKey()) {
+  static_assert(kTopHash == detail::kTopPathHash);
   // Where every ASCII character folds to one ASCII byte, an ASCII text's key is those bytes.
   std::string key;
   for (int c = 0; c < 0x80; ++c) {
@@ -57,6 +59,12 @@ ListTree::ListTree(BuildOptions options) : options_(std::move(options)) {
 }
 
 ListTree::~ListTree() = default;
+
+std::uint64_t ListTree::SlotsProbed() const noexcept {
+  std::uint64_t probed = 0;
+  for (const Table& table : tables_) probed += table.probed;
+  return probed;
+}
 
 void ListTree::Clear() noexcept {
   count_ = 0;
@@ -411,7 +419,7 @@ std::uint32_t ListTree::Find(std::uint32_t first, std::size_t k, std::string_vie
   Table& table = tables_[TableOf(hash)];
   const std::size_t mask = table.slots.size() - 1;
   std::size_t at = hash & mask;
-  for (; table.slots[at].node != kNone; at = (at + 1) & mask) {
+  for (; ++table.probed, table.slots[at].node != kNone; at = (at + 1) & mask) {
     const Slot slot = table.slots[at];
     if (slot.hash != hash) continue;
     if (slot.node < first ? At(slot.node).parent == parent && Same(Text(slot.node), segment)
@@ -523,47 +531,8 @@ void ListTree::InParallel(std::size_t parts, const std::function<void(std::size_
     if (failure) std::rethrow_exception(failure);
 }
 
-namespace {
-
-template <typename Word>
-Word Load(const char* bytes) {
-  Word word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// The bytes after the last whole word of eight, as a word: those of the last eight where the
-// text has as many, else its bytes read in two loads that may overlap. Each holds every byte, so
-// texts of one length that differ give different words; they are read in loads of a fixed size,
-// since bytes copied one by one and read back as a word stall the load.
-std::uint64_t TailWord(std::string_view text) {
-  const char* const bytes = text.data();
-  const std::size_t size = text.size();
-  if (size >= 8) return Load<std::uint64_t>(bytes + size - 8);
-  if (size >= 4) return Load<std::uint32_t>(bytes) | std::uint64_t{Load<std::uint32_t>(bytes + size - 4)} << 32;
-  if (size == 0) return 0;
-  const auto byte = [&](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(bytes[at])}; };
-  return byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
-}
-
-// A quick hash of a short text: eight bytes at a time, each word mixed in by a multiplication.
-std::uint64_t HashBytes(std::string_view text, std::uint64_t seed) {
-  constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15u;
-  std::uint64_t hash = seed ^ (text.size() * kMultiplier);
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    hash = (hash ^ Load<std::uint64_t>(text.data() + at)) * kMultiplier;
-    hash ^= hash >> 29;
-  }
-  if (at < text.size()) hash = (hash ^ TailWord(text)) * kMultiplier;
-  else hash *= kMultiplier;
-  return hash ^ (hash >> 32);
-}
-
-}  // namespace
-
 std::uint32_t ListTree::HashAfter(std::uint32_t above, std::string_view segment, std::string& folded) const {
-  if (options_.caseSensitive) return static_cast<std::uint32_t>(HashBytes(segment, above));
+  if (options_.caseSensitive) return detail::PathHash(hashKey_, above, segment);
   // A short ASCII segment's key is its bytes lowered one by one, as the folder would.
   if (asciiKeys_ && segment.size() <= kShortKey) {
     char key[kShortKey];
@@ -573,10 +542,10 @@ std::uint32_t ListTree::HashAfter(std::uint32_t above, std::string_view segment,
       high |= byte;
       key[i] = asciiKey_[byte & 0x7f];
     }
-    if (high < 0x80) return static_cast<std::uint32_t>(HashBytes({key, segment.size()}, above));
+    if (high < 0x80) return detail::PathHash(hashKey_, above, {key, segment.size()});
   }
   folder_.Fold(segment, folded);
-  return static_cast<std::uint32_t>(HashBytes(folded, above));
+  return detail::PathHash(hashKey_, above, folded);
 }
 
 std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, std::uint32_t hash,
@@ -585,7 +554,7 @@ std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, 
   table.Reserve(1);
   const std::size_t mask = table.slots.size() - 1;
   std::size_t at = hash & mask;
-  for (; table.slots[at].node != kNone; at = (at + 1) & mask) {
+  for (; ++table.probed, table.slots[at].node != kNone; at = (at + 1) & mask) {
     const Slot slot = table.slots[at];
     if (slot.hash == hash && At(slot.node).parent == parent && Same(Text(slot.node), segment)) return slot.node;
   }

@@ -2,11 +2,12 @@
 // The root table: each group's root, and which group a root selects, letter case ignored.
 //
 // The groups' roots in the order in which they first occur, and the lookup of a root with
-// letter case ignored: open addressing on the folded root, the roots' bytes read where the
-// outline text holds them.
+// letter case ignored: open addressing on the folded root, hashed under a key of the table's
+// own (KeyedHash), the roots' bytes read where the outline text holds them.
 
 #include <pathtree/TextCompare.h>
 #include <pathtree/detail/BlockArray.h>
+#include "outline/KeyedHash.h"
 #include "outline/OutlineText.h"
 #include "outline/WorkingMemory.h"
 
@@ -57,6 +58,7 @@ private:
   std::string key_;                   // a folded root, while it is looked up
   std::string lastRoot_;              // the root last looked up, whose group is lastGroup_
   std::uint32_t lastGroup_ = kNone;
+  detail::HashKey hashKey_;
 };
 
 }  // namespace pathtree

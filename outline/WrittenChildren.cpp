@@ -1,8 +1,6 @@
 // The children written under the nodes of a group's open path, by folded text.
 #include "outline/WrittenChildren.h"
 
-#include <functional>
-
 namespace pathtree {
 
 namespace {
@@ -15,11 +13,12 @@ bool IsAscii(std::string_view text) {
 
 }  // namespace
 
-WrittenChildren::WrittenChildren(const CaseFolder& folder, OutlineText& text) : folder_(folder), text_(text) {}
+WrittenChildren::WrittenChildren(const CaseFolder& folder, OutlineText& text)
+    : folder_(folder), text_(text), hashKey_(detail::NewHashKey()) {}
 
 std::uint32_t WrittenChildren::HashOf(std::string_view segment) {
   folder_.Fold(segment, key_);
-  const std::size_t hash = std::hash<std::string_view>()(key_);
+  const std::uint64_t hash = detail::KeyedHash(hashKey_, 0, key_);
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 

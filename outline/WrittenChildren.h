@@ -3,9 +3,10 @@
 // letter case ignored: what tells a merged build that a code goes back to a branch it has left.
 // Only the open nodes' children are kept, so it holds a few lines for each depth: a node's
 // children are looked through one by one, and, from kLookedUpFrom of them on, by a hash of
-// their folded text.
+// their folded text under a key of its own (KeyedHash).
 
 #include <pathtree/TextCompare.h>
+#include "outline/KeyedHash.h"
 #include "outline/OutlineText.h"
 #include "outline/WorkingMemory.h"
 
@@ -61,6 +62,7 @@ private:
   OutlineText& text_;
   std::vector<Children> levels_;  // by depth: the children of the open node above it
   std::string key_;               // a folded segment, while it is hashed
+  detail::HashKey hashKey_;
 };
 
 }  // namespace pathtree

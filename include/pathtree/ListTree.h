@@ -86,6 +86,9 @@ public:
   void AddAll(std::span<const Code> codes);
 
   std::size_t Count() const noexcept { return count_; }  // Nodes so far.
+  // The slots that finding the nodes has looked at so far: a few for each segment added, for
+  // any list, however its codes were chosen.
+  std::uint64_t SlotsProbed() const noexcept;
   // Removes every node and label, for a list that starts again.
   void Clear() noexcept;
 
@@ -138,8 +141,10 @@ private:
   const Node& At(std::uint32_t node) const { return nodeBlocks_[node >> kBlockBits][node & kInBlock]; }
   std::string_view Text(std::uint32_t node) const { return {At(node).TextData(), At(node).textLength}; }
   // The hash of a path: of its last segment's key (the segment, letter case folded where it is
-  // ignored) after the hash of the path above it, kTopHash for the top level. Merging, it
-  // stands for a node, so that a code's look-ups can start before its upper nodes are found.
+  // ignored) after the hash of the path above it, kTopHash for the top level, keyed by this
+  // list's own random key, so that no list can be crafted whose paths crowd one place in the
+  // tables. Merging, it stands for a node, so that a code's look-ups can start before its upper
+  // nodes are found.
   static constexpr std::uint32_t kTopHash = 0x4f6cdd1du;
   std::uint32_t HashAfter(std::uint32_t above, std::string_view segment, std::string& folded) const;
   // Merging: adds a code, given the hash of each of its paths from the top down.
@@ -249,6 +254,7 @@ private:
   struct alignas(64) Table {  // a cache line of its own, since each is written on its own thread
     std::vector<Slot> slots;
     std::size_t used = 0;
+    std::uint64_t probed = 0;  // slots looked at by look-ups
     // Makes the table large enough for this many more nodes, so that it does not grow meanwhile.
     void Reserve(std::size_t more);
     void Place(Slot slot) noexcept;  // in the first empty slot from its hash's; there must be one
@@ -258,6 +264,7 @@ private:
   static constexpr std::size_t kTables = std::size_t{1} << kTableBits;
   static std::size_t TableOf(std::uint32_t hash) { return hash >> (32 - kTableBits); }
   std::array<Table, kTables> tables_;
+  std::array<std::uint64_t, 2> hashKey_;
   std::string folded_;
   // The key of each ASCII character where each is one ASCII byte (asciiKeys_), as CaseFolder
   // folds it, so that a short ASCII segment is hashed without a folded copy.
