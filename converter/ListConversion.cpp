@@ -184,7 +184,7 @@ private:
   }
 
   // Refuses, before anything is written, the first node whose segment or label would load as
-  // another level or as more than one line.
+  // another level, as more than one line or as another label, or would end the reading.
   void CheckOutlineLines() const {
     // The nodes are checked a share at a time on several threads.
     constexpr std::size_t kShare = std::size_t{1} << 16;
@@ -203,14 +203,25 @@ private:
     if (fits) return;
     // Some node does not: the first of them in tree order is refused, naming the forms that do.
     const std::string where = "an outline line" + std::string(kFormsThatCarryIt);
+    const std::string withLabels = "an outline line with labels" + std::string(kFormsThatCarryIt);
     list_->Visit([&](std::uint32_t node, std::size_t, bool) {
-      if (!FitsOutlineLine(list_->Segment(node))) Refuse(node, "segment", list_->Segment(node), where);
-      if (!FitsOutline(node)) Refuse(node, "label", list_->Label(node), where);
+      const std::string_view segment = list_->Segment(node);
+      if (!SegmentFitsOutline(node)) Refuse(node, "segment", segment, FitsOutlineLine(segment) ? withLabels : where);
+      if (!LabelFitsOutline(node)) Refuse(node, "label", list_->Label(node), where);
     });
   }
 
-  bool FitsOutline(std::uint32_t node) const {
-    return FitsOutlineLine(list_->Segment(node)) && list_->Label(node).find_first_of("\r\n") == std::string_view::npos;
+  bool FitsOutline(std::uint32_t node) const { return SegmentFitsOutline(node) && LabelFitsOutline(node); }
+
+  // Written with labels, a segment's tab would read back as the start of its label.
+  bool SegmentFitsOutline(std::uint32_t node) const {
+    const std::string_view segment = list_->Segment(node);
+    return FitsOutlineLine(segment) && !(options_.labels && segment.find('\t') != std::string_view::npos);
+  }
+
+  // A label's line end would end its line; a NUL, the reading of the outline.
+  bool LabelFitsOutline(std::uint32_t node) const {
+    return list_->Label(node).find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
   }
 
   // Refuses, before the tree's nodes are written, the first whose text or label does not decode

@@ -1154,6 +1154,26 @@ class Lists(Scratch):
         self.assertEqual(run("-d", ".", "--labels=,", "--lf", stdin=b"1.1,Cash, and more\n"),
                          (0, b"1\n\t1\tCash, and more\n", ""))
 
+    def test_an_outline_with_labels_refuses_what_would_not_read_back(self):
+        # A NUL would end the reading of the outline; a segment's tab would start its label.
+        cases = [
+            (["--labels"], b"a\tx\0y\nb\n", 1, 'label "x\\x00y" cannot stand in an outline line'),
+            (["-d", "/", "--labels=,"], b"z\nx\ty/c,L\n", 2, 'segment "x\\ty" cannot stand in an outline line with labels'),
+            (["--labels=,"], b'"x\ty",L\n', 1, 'segment "x\\ty" cannot stand in an outline line with labels'),
+        ]
+        for args, stdin, line, message in cases:
+            with self.subTest(args=args, stdin=stdin):
+                for form in ("--lf", "--crlf", "--check"):
+                    self.assertFails(run(*args, form, stdin=stdin), 1, f"pathtree-outline: (standard input):{line}: "
+                                     f"{message} (--tree, --json, --html or --codes can carry it)\n")
+                self.assertEqual(run(*args, "--json", stdin=stdin)[0], 0)
+        # Without labels a tab inside a segment reads back as it was written.
+        self.assertEqual(run("-d", "/", "--lf", stdin=b"x\ty/c\n"), (0, b"x\ty\n\tc\n", ""))
+        code, outline, err = run("-d", "/", "--labels", "--lf", stdin=b"a b/c\tL\tM\n")
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(run("--from-outline", "--labels", "--json", stdin=outline),
+                         run("-d", "/", "--labels", "--json", stdin=b"a b/c\tL\tM\n"))
+
     def test_a_label_separator_stands_only_where_whole_characters_spell_it(self):
         # A double-byte character whose second byte is the separator's byte is text, as for -d.
         for locale, name in (("zh_CN.GBK", b"a\xd8\x7cb"), ("zh_TW.BIG5", b"a\xab\x7cb"), ("ja_JP.SJIS", b"a\x93\x7cb")):
