@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <locale.h>
 #include <memory>
 #include <optional>
@@ -242,10 +243,27 @@ private:
   }
 
   // Every node's own code, its path's segments joined as the list separates them, with its label
-  // after the label separator where it has one; each record ended as the input's were.
+  // after the label separator where it has one; each record ended as the input's were. A node
+  // whose record would not read back as it is refused before any record is written.
   void WriteCodes(const WriteProgress& progress) {
+    if (MayNotReadBack()) ForEachRecord({}, [](std::string_view) {});
+    ForEachRecord(progress, [&](std::string_view record) { out_.Write(record); });
+  }
+
+  // Whether some record may read back as another: with a label separator, which a code may hold;
+  // on lines, where a segment or label ends in CR.
+  bool MayNotReadBack() const {
+    if (options_.labels) return true;
+    if (options_.nullRecords) return false;
+    for (std::uint32_t node = 0; node < list_->Count(); ++node)
+      if (list_->Segment(node).ends_with('\r') || list_->Label(node).ends_with('\r')) return true;
+    return false;
+  }
+
+  void ForEachRecord(const WriteProgress& progress, const std::function<void(std::string_view)>& take) {
     const char end = options_.nullRecords ? '\0' : '\n';
     const std::string& separator = options_.list.separator;
+    const std::string_view joiner = separator.empty() ? CodeJoiner(options_.labels) : std::string_view(separator);
     std::string code;
     std::vector<std::size_t> ends;  // where the code ends after the node at each level of the path
     std::string record;
@@ -258,16 +276,31 @@ private:
       if (level >= options_.maxDepth) return;
       hasChildren = hasChildren && level + 1 < options_.maxDepth;
       code.resize(level == 0 ? 0 : ends[level - 1]);
-      if (level > 0) code.append(separator.empty() ? "-" : separator);
+      if (level > 0) code.append(joiner);
       if (!SpellSegmentBetween(list_->Segment(source), separator, !hasChildren, codePage_, code))
         Refuse(source, "segment", list_->Segment(source), "a path code");
       ends.resize(level);
       ends.push_back(code.size());
       record.assign(code);
-      if (options_.labels && list_->HasLabel(source)) record.append(*options_.labels).append(list_->Label(source));
+      const bool labelled = options_.labels && list_->HasLabel(source);
+      if (labelled) record.append(*options_.labels).append(list_->Label(source));
+      CheckReadsBack(source, code, record, labelled);
       record.push_back(end);
-      out_.Write(record);
+      take(record);
     });
+  }
+
+  // Read back, a code that holds the label separator would be cut there, and a line that ends in
+  // CR would lose it to the CR LF that ends it.
+  void CheckReadsBack(std::uint32_t node, std::string_view code, std::string_view record, bool labelled) const {
+    if (options_.labels && FindSeparator(code, *options_.labels, codePage_) != std::string_view::npos)
+      throw ListRefusal(PlaceOf(list_->Origin(node)) + ": code \"" + Printable(code, codePage_) +
+                        "\" holds the label separator \"" + Printable(*options_.labels, codePage_) + "\"");
+    if (!options_.nullRecords && record.ends_with('\r'))
+      throw ListRefusal(PlaceOf(list_->Origin(node)) + ": " +
+                        (labelled ? "label \"" + Printable(list_->Label(node), codePage_)
+                                  : "segment \"" + Printable(list_->Segment(node), codePage_)) +
+                        "\" cannot end a line of path codes (-z can carry it)");
   }
 
   const Options& options_;

@@ -133,11 +133,19 @@ void CodesForm::Check(const NodeLine& node) {
   lastSibling_[node.depth] = std::string(node.text);
 }
 
+std::string_view CodeJoiner(const std::optional<std::string>& labelSeparator) {
+  if (!labelSeparator || labelSeparator->find('-') == std::string::npos) return "-";
+  return labelSeparator->find(',') == std::string::npos ? "," : " ";
+}
+
 void CodesForm::Node(const NodeLine& node) {
   Check(node);
   code_.resize(node.depth == 0 ? 0 : ends_[node.depth - 1]);
-  if (node.depth > 0) code_.push_back('-');
+  if (node.depth > 0) code_.append(joiner_);
   SpellSegment(node.text, !node.hasChildren, codePage_, code_);
+  if (labelSeparator_ && FindSeparator(code_, *labelSeparator_, codePage_) != std::string::npos)
+    throw UnspellableNode(node.number, "code \"" + Printable(code_, codePage_) + "\" holds the label separator \"" +
+                                           Printable(*labelSeparator_, codePage_) + "\"");
   ends_.resize(node.depth);
   ends_.push_back(code_.size());
   if (labelSeparator_ && node.label) code_.append(*labelSeparator_).append(*node.label);

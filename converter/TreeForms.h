@@ -106,6 +106,11 @@ private:
   TreeSummary summary_;
 };
 
+// What joins the segments of a path code in the window's reading: a hyphen, or where the label
+// separator holds one, a comma, or where it holds that too, a blank, so that no join is taken
+// for the label separator when the codes are read back with it.
+std::string_view CodeJoiner(const std::optional<std::string>& labelSeparator);
+
 // A node that no list of path codes can build where it stands; Node() is its number in tree
 // order, from 0, and what() says why.
 class UnspellableNode : public std::runtime_error {
@@ -125,11 +130,12 @@ private:
 // the current locale).
 //
 // With a label separator, a node that has a label gets it after its code and the separator, as
-// --labels reads it.
+// --labels reads it; the segments are joined by CodeJoiner, and a code that still holds the
+// separator, which would be cut there, raises UnspellableNode.
 class CodesForm : public NodeForm {
 public:
   CodesForm(ByteSink& out, const CodePage& codePage, std::optional<std::string> labelSeparator = std::nullopt)
-      : out_(out), codePage_(codePage), labelSeparator_(std::move(labelSeparator)) {}
+      : out_(out), codePage_(codePage), labelSeparator_(std::move(labelSeparator)), joiner_(CodeJoiner(labelSeparator_)) {}
   void Node(const NodeLine& node) override;
   void End() override {}
 
@@ -139,6 +145,7 @@ private:
   ByteSink& out_;
   const CodePage& codePage_;
   std::optional<std::string> labelSeparator_;
+  std::string_view joiner_;
   const CaseFolder folder_;
   detail::KeyedStringSet topKeys_;
   std::string key_;

@@ -1174,6 +1174,28 @@ class Lists(Scratch):
         self.assertEqual(run("--from-outline", "--labels", "--json", stdin=outline),
                          run("-d", "/", "--labels", "--json", stdin=b"a b/c\tL\tM\n"))
 
+    def test_codes_read_back_as_the_same_tree_or_are_refused(self):
+        # A comma joins the segments where the label separator is a hyphen.
+        for args, stdin, codes in ((["--labels=-"], b"a b-L\n", b"a\na,b-L\n"),
+                                   (["-z", "-d", "/"], b"A/x\r\0", b"A\0A/x\r\0"),
+                                   (["-d", "/", "--labels"], b"A/x\r\tL\n", b"A\nA/x\r\tL\n")):
+            with self.subTest(args=args, stdin=stdin):
+                self.assertEqual(run(*args, "--codes", stdin=stdin), (0, codes, ""))
+                self.assertEqual(run(*args, "--json", stdin=codes), run(*args, "--json", stdin=stdin))
+        # A line that ends in CR would lose it to the CR LF that ends the line.
+        cases = [
+            (["-d", "/"], b"z\nA/x\r\r\n", 2, 'segment "x\\r" cannot end a line of path codes (-z can carry it)'),
+            (["-d", "/", "--labels"], b"a/b\tL\r\r\n", 1, 'label "L\\r" cannot end a line of path codes (-z can carry it)'),
+            # Written with one separator where the input had two, the code spells the label separator.
+            (["-d", "/", "--labels=a/b"], b"z\na//b\n", 2, 'code "a/b" holds the label separator "a/b"'),
+        ]
+        for args, stdin, line, message in cases:
+            with self.subTest(args=args, stdin=stdin):
+                self.assertFails(run(*args, "--codes", stdin=stdin), 1, f"pathtree-outline: (standard input):{line}: {message}\n")
+        self.assertFails(run("--from-outline", "--labels=,", "--codes", stdin=b"a\n\tb,c\tL\n"), 1,
+                         'pathtree-outline: (standard input):2: code "a-"b,c"" holds the label separator ","\n')
+        self.assertEqual(run("--from-outline", "--labels=-", "--codes", stdin=b"a\tA\n\tb\tL\n"), (0, b"a-A\na,b-L\n", ""))
+
     def test_a_label_separator_stands_only_where_whole_characters_spell_it(self):
         # A double-byte character whose second byte is the separator's byte is text, as for -d.
         for locale, name in (("zh_CN.GBK", b"a\xd8\x7cb"), ("zh_TW.BIG5", b"a\xab\x7cb"), ("ja_JP.SJIS", b"a\x93\x7cb")):
