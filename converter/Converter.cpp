@@ -9,6 +9,7 @@
 #include "converter/Options.h"
 #include "converter/Output.h"
 #include "converter/OutputFile.h"
+#include "converter/PageLanguage.h"
 #include "converter/PartedForm.h"
 #include "converter/Progress.h"
 #include "converter/TreeForms.h"
@@ -403,7 +404,8 @@ private:
       case OutputForm::Codes: return std::make_unique<CodesForm>(out, codePage_, options_.labels);
       case OutputForm::Json: return std::make_unique<JsonForm>(out, part);
       case OutputForm::Html:
-        return std::make_unique<HtmlForm>(out, InputName(options_.files), !options_.noReport, part);
+        return std::make_unique<HtmlForm>(out, InputName(options_.files), PageLanguage(), !options_.noReport,
+                                          part);
     }
     return nullptr;
   }

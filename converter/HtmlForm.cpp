@@ -1,6 +1,7 @@
 #include "converter/HtmlForm.h"
 
 #include "converter/Escaping.h"
+#include "converter/PageScript.h"
 
 namespace pathtree::converter {
 
@@ -9,7 +10,7 @@ namespace {
 constexpr std::string_view kStyle =
     "body{font-family:sans-serif;margin:1.5em}\n"
     "ul{list-style:none;margin:0;padding-left:1.4em}\n"
-    "body>ul{padding-left:0}\n"
+    "body>ul,noscript>ul{padding-left:0}\n"
     "li{margin:.1em 0}\n"
     "li:not(:has(>details)){padding-left:1.1em}\n"
     "summary{cursor:pointer}\n"
@@ -41,8 +42,9 @@ void EscapeHtml(char c, std::string& out) {
 
 void AppendHtmlEscaped(std::string_view text, std::string& out) { AppendEscaped(text, out, kHtmlPlain, EscapeHtml); }
 
-HtmlForm::HtmlForm(ByteSink& out, std::string_view title, bool report, const FormPart& part)
-    : out_(out), line_(out_.Text()), report_(report), ends_(part.ends), endDepth_(part.endDepth),
+HtmlForm::HtmlForm(ByteSink& out, std::string_view title, std::string_view language, bool report,
+                   const FormPart& part)
+    : out_(out), line_(out_.Text()), language_(language), report_(report), ends_(part.ends), endDepth_(part.endDepth),
       started_(part.afterNodes), open_(part.afterNodes ? part.startDepth : 0), summary_(part.before) {
   // A name that does not decode is shown with each byte that does not as U+FFFD.
   if (!utf8_.Append(title, converted_)) {
@@ -72,13 +74,19 @@ void HtmlForm::CloseTo(std::size_t depth) {
 void HtmlForm::Begin() {
   if (started_) return;
   started_ = true;
-  line_.append("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>")
+  line_.append("<!DOCTYPE html>\n<html");
+  if (!language_.empty()) {
+    line_.append(" lang=\"");
+    AppendHtmlEscaped(language_, line_);
+    line_.append("\"");
+  }
+  line_.append(">\n<head>\n<meta charset=\"utf-8\">\n<title>")
       .append(title_)
       .append("</title>\n<style>\n")
       .append(kStyle)
       .append("</style>\n</head>\n<body>\n<h1>")
       .append(title_)
-      .append("</h1>\n<ul>\n");
+      .append("</h1>\n<noscript><ul>\n");
 }
 
 void HtmlForm::Node(const NodeLine& node) {
@@ -107,8 +115,9 @@ void HtmlForm::End() {
   Begin();
   CloseTo(ends_ ? 0 : endDepth_);
   if (ends_) {
-    line_.append("</ul>\n");
-    if (report_) line_.append("<p class=\"summary\">" + summary_.Text() + "</p>\n");
+    line_.append("</ul></noscript>\n<script>").append(kPageScript).append("</script>\n");
+    // The summary line is in English whatever the page's language.
+    if (report_) line_.append("<p class=\"summary\" lang=\"en\">" + summary_.Text() + "</p>\n");
     line_.append("</body>\n</html>\n");
   }
   out_.Flush();

@@ -1,6 +1,9 @@
 #pragma once
 // The tree as one self-contained HTML page: nested lists whose branches open and close
-// (<details> and <summary>, no script), the input's name as the title, and the summary line.
+// (<details> and <summary>), the input's name as the title, and the summary line. The lists are
+// in a <noscript>, for the page's script to show a branch's nodes when it is opened (PageScript.h),
+// and are the page's tree where scripts do not run. No text of the markup holds a "<" of its own,
+// so that none can end the <noscript> early.
 
 #include "converter/NodeFeed.h"
 #include "converter/Output.h"
@@ -15,9 +18,11 @@ namespace pathtree::converter {
 // Raises UndecodableText, with the node's number, for a text that does not decode.
 class HtmlForm : public NodeForm {
 public:
-  // title is in the locale's encoding; report says whether the summary line is shown. After the
-  // nodes of an earlier part, the page's head has been written.
-  HtmlForm(ByteSink& out, std::string_view title, bool report, const FormPart& part = {});
+  // title is in the locale's encoding; language is the page's (<html lang>), none where empty;
+  // report says whether the summary line is shown. After the nodes of an earlier part, the page's
+  // head has been written.
+  HtmlForm(ByteSink& out, std::string_view title, std::string_view language, bool report,
+           const FormPart& part = {});
   void Node(const NodeLine& node) override;
   void End() override;
   // What the summary line counts: the nodes written and those of the earlier parts.
@@ -34,6 +39,7 @@ private:
   std::string& line_;  // out_'s text
   Utf8Text utf8_;
   std::string title_;
+  std::string language_;
   bool report_;
   bool ends_;
   std::size_t endDepth_;  // the branches below it are closed at the end of a part

@@ -50,7 +50,7 @@ std::unique_ptr<NodeForm> MakeForm(OutputForm form, ByteSink& out) {
     case OutputForm::OutlineCrLf: return std::make_unique<OutlineForm>(out, "\r\n");
     case OutputForm::Tree: return std::make_unique<DrawingForm>(out, kAsciiGlyphs, DrawingStyle{false, true});
     case OutputForm::Json: return std::make_unique<JsonForm>(out);
-    case OutputForm::Html: return std::make_unique<HtmlForm>(out, "list", true);
+    case OutputForm::Html: return std::make_unique<HtmlForm>(out, "list", "", true);
     case OutputForm::Codes: break;
   }
   return nullptr;

@@ -1,10 +1,12 @@
 // The nodes as the forms take them: outline text cut into nodes in pieces of any size, one node
 // held back to know whether it has children, the depth limit; the drawing checked against a plain
-// drawing of the loaded tree on random trees; the escaping of JSON and HTML texts; a text that
-// does not decode; UTF-8 checks.
+// drawing of the loaded tree on random trees; the escaping of JSON and HTML texts, the page's
+// markup and language; a text that does not decode; UTF-8 checks.
 #include "converter/HtmlForm.h"
 #include "converter/JsonForm.h"
 #include "converter/NodeFeed.h"
+#include "converter/PageLanguage.h"
+#include "converter/PageScript.h"
 #include "converter/TreeForms.h"
 #include "converter/Utf8Text.h"
 
@@ -141,24 +143,44 @@ TEST(AppendHtmlEscaped, WritesEveryMarkupCharacterAsAReference) {
   EXPECT_EQ(out, "&lt;b&gt;x&lt;/b&gt; &amp; &quot;y&quot; &#39;z&#39;");
 }
 
-TEST(HtmlForm, NestsBranchesInDetailsAndLeavesInItems) {
+TEST(HtmlForm, NestsBranchesInDetailsAndLeavesInItemsInsideTheNoscriptThatThePagesScriptReads) {
   StringSink sink;
-  HtmlForm form(sink, "t", false);
+  HtmlForm form(sink, "t", "de", false);
   NodeFeed feed(form);
   feed.AddOutlineText("a\n\tb\n\t\tc\nd\n");
   feed.End();
-  const std::size_t list = sink.text.find("<ul>\n");
+  EXPECT_TRUE(sink.text.starts_with("<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n")) << sink.text;
+  const std::size_t list = sink.text.find("<noscript>");
   ASSERT_NE(list, std::string::npos);
   EXPECT_EQ(sink.text.substr(list),
-            "<ul>\n"
+            "<noscript><ul>\n"
             "<li><details><summary>a</summary><ul>\n"
             "<li><details><summary>b</summary><ul>\n"
             "<li>c</li>\n"
             "</ul></details></li>\n"
             "</ul></details></li>\n"
             "<li>d</li>\n"
-            "</ul>\n"
+            "</ul></noscript>\n"
+            "<script>" + std::string(kPageScript) + "</script>\n"
             "</body>\n</html>\n");
+}
+
+TEST(HtmlForm, DeclaresNoLanguageWhereItIsGivenNone) {
+  StringSink sink;
+  HtmlForm form(sink, "t", "", true);
+  NodeFeed feed(form);
+  feed.End();
+  EXPECT_TRUE(sink.text.starts_with("<!DOCTYPE html>\n<html>\n<head>\n")) << sink.text;
+  EXPECT_NE(sink.text.find("<p class=\"summary\" lang=\"en\">0 nodes, 0 top-level, depth 0</p>"), std::string::npos);
+}
+
+TEST(LanguageOfLocale, IsTheLanguagePartInLowerCaseAndNoneForCPosixOrWhatNamesNoLanguage) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"de_DE.UTF-8", "de"}, {"de", "de"}, {"sr_RS@latin", "sr"}, {"zh_CN.GBK", "zh"}, {"FR_fr", "fr"},
+      {"ast_ES.UTF-8", "ast"}, {"C", ""}, {"POSIX", ""}, {"C.UTF-8", ""}, {"", ""}, {"x_Y", ""},
+      {"/usr/lib/locale/de_DE", ""}, {"d\"e_DE", ""}, {"toolongname_XX", ""},
+  };
+  for (const auto& [locale, language] : cases) EXPECT_EQ(LanguageOfLocale(locale), language) << locale;
 }
 
 TEST(JsonAndHtmlForms, RaiseAtATextThatDoesNotDecodeWithTheNodesBeforeItWrittenWhole) {
@@ -172,7 +194,7 @@ TEST(JsonAndHtmlForms, RaiseAtATextThatDoesNotDecodeWithTheNodesBeforeItWrittenW
   };
   const std::vector<Case> cases = {
       {"JSON", [](ByteSink& out) { return std::make_unique<JsonForm>(out); }, "    {\"name\": \"b\"}"},
-      {"HTML", [](ByteSink& out) { return std::make_unique<HtmlForm>(out, "t", true); }, "<li>b</li>\n"},
+      {"HTML", [](ByteSink& out) { return std::make_unique<HtmlForm>(out, "t", "", true); }, "<li>b</li>\n"},
   };
   for (const Case& c : cases) {
     StringSink sink;

@@ -14,10 +14,14 @@ CHROMIUM = shutil.which("chromium")
 
 
 class Page:
-    """A file shown in a fresh headless Chromium; evaluate() runs JavaScript in it, click()
-    presses the mouse where the page shows an element."""
+    """A file shown in a fresh headless Chromium, with its scripts run or not, once it has loaded
+    or, with wait_load=False, as soon as it is asked for; evaluate() runs JavaScript in it (also
+    where the page's own scripts do not run), click() presses the mouse where the page shows an
+    element. launched is when Chromium was started, on the clock of time.monotonic(), which is
+    the one that the timestamps of the page's lifecycle events (Page.lifecycleEvent) are on."""
 
-    def __init__(self, path, timeout=60):
+    def __init__(self, path, timeout=60, scripts=True, wait_load=True):
+        self.launched = time.monotonic()
         self.profile = tempfile.mkdtemp(prefix="pathtree-chromium-")
         commands_in, self.commands = os.pipe()
         self.answers, answers_out = os.pipe()
@@ -47,8 +51,12 @@ class Page:
         target = self.send("Target.createTarget", url="about:blank")["targetId"]
         self.session = self.send("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
         self.send("Page.enable", session=True)
-        self.send("Page.navigate", session=True, url="file://" + os.path.abspath(path))
-        self.wait_for("Page.loadEventFired")
+        self.send("Page.setLifecycleEventsEnabled", session=True, enabled=True)
+        if not scripts:
+            self.send("Emulation.setScriptExecutionDisabled", session=True, value=True)
+        self.loader = self.send("Page.navigate", session=True, url="file://" + os.path.abspath(path))["loaderId"]
+        if wait_load:
+            self.wait_for("Page.loadEventFired")
 
     def close(self):
         self.process.kill()
@@ -88,24 +96,44 @@ class Page:
                 return answer["result"]
             self.events.append(answer)
 
-    def wait_for(self, event):
+    def wait_for(self, event, lifecycle=None):
+        """The next event of that name, or with lifecycle the page's lifecycle event of that name
+        (firstContentfulPaint, load, ...) for the file asked for."""
+        def wanted(seen):
+            if seen.get("method") != event:
+                return False
+            params = seen.get("params", {})
+            return lifecycle is None or (params.get("name") == lifecycle and params.get("loaderId") == self.loader)
         while True:
             for seen in self.events:
-                if seen.get("method") == event:
+                if wanted(seen):
                     self.events.remove(seen)
                     return seen
             self.events.append(self.message())
 
     def evaluate(self, expression):
-        result = self.send("Runtime.evaluate", session=True, expression=expression, returnByValue=True)
+        """The value of the expression, or of the promise that it gives once that is settled."""
+        result = self.send("Runtime.evaluate", session=True, expression=expression, returnByValue=True,
+                           awaitPromise=True)
         if "exceptionDetails" in result:
             raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
 
     def click(self, selector):
-        """Presses and releases the left mouse button at the middle of the element."""
-        box = self.evaluate(f"(() => {{ const r = document.querySelector({json.dumps(selector)})"
-                            ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        """Presses and releases the left mouse button at the middle of the element, scrolled into
+        view first where it is not."""
+        box = self.evaluate(f"(() => {{ const e = document.querySelector({json.dumps(selector)}); "
+                            "e.scrollIntoView({block: 'nearest'}); const r = e.getBoundingClientRect(); "
+                            "return [r.x + r.width / 2, r.y + r.height / 2]; })()")
         for kind in ("mousePressed", "mouseReleased"):
             self.send("Input.dispatchMouseEvent", session=True, type=kind, x=box[0], y=box[1], button="left",
                       clickCount=1)
+
+    def press(self, key, code, key_code):
+        """Presses and releases a key on the element with the focus, as a keyboard does: the key
+        "Enter", its code "Enter" and its key code 13, for one."""
+        text = {"Enter": "\r", " ": " "}.get(key, "")
+        self.send("Input.dispatchKeyEvent", session=True, type="keyDown", key=key, code=code,
+                  windowsVirtualKeyCode=key_code, text=text)
+        self.send("Input.dispatchKeyEvent", session=True, type="keyUp", key=key, code=code,
+                  windowsVirtualKeyCode=key_code)

@@ -586,34 +586,88 @@ class Html(Scratch):
         self.assertIn("<li>&lt;b&gt;x&lt;/b&gt;</li>", page)
         self.assertIn("<summary>a &amp; b</summary>", page)
         self.assertIn("<li>&#39;q&#39;</li>", page)
-        self.assertNotIn("<script", page)
+        self.assertEqual(page.count("<script"), 1, "the page's own script alone")
         self.assertNotIn("http", page.split("</style>")[1], "nothing is fetched")
-        self.assertIn('<p class="summary">9 nodes, 3 top-level, depth 3</p>', page)
-        self.assertNotIn("summary\">", run("--html", "--noreport", path)[1].decode())
+        self.assertIn('<p class="summary" lang="en">9 nodes, 3 top-level, depth 3</p>', page)
+        self.assertNotIn('class="summary"', run("--html", "--noreport", path)[1].decode())
         self.assertIn("<title>(standard input)</title>", run("--html", stdin=b"x\n")[1].decode())
+
+    def test_the_page_declares_the_language_of_the_locale_and_none_under_c_or_posix(self):
+        unset = {"LC_ALL": "", "LC_MESSAGES": "", "LANG": ""}
+        cases = [
+            ({"LC_ALL": "zh_CN.GBK"}, ' lang="zh"'),
+            ({**unset, "LC_MESSAGES": "ja_JP.SJIS", "LANG": "zh_TW.BIG5"}, ' lang="ja"'),
+            ({**unset, "LANG": "de_DE.UTF-8"}, ' lang="de"'),
+            ({"LC_ALL": "C", "LANG": "de_DE.UTF-8"}, ""),
+            ({"LC_ALL": "POSIX"}, ""),
+            ({"LC_ALL": "C.UTF-8"}, ""),
+            (unset, ""),
+        ]
+        for env, attribute in cases:
+            with self.subTest(env):
+                code, out, err = run("--html", stdin=b"1-2\n", env=env)
+                self.assertEqual((code, err), (0, ""))
+                self.assertTrue(out.startswith(f"<!DOCTYPE html>\n<html{attribute}>\n".encode()), out[:40])
 
     def test_chromium_shows_the_nodes_escaped_and_opens_a_branch(self):
         if not chromium_page.CHROMIUM:
             self.skipTest("chromium is not installed")
         path = self.file("page.html", run("--html", stdin=self.CODES)[1])
+        # The same tree where the page's script makes each branch's nodes and where no script runs.
+        for scripts in (True, False):
+            with self.subTest(scripts=scripts), chromium_page.Page(path, scripts=scripts) as page:
+                self.assertEqual(page.evaluate("document.title"), "(standard input)")
+                self.assertEqual(page.evaluate("document.scripts.length"), 1)
+                self.assertEqual(page.evaluate("performance.getEntriesByType('resource').length"), 0)
+                self.assertIn("9 nodes, 3 top-level, depth 3", page.evaluate("document.body.innerText"))
+                # The branches start closed: the children of 1 are not shown until its summary is clicked.
+                shown = "document.querySelector('details > ul > li')?.checkVisibility() ?? false"
+                self.assertEqual(page.evaluate("[...document.querySelectorAll('details')].some(d => d.open)"), False)
+                self.assertEqual(page.evaluate(shown), False)
+                page.click("details > summary")
+                self.assertEqual(page.evaluate("document.querySelector('details').open"), True)
+                self.assertEqual(page.evaluate(shown), True)
+                # Its own branch 2 still closed: a click opens one level.
+                self.assertEqual(page.evaluate("document.querySelector('details details').open"), False)
+                while page.evaluate("document.querySelector('details:not([open]) > summary') !== null"):
+                    page.click("details:not([open]) > summary")
+                # Every node, in tree order, as the page's text shows it: branches by their summary.
+                names = page.evaluate("[...document.querySelectorAll('li')].map(li => "
+                                      "(li.querySelector(':scope > details > summary') || li).textContent)")
+                self.assertEqual(names, ["1", "1", "2", "1", "<b>x</b>", "2", "3", "a & b", "'q'"])
+                self.assertEqual(page.evaluate("document.querySelectorAll('b').length"), 0)
+                self.assertEqual(page.evaluate("[...document.querySelectorAll('li')].every(li => li.checkVisibility())"),
+                                 True)
+
+    def test_chromium_makes_a_closed_branchs_nodes_only_when_it_is_opened(self):
+        if not chromium_page.CHROMIUM:
+            self.skipTest("chromium is not installed")
+        # 84,210 nodes: 10 top-level, each with 20 branches of 20 branches of 20 leaves.
+        codes = "".join(f"{a}-{b}-{c}-{d}\n" for a in range(1, 11) for b in range(1, 21) for c in range(1, 21)
+                        for d in range(1, 21)).encode()
+        path = self.file("large.html", run("--html", stdin=codes)[1])
+        children = ("(summary => [...document.querySelector(summary).parentElement.querySelectorAll(':scope > ul > li')]"
+                    ".map(li => li.checkVisibility() && li.firstChild.textContent))")
         with chromium_page.Page(path) as page:
-            self.assertEqual(page.evaluate("document.title"), "(standard input)")
-            # Every node, in tree order, as the page's text shows it: branches by their summary.
-            names = page.evaluate("[...document.querySelectorAll('body > ul li')].map(li => "
-                                  "(li.querySelector(':scope > details > summary') || li).textContent)")
-            self.assertEqual(names, ["1", "1", "2", "1", "<b>x</b>", "2", "3", "a & b", "'q'"])
-            self.assertEqual(page.evaluate("document.querySelectorAll('b, script').length"), 0)
-            self.assertEqual(page.evaluate("performance.getEntriesByType('resource').length"), 0)
-            self.assertIn("9 nodes, 3 top-level, depth 3", page.evaluate("document.body.innerText"))
-            # The branches start closed: the children of 1 are not shown until its summary is clicked.
-            shown = "document.querySelector('details > ul > li').checkVisibility()"
-            self.assertEqual(page.evaluate("[...document.querySelectorAll('details')].some(d => d.open)"), False)
-            self.assertEqual(page.evaluate(shown), False)
-            page.click("details > summary")
-            self.assertEqual(page.evaluate("document.querySelector('details').open"), True)
-            self.assertEqual(page.evaluate(shown), True)
-            # Its own branch 2 still closed: a click opens one level.
-            self.assertEqual(page.evaluate("document.querySelector('details details').open"), False)
+            self.assertIn("84210 nodes, 10 top-level, depth 4", page.evaluate("document.body.innerText"))
+            # Only the top-level nodes are on the page, the nodes of their closed branches not even made.
+            self.assertEqual(page.evaluate("document.querySelectorAll('li').length"), 10)
+            self.assertLess(page.evaluate("document.getElementsByTagName('*').length"), 100)
+            last = "body > ul > li:last-child > details > summary"
+            page.click(last)
+            self.assertEqual(page.evaluate(f"({children})({json.dumps(last)})"), [str(n) for n in range(1, 21)])
+            self.assertEqual(page.evaluate("document.querySelectorAll('li').length"), 30)
+            # A branch opens from the keyboard as well, on its summary with the focus.
+            inner = last.replace("summary", "ul > li:first-child > details > summary")
+            page.evaluate(f"document.querySelector({json.dumps(inner)}).focus()")
+            page.press("Enter", "Enter", 13)
+            self.assertEqual(page.evaluate(f"({children})({json.dumps(inner)})"), [str(n) for n in range(1, 21)])
+            # Each branch shown is a disclosure to assistive technology, expanded where it is open: the
+            # two opened, and the other nine top-level, nineteen beside the second and twenty in it.
+            tree = page.send("Accessibility.getFullAXTree", session=True)["nodes"]
+            expanded = [next((p["value"]["value"] for p in node.get("properties", []) if p["name"] == "expanded"), None)
+                        for node in tree if node.get("role", {}).get("value") == "DisclosureTriangle"]
+            self.assertEqual((expanded.count(True), expanded.count(False), len(expanded)), (2, 48, 50))
 
 
 class OutputFile(Scratch):
