@@ -8,11 +8,13 @@
 // Either way a branch is the same <details> with its <summary>, which a screen reader announces
 // as a disclosure, expanded or collapsed.
 //
-// It finds each list of the markup by its <ul> and the </ul> that closes it (no text in the
-// markup holds a "<" of its own), and the list after it, so that opening a branch reads only its
-// own items; a branch's list is left empty, marked with its number, until it is filled. It fills
-// a list on the click that opens the branch, before the branch opens, so that it opens with its
-// children shown, and when a branch opens otherwise. It holds no "</script", "<!--" or address.
+// It finds each list of the markup by its <ul> and the </ul> that closes it, and the list after
+// it, so that opening a branch reads only its own items: no text in the markup holds a "<" or
+// ">" of its own, so that "ul>" ends those tags and nothing else, and one search for it is
+// quicker than a regular expression. A branch's list is left empty, marked with its number,
+// until it is filled: on the click that opens the branch, before it opens, so that it opens with
+// its children shown, or when the branch opens otherwise. The script holds no "</script", "<!--"
+// or address.
 
 #include <string_view>
 
@@ -22,14 +24,14 @@ inline constexpr std::string_view kPageScript = R"js((() => {
   const source = document.currentScript.previousElementSibling;
   const text = source.textContent;
   const starts = [], ends = [], next = [], open = [];
-  for (const tag of text.matchAll(/<(\/?)ul>/g)) {
-    if (tag[1]) {
+  for (let at = text.indexOf("ul>"); at >= 0; at = text.indexOf("ul>", at + 3)) {
+    if (text[at - 1] === "/") {
       const list = open.pop();
-      ends[list] = tag.index;
+      ends[list] = at - 2;
       next[list] = starts.length;
     } else {
       open.push(starts.length);
-      starts.push(tag.index);
+      starts.push(at - 1);
     }
   }
   const items = (list) => {
