@@ -101,8 +101,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
-# Library dependencies (the C++ runtime, and Qt 6 for the window) are read off the built programs.
+# Library dependencies (the C++ runtime, and Qt 6 for the window) are read off the built programs;
+# cpack refuses to make the packages without the tools that read them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageChecks.cmake)
 
 # The first line of a description is the package's synopsis; a line of one "." parts paragraphs.
 set(CPACK_DEBIAN_CONVERTER_PACKAGE_NAME pathtree-outline)
@@ -138,6 +140,9 @@ set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 # The library was packaged as pathtree-dev before.
 set(CPACK_DEBIAN_DEV_PACKAGE_CONFLICTS pathtree-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_REPLACES pathtree-dev)
+# A program built against the static library links the C++ standard library it was built with.
+include(${PROJECT_SOURCE_DIR}/cmake/StandardLibraryPackage.cmake)
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${PATHTREE_STANDARD_LIBRARY_PACKAGE}")
 set(CPACK_DEBIAN_DEV_DESCRIPTION "C++ library that turns path codes into an outline and a tree
 libpathtree-outline splits hierarchical path codes such as 1-2-2-1 into their
 segments, writes the indented outline that a list of codes forms, and loads

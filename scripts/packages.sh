@@ -33,11 +33,21 @@ ensure_packages() {
     }
 }
 
-# What building the library, the window, the converter (scdoc makes the manual pages, Python the
-# converter's shell completions) and the tests takes; the session manager that a test ends a
-# session with links libSM.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libgl-dev googletest libgtest-dev
-  libgmock-dev libbenchmark-dev fonts-liberation2 scdoc python3 libsm-dev)
+# What building the converter and the library alone takes, without Qt or the tests
+# (-DPATHTREE_UI=OFF -DPATHTREE_TESTS=OFF): scdoc makes the manual page, Python the converter's
+# shell completions.
+CONVERTER_BUILD_PACKAGES=(cmake ninja-build g++ scdoc python3)
+# What the window adds: Qt 6 Widgets, the SVG icon engine it draws its icon with, and the font
+# that stands in for its layout's.
+WINDOW_BUILD_PACKAGES=(qt6-base-dev libqt6svg6 libgl-dev fonts-liberation2)
+# What building everything with the tests takes: pkg-config for the test of the installed
+# library, the test and benchmark libraries, and libSM, which the session manager that a test
+# ends a session with links.
+BUILD_PACKAGES=("${CONVERTER_BUILD_PACKAGES[@]}" "${WINDOW_BUILD_PACKAGES[@]}" pkg-config googletest libgtest-dev
+  libgmock-dev libbenchmark-dev libsm-dev)
+# What cpack -G DEB takes besides the build: dpkg-shlibdeps (in dpkg-dev), which reads the
+# packages' dependencies off their programs, and file, with which CPack finds the programs.
+PACKAGING_PACKAGES=(dpkg-dev file)
 # What the end-to-end tests take: a virtual display with a window manager, X tools to find and
 # drive the window, AT-SPI to read it as assistive technology does, the screen reader Orca with
 # speech-dispatcher (whose audio plugins bring libao, with the null driver the test speaks to),
@@ -47,7 +57,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libgl-d
 # locale sources from which the tests generate their multibyte locales; jq, which reads the
 # converter's JSON, and headless Chromium, which loads its page.
 TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils imagemagick dbus-daemon at-spi2-core
-  python3-pyatspi orca speech-dispatcher speech-dispatcher-audio-plugins desktop-file-utils dpkg-dev
+  python3-pyatspi orca speech-dispatcher speech-dispatcher-audio-plugins desktop-file-utils "${PACKAGING_PACKAGES[@]}"
   lintian python3 man-db mandoc tree bash-completion zsh fish locales jq chromium)
 # What the fuzz targets take: clang and its fuzzer and sanitizer runtimes, in the version that
 # matches the installed clang.

@@ -125,7 +125,33 @@ depends=$(dpkg-deb -f "$(deb pathtree-outline)" Depends)
 if grep -Eiq '(^|[ ,|])(libqt|qt6|libx|libgl|libegl|libwayland|libfontconfig|fonts-)' <<<"$depends"; then
   fail "pathtree-outline depends on a Qt, X or display library: $depends"
 fi
+# Read off the program by dpkg-shlibdeps: the C and C++ runtimes at least.
+grep -q 'libc6 (' <<<"$depends" && grep -q 'libstdc++6 (\|libc++1' <<<"$depends" ||
+  fail "pathtree-outline does not depend on the C and C++ runtimes it links: \"$depends\""
 echo "package: pathtree-outline depends on $depends only"
+# The library's package needs the package of the C++ standard library that the build's compiler
+# links, which owns the file the compiler names.
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+standard_library=$(realpath -s "$("$compiler" -print-file-name=libstdc++.so)")
+owner=$(dpkg-query -S "$standard_library" | sed -n '1s/[:,].*//p')
+dev_depends=$(dpkg-deb -f "$(deb libpathtree-dev)" Depends)
+[ -n "$owner" ] && [ "$dev_depends" = "$owner" ] ||
+  fail "libpathtree-dev depends on \"$dev_depends\", not on $owner, which owns $standard_library"
+echo "package: libpathtree-dev depends on $dev_depends, the standard library that $compiler links"
+
+# Without dpkg-shlibdeps (hidden in a mount namespace of its own) cpack makes no package rather
+# than packages that depend on nothing.
+if unshare -rm true 2>/dev/null; then
+  refused_status=0
+  unshare -rm sh -c 'mount --bind /dev/null "$(command -v dpkg-shlibdeps)" && cd "$1" && exec cpack -G DEB -B "$2"' \
+    sh "$build" "$scratch/unread" >"$scratch/unread.log" 2>&1 || refused_status=$?
+  [ "$refused_status" -ne 0 ] && grep -q 'cpack -G DEB needs dpkg-shlibdeps, from the Debian package' \
+    "$scratch/unread.log" || fail "cpack without dpkg-shlibdeps did not refuse: $(cat "$scratch/unread.log")"
+  [ -z "$(find "$scratch/unread" -name '*.deb' 2>/dev/null)" ] || fail "cpack without dpkg-shlibdeps made packages"
+  echo "package: without dpkg-shlibdeps cpack refuses and makes no package"
+else
+  echo "package: no mount namespace to hide dpkg-shlibdeps in; its refusal not checked"
+fi
 
 debs=()
 for name in "${packages[@]}"; do debs+=("$(deb "$name")"); done
@@ -139,6 +165,15 @@ case $lintian_status in
   *) fail "lintian could not check the packages: $(cat "$scratch/lintian.log")" ;;
 esac
 echo "package: lintian reports no error on ${packages[*]}"
+# The programs are built with Debian's hardening flags, where no sanitizer's runtime stands in
+# for the checked functions.
+if [ "$sanitize" != ON ]; then
+  unhardened=$(lintian --display-info \
+    --tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro,hardening-no-pie "${debs[@]}" \
+    2>"$scratch/lintian.log") || fail "lintian could not check the hardening: $(cat "$scratch/lintian.log")"
+  [ -z "$unhardened" ] || fail "the programs lack hardening: $unhardened"
+  echo "package: lintian finds the programs hardened"
+fi
 
 # The real dpkg, as root (or through sudo without a password). The builds' install tests, and
 # those of other checkouts on this machine, take turns.

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# What Debian's hardening flags (cmake/Hardening.cmake) cost the converter: its default reading,
+# whole process, built from this tree with PATHTREE_HARDENING on and off, side by side in rounds
+# of one run of each (medians of the rounds), on generated files of codes. Builds Release
+# converters into build/bench-converter.
+# Usage: bench/converter/hardening.sh [SIZES...]   (default: 1000000 10000000)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(1000000 10000000)
+. bench/converter/builds.sh
+
+cmake -S . -B "$build/unhardened" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPATHTREE_UI=OFF -DPATHTREE_TESTS=OFF \
+  -DPATHTREE_HARDENING=OFF >/dev/null
+cmake --build "$build/unhardened" --target pathtree-outline >/dev/null
+plain=$(realpath "$build/unhardened/converter/pathtree-outline")
+# The two builds differ in their flags, or the comparison says nothing.
+readelf -d "$ours" | grep -q BIND_NOW || { echo "$ours is not built with -z now" >&2; exit 1; }
+! readelf -d "$plain" | grep -q BIND_NOW || { echo "$plain is built with -z now" >&2; exit 1; }
+
+runs_for() { case $1 in 10000000) echo 21 ;; 1000000) echo 41 ;; *) echo 41 ;; esac; }
+for n in "${sizes[@]}"; do
+  codes=$(codes_of "$n")
+  echo "$n codes:"
+  compare "$data/hardening-$n.json" "$(runs_for "$n")" "hardened" "$ours $codes" "unhardened" "$plain $codes"
+done
+
+python3 - "$data" "${sizes[@]}" <<'PY'
+import json, sys
+data, sizes = sys.argv[1], sys.argv[2:]
+print(f"\n{'codes':>10} {'hardened ms':>12} {'unhardened ms':>14} {'cost':>7}")
+for n in sizes:
+    medians = {r["command"]: r["median"] for r in json.load(open(f"{data}/hardening-{n}.json"))["results"]}
+    hardened, plain = medians["hardened"], medians["unhardened"]
+    print(f"{int(n):>10} {hardened * 1e3:>12.1f} {plain * 1e3:>14.1f} {(hardened / plain - 1) * 100:>+6.1f}%")
+PY
