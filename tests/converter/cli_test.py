@@ -343,8 +343,13 @@ class Errors(Scratch):
                 with self.subTest(args=args, kib=kib):
                     done = subprocess.run(["sh", "-c", f'ulimit -v {kib}; exec "$0" "$@"', PROGRAM, *args],
                                           input=text, capture_output=True, timeout=60)
-                    if b"error while loading shared libraries" in done.stderr:
-                        continue  # too little to start at all
+                    # Too little to start at all: the dynamic loader gives up before the program
+                    # runs, mapping a library or setting up the first thread's storage (a build
+                    # with the hardening flags takes a little more address space to start).
+                    if done.returncode == 127 and any(message in done.stderr for message in (
+                            b"error while loading shared libraries",
+                            b"cannot allocate TLS data structures for initial thread")):
+                        continue
                     if done.returncode != 0:
                         self.assertEqual((done.returncode, done.stdout, done.stderr),
                                          (2, b"", b"pathtree-outline: out of memory\n"))
