@@ -39,8 +39,8 @@ bool IsStdin(const std::string& path) { return path == "-"; }
 bool WindowsReading(const Options& options) {
   const BuildOptions& list = options.list;
   return list.separator.empty() && !list.caseSensitive && list.order == SiblingOrder::Input && !list.reverse &&
-         !options.nullRecords && !options.labels && !options.fromOutline && (list.merge || options.sorted) &&
-         options.form != OutputForm::Codes;
+         !options.nullRecords && !options.labels && !options.csv && !options.fromOutline &&
+         (list.merge || options.sorted) && options.form != OutputForm::Codes;
 }
 
 bool IsOutline(OutputForm form) { return form == OutputForm::Outline || form == OutputForm::OutlineCrLf; }

@@ -2,6 +2,7 @@
 // Reading the input files in turn, as one list of lines or as one text, without holding more
 // than a buffer of path codes at a time.
 
+#include "converter/CsvRecords.h"
 #include "outline/CodeLines.h"
 #include <pathtree/MemoryBudget.h>
 
@@ -133,13 +134,24 @@ public:
     return lines;
   }
 
+  // What ends a record.
+  enum class RecordEnd {
+    Line,       // LF or CR LF, as ForEachLine cuts lines
+    Nul,        // NUL (NulRecordCutter)
+    CsvRecord,  // LF or CR LF outside a quoted field (CsvRecordCutter)
+  };
   // Goes through the records of every file in turn, each given alone to record(text, file,
-  // number) with the file's name and its number in the file from 1: lines as ForEachLine cuts
-  // them, or, with nul, records ended by NUL (NulRecordCutter). Gives the number of records of
-  // all files; a record longer than the reading holds raises InputOverBudget.
+  // number) with the file's name and the number in the file, from 1, of its first line (of the
+  // record, where NUL ends them). Gives the number of lines of all files; a record longer than
+  // the reading holds raises InputOverBudget.
   template <class RecordFn>
-  std::size_t ForEachRecord(bool nul, RecordFn&& record, const ReadProgress& progress) {
-    return nul ? CutRecords<NulRecordCutter>(record, progress) : CutRecords<CodeLineCutter>(record, progress);
+  std::size_t ForEachRecord(RecordEnd end, RecordFn&& record, const ReadProgress& progress) {
+    switch (end) {
+      case RecordEnd::Nul: return CutRecords<NulRecordCutter>(record, progress);
+      case RecordEnd::CsvRecord: return CutRecords<CsvRecordCutter>(record, progress);
+      case RecordEnd::Line: break;
+    }
+    return CutRecords<CodeLineCutter>(record, progress);
   }
 
   // One input file's share of a text read whole: its name and its number of lines.
@@ -163,9 +175,10 @@ private:
     for (const std::string& path : paths_) {
       const std::string name = DisplayName(path);
       std::size_t number = linesBefore_;
-      const auto emit = [&](std::string_view text) {
+      const auto emit = [&](std::string_view text, std::size_t lines = 1) {
         if (text.size() > maxLineBytes_) throw TooLong(name, number + 1);
-        record(text, name, ++number);
+        record(text, name, number + 1);
+        number += lines;
       };
       Cutter cutter;
       ReadFile(path, done, total, progress, [&](std::string_view chunk) {

@@ -4,6 +4,7 @@
 #include <pathtree/ListTree.h>
 #include <pathtree/SegmentText.h>
 #include <pathtree/TextCompare.h>
+#include "converter/CsvRecords.h"
 #include "converter/GroupedConversion.h"
 #include "converter/Hints.h"
 #include "converter/Utf8Text.h"
@@ -45,13 +46,20 @@ public:
 
   void Read(const ReadProgress& progress) {
     InputFiles input(options_.files);
+    const auto end = options_.nullRecords ? InputFiles::RecordEnd::Nul
+                     : options_.csv       ? InputFiles::RecordEnd::CsvRecord
+                                          : InputFiles::RecordEnd::Line;
     input.ForEachRecord(
-        options_.nullRecords,
+        end,
         [&](std::string_view record, const std::string& file, std::size_t number) {
           if (files_.empty() || files_.back() != file) files_.push_back(file);
           const std::uint64_t origin = (std::uint64_t{files_.size() - 1} << kFileShift) | number;
           std::optional<std::string_view> label;
-          if (options_.labels) {
+          if (options_.csv) {
+            const CsvCodeAndLabel fields = ReadCsvFields(record, origin);
+            record = fields.code;
+            label = fields.label;
+          } else if (options_.labels) {
             if (const std::size_t at = FindSeparator(record, *options_.labels, codePage_); at != std::string_view::npos) {
               label = record.substr(at + options_.labels->size());
               record = record.substr(0, at);
@@ -80,6 +88,14 @@ public:
   }
 
 private:
+  CsvCodeAndLabel ReadCsvFields(std::string_view record, std::uint64_t origin) {
+    try {
+      return csvFields_.Read(record);
+    } catch (const MalformedCsv& malformed) {
+      throw ListRefusal(PlaceOf(origin + malformed.Line()) + ": " + malformed.what());
+    }
+  }
+
   // With --sorted each root's group is written once the next root begins, and only its root's
   // key is kept, to refuse a root that comes back.
   void StartGroup(std::string_view root, std::uint64_t origin) {
@@ -243,8 +259,9 @@ private:
   }
 
   // Every node's own code, its path's segments joined as the list separates them, with its label
-  // after the label separator where it has one; each record ended as the input's were. A node
-  // whose record would not read back as it is refused before any record is written.
+  // after the label separator where it has one; each record ended as the input's were. With
+  // --csv each is a CSV record of the code and its label, ended by CR LF. A node whose record
+  // would not read back as it is refused before any record is written.
   void WriteCodes(const WriteProgress& progress) {
     if (MayNotReadBack()) ForEachRecord({}, [](std::string_view) {});
     ForEachRecord(progress, [&](std::string_view record) { out_.Write(record); });
@@ -254,14 +271,15 @@ private:
   // on lines, where a segment or label ends in CR.
   bool MayNotReadBack() const {
     if (options_.labels) return true;
-    if (options_.nullRecords) return false;
+    // A CSV field that holds a CR is quoted.
+    if (options_.nullRecords || options_.csv) return false;
     for (std::uint32_t node = 0; node < list_->Count(); ++node)
       if (list_->Segment(node).ends_with('\r') || list_->Label(node).ends_with('\r')) return true;
     return false;
   }
 
   void ForEachRecord(const WriteProgress& progress, const std::function<void(std::string_view)>& take) {
-    const char end = options_.nullRecords ? '\0' : '\n';
+    const std::string_view end = options_.nullRecords ? std::string_view("\0", 1) : options_.csv ? "\r\n" : "\n";
     const std::string& separator = options_.list.separator;
     const std::string_view joiner = separator.empty() ? CodeJoiner(options_.labels) : std::string_view(separator);
     std::string code;
@@ -281,11 +299,13 @@ private:
         Refuse(source, "segment", list_->Segment(source), "a path code");
       ends.resize(level);
       ends.push_back(code.size());
-      record.assign(code);
+      record.clear();
+      if (options_.csv) AppendCsvRecord(code, source, record);
+      else record.assign(code);
       const bool labelled = options_.labels && list_->HasLabel(source);
       if (labelled) record.append(*options_.labels).append(list_->Label(source));
       CheckReadsBack(source, code, record, labelled);
-      record.push_back(end);
+      record.append(end);
       take(record);
     });
   }
@@ -296,11 +316,18 @@ private:
     if (options_.labels && FindSeparator(code, *options_.labels, codePage_) != std::string_view::npos)
       throw ListRefusal(PlaceOf(list_->Origin(node)) + ": code \"" + Printable(code, codePage_) +
                         "\" holds the label separator \"" + Printable(*options_.labels, codePage_) + "\"");
-    if (!options_.nullRecords && record.ends_with('\r'))
+    if (!options_.nullRecords && !options_.csv && record.ends_with('\r'))
       throw ListRefusal(PlaceOf(list_->Origin(node)) + ": " +
                         (labelled ? "label \"" + Printable(list_->Label(node), codePage_)
                                   : "segment \"" + Printable(list_->Segment(node), codePage_)) +
                         "\" cannot end a line of path codes (-z can carry it)");
+  }
+
+  void AppendCsvRecord(std::string_view code, std::uint32_t node, std::string& record) const {
+    AppendCsvField(code, record);
+    if (!list_->HasLabel(node)) return;
+    record.push_back(',');
+    AppendCsvField(list_->Label(node), record);
   }
 
   const Options& options_;
@@ -317,6 +344,7 @@ private:
   std::optional<std::string> group_;
   detail::KeyedStringSet roots_;
   SegmentList segments_;
+  CsvFieldReader csvFields_;
   // Without --sorted: the codes read since the list last had some, and their bytes; two
   // batches are held at once, one read and one added.
   static constexpr std::size_t kCodesAtOnce = 32768;

@@ -48,6 +48,8 @@ const char* const kHelpText =
     "  -r, --reverse           the sorted order reversed\n"
     "  -z, --null              input records end at NUL (find -print0), not at line ends\n"
     "      --labels[=SEP]      each line is a code, SEP (a tab by default) and a label\n"
+    "      --csv               each record is CSV (RFC 4180): the code, then its label;\n"
+    "                          --codes writes CSV back\n"
     "      --sorted            each root's codes stand together (with --merge, each branch's):\n"
     "                          written as read, in bounded memory\n"
     "      --indent=N          with --from-outline: N blanks make one level (a tab is one)\n"
@@ -131,6 +133,10 @@ void CheckConflicts(const Reading& reading) {
     throw UsageError("--reverse needs --sort=name or --sort=version");
   if (options.sorted && options.list.order != SiblingOrder::Input) throw UsageError("--sorted and --sort conflict");
   if (options.sorted && options.fromOutline) throw UsageError("--sorted and --from-outline conflict");
+  // A CSV record's second field is its label, and line ends outside quotes end it.
+  if (options.csv && options.labels) throw UsageError("--csv and --labels conflict");
+  if (options.csv && options.nullRecords) throw UsageError("--csv and --null conflict");
+  if (options.csv && options.fromOutline) throw UsageError("--csv and --from-outline conflict");
   if (options.fromOutline && options.SplitsOrBuildsAList())
     throw UsageError("--from-outline and the options of reading a list (-d, -m, -s, --sort) conflict");
 }
@@ -164,6 +170,7 @@ const KnownOption kOptions[] = {
     {0, "labels", Argument::Optional, [](Reading& r, const std::string& v) {
        r.options.labels = v.empty() ? std::string("\t") : v;
      }},
+    {0, "csv", Argument::None, [](Reading& r, const std::string&) { r.options.csv = true; }},
     {0, "sorted", Argument::None, [](Reading& r, const std::string&) {
        r.options.sorted = r.options.list.branchesTogether = true;
      }},

@@ -49,9 +49,12 @@ struct Options {
   bool nullRecords = false;           // -z: records end at NUL
   bool sorted = false;                // --sorted: each root's (merged, each branch's) codes together
   std::optional<std::string> labels;  // --labels[=SEP]: a code, SEP, a label on each line
+  bool csv = false;                   // --csv: CSV records, a code and its label
   std::size_t indent = 1;             // --indent=N: blanks that make one level of an outline
   bool indentGiven = false;
-  bool ReadsAList() const noexcept { return SplitsOrBuildsAList() || nullRecords || labels.has_value() || sorted; }
+  bool ReadsAList() const noexcept {
+    return SplitsOrBuildsAList() || nullRecords || labels.has_value() || csv || sorted;
+  }
   // Whether codes are split or built other than as the window does; an outline has no codes.
   bool SplitsOrBuildsAList() const noexcept {
     return !list.separator.empty() || list.Merges() || list.caseSensitive;

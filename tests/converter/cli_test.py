@@ -4,8 +4,10 @@ statuses, the locale, progress on a terminal, and the manual page.
 
 Usage: cli_test.py PROGRAM MAN_PAGE SANITIZED NO_THREADS [unittest arguments, e.g. a class name]
 NO_THREADS is a library that, preloaded, makes every new thread fail to start."""
+import csv
 import fcntl
 import html
+import io
 import json
 import os
 import pty
@@ -1322,6 +1324,65 @@ class Lists(Scratch):
                 self.assertEqual(whole[0], 0)
                 self.assertEqual(run("-d", "/", "-m", "--sorted", "--labels", form, stdin=labelled), whole)
 
+    CSV = (b'\xef\xbb\xbf"1","Assets"\r\n"1-1","Cash, petty"\r\n1-2,"Bank ""Main"""\r\n'
+           b'"1-3","two\r\nlines",ignored\r\n2\r\n"3-"" x""",Quoted\r\n')
+
+    def test_csv_records_give_codes_and_labels_in_every_form(self):
+        leaf = lambda name, label: {"name": name, "label": label}
+        code, out, err = run("--csv", "--json", stdin=self.CSV)
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(json.loads(out), [
+            {"name": "1", "label": "Assets", "children": [
+                leaf("1", "Cash, petty"), leaf("2", 'Bank "Main"'), leaf("3", "two\r\nlines")]},
+            {"name": "2"},
+            {"name": "3", "children": [leaf(" x", "Quoted")]}])
+        cases = [
+            (["-t", "--noreport"], b'1,Assets\n"1-1","Cash, petty"\n',
+             "1  Assets\n└── 1  Cash, petty\n"),
+            ([], b"1,Assets\n1-1,Cash\n", "1\tAssets\n\t1\tCash\n"),
+            (["-d", "/", "-m", "-s", "-c"], b"a/b/c,C\r\na/B,Bee\r\na/b,bee\r\n",
+             "a\r\na/b,bee\r\na/b/c,C\r\na/B,Bee\r\n"),
+            (["-d", ".", "--sort=version", "-c"], b"1.10,Ten\n1.2,Two\n1,One\n", "1,One\r\n1.2,Two\r\n1.10,Ten\r\n"),
+            (["--sorted", "-c"], b"a-1,x\na-2\nb,y\n", "a\r\na-1,x\r\na-2\r\nb,y\r\n"),
+            (["-cL1"], b"a-b,L\na,M\n", "a,M\r\n"),
+            # A record of one field is a code without a label, an empty field an empty label.
+            (["-c"], b"a\na-b,\n\n", "a\r\na-b,\r\n"),
+        ]
+        for args, stdin, expected in cases:
+            with self.subTest(args=args, stdin=stdin):
+                self.assertEqual(run("--csv", *args, stdin=stdin), (0, expected.encode(), ""))
+
+    def test_csv_codes_read_back_as_the_same_tree(self):
+        code, codes, err = run("--csv", "--codes", stdin=self.CSV)
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(codes, b'1,Assets\r\n1-1,"Cash, petty"\r\n1-2,"Bank ""Main"""\r\n1-3,"two\r\nlines"\r\n'
+                                b'2\r\n3\r\n"3-"" x""",Quoted\r\n')
+        self.assertEqual(run("--csv", "--codes", stdin=codes), (0, codes, ""))
+        self.assertEqual(run("--csv", "--json", stdin=codes), run("--csv", "--json", stdin=self.CSV))
+        # Python's own reading of the records agrees.
+        rows = list(csv.reader(io.StringIO(codes.decode(), newline="")))
+        self.assertEqual(rows[2], ["1-2", 'Bank "Main"'])
+        self.assertEqual(rows[3], ["1-3", "two\r\nlines"])
+
+    def test_a_record_that_is_not_csv_is_refused_with_its_line(self):
+        cases = [
+            (b'a,b\n"1"x,y\n', 2, "CSV field 1 has text after its closing quote"),
+            (b'a,"two\nlines"\n1-"a b",x\n', 3,
+             "CSV field 1 holds a quote but is not quoted (quote the field, and double the quote)"),
+            (b'a,b\n1,"two\nlines" and\n', 3, "CSV field 2 has text after its closing quote"),
+            (b'a,b\n1,"open\n2,x\n', 2, "CSV field 2 opens a quote that does not close"),
+        ]
+        for stdin, line, message in cases:
+            for form in ([], ["-J"], ["--sorted"]):
+                with self.subTest(stdin=stdin, form=form):
+                    self.assertFails(run("--csv", *form, stdin=stdin), 1,
+                                     f"pathtree-outline: (standard input):{line}: {message}\n")
+        # A later refusal names the line on which its record begins, past records of several lines.
+        path = self.file("chart.csv", b'1,"two\nlines"\n2,"\xff"\n')
+        self.assertFails(run("--csv", "-J", path), 1,
+                         f'pathtree-outline: {path}:3: label "\\xFF" of node "2" is not valid text in the locale\'s '
+                         "encoding (UTF-8); for text in another encoding set LC_ALL to a locale of it\n")
+
     def test_an_outline_indented_with_spaces_loads_with_indent(self):
         outline = self.file("plan.outline", b"A\n  B\n    C\n  D\n")
         self.assertEqual(run("--from-outline", "--indent=2", "--lf", outline), (0, b"A\n\tB\n\t\tC\n\tD\n", ""))
@@ -1360,6 +1421,10 @@ class Lists(Scratch):
             (["--indent=2"], "--indent needs --from-outline"),
             (["--sorted", "--sort=name"], "--sorted and --sort conflict"),
             (["--from-outline", "--indent=0"], "--indent takes a number of blanks from 1 to 9999, not '0'"),
+            (["--csv", "--labels"], "--csv and --labels conflict"),
+            (["--csv", "--labels=;"], "--csv and --labels conflict"),
+            (["--csv", "-z"], "--csv and --null conflict"),
+            (["--from-outline", "--csv"], "--csv and --from-outline conflict"),
         ]
         for args, message in cases:
             with self.subTest(args=args):
