@@ -1,6 +1,7 @@
 #include "converter/Converter.h"
 
 #include <pathtree/SegmentText.h>
+#include "converter/CodeDepth.h"
 #include "converter/HtmlForm.h"
 #include "converter/Input.h"
 #include "converter/JsonForm.h"
@@ -199,6 +200,8 @@ private:
           throw refused.After(linesBefore);
         } catch (const UndecodableCode& undecodable) {
           throw undecodable.After(linesBefore);
+        } catch (const CodeTooDeep& deep) {
+          throw deep.After(linesBefore);
         }
       }
       linesBefore += part.lines;
@@ -300,9 +303,11 @@ private:
         // neither go as they are (the input hands on alone those with a CR where it can be one).
         [&](std::string_view lines, const std::string& file, std::size_t number) {
           if (utf8 && !utf8->Decodes(lines)) CheckDecoding(lines, *utf8, file, number);
+          if (WritesCodesDeeperThanTheirLimit()) CheckCodeDepth(lines, file, number, codePage_, segments);
           return writer.AddLines(lines);
         },
         [&](std::string_view code, const std::string& file, std::size_t number) {
+          if (WritesCodesDeeperThanTheirLimit()) CheckCodeDepth(code, file, number, codePage_, segments);
           if (code.find('"') != std::string_view::npos ||
               (CrMayStandInASegment() && code.find('\r') != std::string_view::npos))
             CheckSegments(code, segments, file, number);
@@ -310,6 +315,11 @@ private:
           writer.Add(code);
         },
         progress);
+  }
+
+  // Whether the form is --codes and -L lets it show more levels than it writes.
+  bool WritesCodesDeeperThanTheirLimit() const noexcept {
+    return options_.form == OutputForm::Codes && options_.maxDepth > kMostCodeLevels;
   }
 
   bool InUtf8() const noexcept { return options_.form == OutputForm::Json || options_.form == OutputForm::Html; }
@@ -532,6 +542,9 @@ int ReportFailure(const std::exception_ptr& failure, int err) noexcept {
       return kExitBadInput;
     } catch (const UndecodableCode& undecodable) {
       Say(err, std::string(kPrefix) + undecodable.Message() + "\n");
+      return kExitBadInput;
+    } catch (const CodeTooDeep& deep) {
+      Say(err, std::string(kPrefix) + deep.Message() + "\n");
       return kExitBadInput;
     } catch (const ListRefusal& refused) {
       Say(err, std::string(kPrefix) + refused.what() + "\n");

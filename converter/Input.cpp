@@ -60,6 +60,26 @@ std::optional<std::size_t> ByteOrderMarkLength(std::string_view start, bool file
 
 InputError::InputError(std::string file, int error) : std::runtime_error(std::strerror(error)), file_(std::move(file)) {}
 
+InputError::InputError(std::string file, const std::string& why) : std::runtime_error(why), file_(std::move(file)) {}
+
+void NulRecordsProbe::Look(std::string_view bytes, const std::string& file) {
+  if (!open_) return;
+  const std::string_view head = bytes.substr(0, kLookedAt - seen_);
+  if (head.find('\0') != std::string_view::npos) {
+    open_ = false;
+    return;
+  }
+  lineEnd_ = lineEnd_ || head.find('\n') != std::string_view::npos;
+  seen_ += head.size();
+  if (seen_ == kLookedAt) End(file);
+}
+
+void NulRecordsProbe::End(const std::string& file) {
+  if (open_ && lineEnd_)
+    throw InputError(file, "line ends and no NUL in its first MiB; -z (--null) reads records ended by NUL");
+  open_ = false;
+}
+
 std::string DisplayName(const std::string& path) { return IsStdin(path) ? "(standard input)" : path; }
 
 InputFiles::InputFiles(std::vector<std::string> paths) : paths_(std::move(paths)), skipsByteOrderMark_(TextsAreUtf8()) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,8 @@ namespace pathtree::converter {
 class InputError : public std::runtime_error {
 public:
   InputError(std::string file, int error);
+  // Input that cannot be read as it is asked to be; what() says why.
+  InputError(std::string file, const std::string& why);
   const std::string& File() const noexcept { return file_; }
 
 private:
@@ -62,6 +65,23 @@ inline constexpr std::size_t kPartReadingBudget = ReadingBudget(kPartLineBytes);
 constexpr std::size_t PartBuilderBudget(std::size_t parts) {
   return kConversionMemoryBudget / parts - kPartReadingBudget;
 }
+
+// Looks at the first MiB of a file read as records ended by NUL, before any record of it is
+// given: where it holds a line end and no NUL, or all of a shorter file does, the file is a list
+// of lines, which -z would read as one record (a chain of all its codes).
+class NulRecordsProbe {
+public:
+  static constexpr std::size_t kLookedAt = std::size_t{1} << 20;
+  // The file's next bytes; raises InputError, naming -z, where its first MiB is a list of lines.
+  void Look(std::string_view bytes, const std::string& file);
+  // At the file's end: raises the same where all of it is.
+  void End(const std::string& file);
+
+private:
+  bool open_ = true;  // not yet known
+  bool lineEnd_ = false;
+  std::size_t seen_ = 0;
+};
 
 // The name a file has in messages: standard input is "(standard input)", any other its path.
 std::string DisplayName(const std::string& path);
@@ -181,11 +201,15 @@ private:
         number += lines;
       };
       Cutter cutter;
+      NulRecordsProbe probe;
+      constexpr bool probes = std::is_same_v<Cutter, NulRecordCutter>;
       ReadFile(path, done, total, progress, [&](std::string_view chunk) {
+        if constexpr (probes) probe.Look(chunk, name);
         cutter.Feed(chunk, emit);
         if (cutter.PendingBytes() > maxLineBytes_) throw TooLong(name, number + 1);
         return true;
       });
+      if constexpr (probes) probe.End(name);
       cutter.Finish(emit);
       records += number - linesBefore_;
     }

@@ -5,6 +5,7 @@
 #include <pathtree/SegmentText.h>
 #include <pathtree/TextCompare.h>
 #include "converter/CsvRecords.h"
+#include "converter/CodeDepth.h"
 #include "converter/GroupedConversion.h"
 #include "converter/Hints.h"
 #include "converter/Utf8Text.h"
@@ -65,6 +66,7 @@ public:
               record = record.substr(0, at);
             }
           }
+          if (record.size() >= kMostCodeLevels) CheckCodeDepth(record, origin);
           if (!options_.sorted) return Keep(record, origin, label);
           list_->Split(record, segments_);
           if (segments_.Empty()) return;
@@ -94,6 +96,15 @@ private:
     } catch (const MalformedCsv& malformed) {
       throw ListRefusal(PlaceOf(origin + malformed.Line()) + ": " + malformed.what());
     }
+  }
+
+  // Refuses a code of more levels than --codes writes, where it is the form and -L does not
+  // leave them out: only a code at least that long can be one.
+  void CheckCodeDepth(std::string_view code, std::uint64_t origin) {
+    if (options_.form != OutputForm::Codes || options_.maxDepth <= kMostCodeLevels) return;
+    list_->Split(code, segments_);
+    if (segments_.Count() > kMostCodeLevels)
+      throw ListRefusal(PlaceOf(origin) + ": " + TooDeepText("code", Printable(code, codePage_), segments_.Count()));
   }
 
   // With --sorted each root's group is written once the next root begins, and only its root's

@@ -1,6 +1,7 @@
 #include "converter/TreeForms.h"
 
 #include <pathtree/SegmentText.h>
+#include "converter/CodeDepth.h"
 #include "converter/ShownText.h"
 
 namespace pathtree::converter {
@@ -118,6 +119,8 @@ UnspellableNode::UnspellableNode(std::uint64_t node, const std::string& message)
 
 void CodesForm::Check(const NodeLine& node) {
   const auto shown = [&] { return "node \"" + Printable(node.text, codePage_) + "\""; };
+  if (node.depth >= kMostCodeLevels)
+    throw UnspellableNode(node.number, TooDeepText("node", Printable(node.text, codePage_), node.depth + 1));
   std::string scratch;
   if (!SpellSegment(node.text, !node.hasChildren, codePage_, scratch))
     throw UnspellableNode(node.number, shown() + " cannot stand in a path code");

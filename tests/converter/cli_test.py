@@ -995,6 +995,15 @@ class LargeFiles(Scratch):
         path = self.file("sorted", b"\xef\xbb\xbf" + sorted_data)
         self.assertEqual(run("--sorted", "--merge", "-c", path), run("--sorted", "--merge", "-c", stdin=sorted_data))
 
+    def test_a_code_too_deep_for_codes_is_named_by_its_line_in_the_whole_file(self):
+        lines = large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])
+        late = len(lines) - 10
+        lines[late] = "r6" + "-x" * 4096
+        data = b"".join(line.encode() + b"\n" for line in lines)
+        path = self.file("codes", data)
+        self.assertFails(run("-c", path), 1, f'pathtree-outline: {path}:{late + 1}: code "r6{"-x" * 29}..." is 4097 '
+                         "levels deep; --codes writes at most 4096 (-L shows fewer)\n")
+
     def test_a_refused_segment_is_named_by_its_line_in_the_whole_file(self):
         lines = large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])
         late = len(lines) - 10
@@ -1202,6 +1211,63 @@ class Lists(Scratch):
         self.assertEqual(set(out.split(b"\0")[:-1]), {b"/".join(p.strip(b"/").split(b"/")[:n])
                                                       for p in found.split(b"\0")[:-1]
                                                       for n in range(1, p.strip(b"/").count(b"/") + 2)})
+
+    def test_a_list_of_lines_read_with_null_is_refused_before_anything_is_written(self):
+        refusal = "pathtree-outline: {}: line ends and no NUL in its first MiB; -z (--null) reads records ended by NUL\n"
+        lines = self.file("lines", b"a/b\na/c\n")
+        records = self.file("records", b"a/b\0a/c\0")
+        cases = [
+            (["-d", "/", "-c"], b"a/b\na/c\n", "(standard input)"),
+            (["-d", "/", "--sorted", "--lf"], b"a/b\nb/c\n", "(standard input)"),
+            (["-d", "/", "-m", "--tree"], b"a\n", "(standard input)"),
+            # Where the first NUL comes after the first MiB.
+            (["--lf"], b"a\n" + b"x" * (1 << 20) + b"\0", "(standard input)"),
+            (["-d", "/", "-c", records, lines], b"", lines),
+        ]
+        for args, stdin, name in cases:
+            with self.subTest(args=args, stdin=stdin[:10]):
+                self.assertFails(run("-z", *args, stdin=stdin), 2, refusal.format(name))
+        target = self.file("out", b"old\n")
+        self.assertFails(run("-z", "-o", target, lines), 2, refusal.format(lines))
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), b"old\n")
+        # A NUL in the first MiB, or no line end, is a list of records.
+        accepted = [
+            (b"a/x\ny\0", "a\0a/x\ny\0"),
+            (b"a" * (1 << 20) + b"\nb\0", "a" * (1 << 20) + "\nb\0"),
+            (b"a/b", "a\0a/b\0"),
+            (b"", ""),
+        ]
+        for stdin, expected in accepted:
+            with self.subTest(stdin=stdin[:10]):
+                self.assertEqual(run("-z", "-d", "/", "-c", stdin=stdin), (0, expected.encode(), ""))
+
+    def test_codes_refuse_a_chain_deeper_than_they_write(self):
+        deep = "".join(f"/{i % 10}" for i in range(4097))
+        shown = deep[:60]
+        message = "is 4097 levels deep; --codes writes at most 4096 (-L shows fewer)"
+        chain = "".join("\t" * level + "x\n" for level in range(4097)).encode()
+        cases = [
+            (["-c"], deep[1:].replace("/", "-").encode() + b"\n",
+             f'(standard input):1: code "{deep[1:61].replace("/", "-")}..." {message}'),
+            (["-d", "/", "-c"], b"a\n" + deep.encode() + b"\n", f'(standard input):2: code "{shown}..." {message}'),
+            (["-z", "-d", "/", "-m", "--labels", "-c"], b"a\0" + deep.encode() + b"\tL\0",
+             f'(standard input):2: code "{shown}..." {message}'),
+            (["-d", "/", "--sorted", "-c"], b"a\n" + deep.encode() + b"\n", f'(standard input):2: code "{shown}..." {message}'),
+            (["--from-outline", "-c"], chain, f'(standard input):4097: node "x" {message}'),
+            (["--from-outline", "-c", "-L5000"], chain, f'(standard input):4097: node "x" {message}'),
+        ]
+        for args, stdin, refusal in cases:
+            with self.subTest(args=args):
+                self.assertFails(run(*args, stdin=stdin), 1, f"pathtree-outline: {refusal}\n")
+        # As deep as they write, or shown no deeper by -L.
+        for args, stdin, lines in ((["-d", "/", "-c"], deep[2:].encode(), 4096),
+                                   (["-d", "/", "-c", "-L4096"], deep.encode(), 4096),
+                                   (["--from-outline", "-cL4096"], chain, 4096),
+                                   (["-cL2"], deep[1:].replace("/", "-").encode(), 2)):
+            with self.subTest(args=args):
+                code, out, err = run(*args, stdin=stdin)
+                self.assertEqual((code, err, out.count(b"\n")), (0, "", lines))
 
     def test_labels_stand_with_their_node_and_come_back_from_codes(self):
         codes = b"1.1\tCurrent assets\n1\tAssets\n1.1.01\tCash\n1.1\tOther\n2\n"
