@@ -55,8 +55,9 @@ const char* const kHelpText =
     "      --indent=N          with --from-outline: N blanks make one level (a tab is one)\n"
     "\n"
     "Exit status: 0 on success, 1 when the input cannot become an outline (a bad level, a\n"
-    "segment that no outline line can carry, a text that does not decode for --json or --html),\n"
-    "2 for a bad command line, a file that cannot be read or written, or a lack of memory.\n";
+    "segment that no outline line can carry, a text that does not decode for --json or --html,\n"
+    "a record that is not CSV), 2 for a bad command line, a file that cannot be read or\n"
+    "written, or a lack of memory.\n";
 
 namespace {
 

@@ -145,6 +145,9 @@ TEST(ParseOptions, ReadsTheOptionsOfReadingAList) {
     EXPECT_TRUE(options.ReadsAList()) << c.arguments[0];
   }
   EXPECT_FALSE(ParseOptions({"--tree", "x"}).ReadsAList()) << "the window's reading stays the default";
+  const Options csv = ParseOptions({"--csv", "-d/", "-m", "--sorted", "-c"});
+  EXPECT_TRUE(csv.csv && csv.ReadsAList() && csv.sorted && !csv.labels);
+  EXPECT_TRUE(ParseOptions({"--csv"}).ReadsAList()) << "CSV is read as a list, with its labels";
   EXPECT_EQ(ParseOptions({"--from-outline", "--indent", "4"}).indent, 4u);
   EXPECT_EQ(ParseOptions({"--from-outline"}).indent, 1u);
 }
@@ -163,6 +166,10 @@ TEST(ParseOptions, RefusesListOptionsWithoutTheirValueOrInConflict) {
       {{"--labels", "--from-outline", "-m"},
        "--from-outline and the options of reading a list (-d, -m, -s, --sort) conflict"},
       {{"--from-outline", "--indent=x"}, "--indent takes a number of blanks from 1 to 9999, not 'x'"},
+      {{"--labels", "--csv"}, "--csv and --labels conflict"},
+      {{"--csv", "-z"}, "--csv and --null conflict"},
+      {{"--csv", "--from-outline"}, "--csv and --from-outline conflict"},
+      {{"--csv=,"}, "option '--csv' takes no argument"},
   });
 }
 
