@@ -48,7 +48,7 @@ install(TARGETS outline EXPORT PathTreeTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 set(PATHTREE_PUBLIC_HEADERS pathtree.h Errors.h ListTree.h MemoryBudget.h OutlineBuilder.h OutlineLoader.h PathCode.h SegmentText.h
-    StringStream.h TextCompare.h TreeNodes.h)
+    StringStream.h TextCompare.h ThreadCount.h TreeNodes.h)
 set(PATHTREE_DETAIL_HEADERS BlockArray.h TextStore.h)
 list(TRANSFORM PATHTREE_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/include/pathtree/)
 list(TRANSFORM PATHTREE_DETAIL_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/include/pathtree/detail/)

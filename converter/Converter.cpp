@@ -20,6 +20,7 @@
 #include <pathtree/OutlineBuilder.h>
 #include <pathtree/OutlineLoader.h>
 #include <pathtree/PathCode.h>
+#include <pathtree/ThreadCount.h>
 
 #include <atomic>
 #include <cerrno>
@@ -519,6 +520,7 @@ int RunOptions(const Options& options, int out, int err, const PartsRule& partsR
     sink.Flush();
     return kExitSuccess;
   }
+  SetThreadCount(options.threads);
   Run(options, out, err, partsRule).Execute();
   return kExitSuccess;
 }

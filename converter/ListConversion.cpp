@@ -4,6 +4,7 @@
 #include <pathtree/ListTree.h>
 #include <pathtree/SegmentText.h>
 #include <pathtree/TextCompare.h>
+#include <pathtree/ThreadCount.h>
 #include "converter/CsvRecords.h"
 #include "converter/CodeDepth.h"
 #include "converter/GroupedConversion.h"
@@ -138,7 +139,8 @@ private:
   }
 
   // Adds the batch being filled once the one before is added: aside, on a thread of its own
-  // while the next batch is read; else, or where no thread is to be had, on this one.
+  // while the next batch is read; else, or where one thread is all a conversion runs or no
+  // thread is to be had, on this one.
   void AddKept(bool aside) {
     WaitForAdding();
     Batch& batch = batches_[filling_];
@@ -151,7 +153,7 @@ private:
     filling_ = 1 - filling_;
     batches_[filling_].kept.clear();
     batches_[filling_].text.clear();
-    if (aside) {
+    if (aside && ThreadCount() > 1) {
       try {
         adding_ = std::thread([this, &batch, locale = uselocale(nullptr)] {
           uselocale(locale);

@@ -1,5 +1,7 @@
 #include "converter/Options.h"
 
+#include <pathtree/ThreadCount.h>
+
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -35,6 +37,8 @@ const char* const kHelpText =
     "Input and checking:\n"
     "      --from-outline  the input is outline text (leading tabs or blanks give the level)\n"
     "      --check         read and check the input, write nothing\n"
+    "  -j, --parallel=N    run on N threads at the most, 1 to 16 (the default: one for each\n"
+    "                        CPU the program may use, as nproc counts them, up to 16)\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
     "\n"
@@ -119,6 +123,15 @@ std::size_t IndentOf(const std::string& value) {
   return blanks;
 }
 
+std::size_t ThreadsOf(const std::string& value) {
+  std::size_t threads = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
+  if (error != std::errc() || end != value.data() + value.size() || threads == 0 || threads > kMostThreads)
+    throw UsageError("--parallel takes a number of threads from 1 to " + std::to_string(kMostThreads) + ", not '" +
+                     value + "'");
+  return threads;
+}
+
 std::string SeparatorOf(const std::string& value, const char* option) {
   if (value.empty()) throw UsageError(std::string("the separator of ") + option + " may not be empty");
   return value;
@@ -158,6 +171,7 @@ const KnownOption kOptions[] = {
      }},
     {0, "from-outline", Argument::None, [](Reading& r, const std::string&) { r.options.fromOutline = true; }},
     {0, "check", Argument::None, [](Reading& r, const std::string&) { r.options.check = true; }},
+    {'j', "parallel", Argument::Required, [](Reading& r, const std::string& v) { r.options.threads = ThreadsOf(v); }},
     {'h', "help", Argument::None, [](Reading& r, const std::string&) { r.options.help = r.ended = true; }},
     {'V', "version", Argument::None, [](Reading& r, const std::string&) { r.options.version = r.ended = true; }},
     // Reading a list.

@@ -43,6 +43,7 @@ struct Options {
   bool noReport = false;              // no summary line after the tree
   ColorWhen color = ColorWhen::Auto;  // for --tree
   std::string output;                 // the file written in place of standard output; empty for none
+  std::size_t threads = 0;            // --parallel=N: the threads of the run; 0 for ThreadCount()'s default
 
   // How a list is read, where it is not read as the window reads it.
   BuildOptions list;                  // -d, -m, -s, --sort, -r

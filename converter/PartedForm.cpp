@@ -2,6 +2,7 @@
 
 #include "converter/PartTexts.h"
 #include "converter/WorkerThreads.h"
+#include <pathtree/ThreadCount.h>
 
 #include <algorithm>
 #include <atomic>
@@ -289,6 +290,7 @@ bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartForm
     else make();
   };
 
+  if (ThreadCount() == 1) return false;
   const std::size_t makers = ThreadsFor(kMostMakers);
   WorkerThreads threads(writers.size() + makers, work);
   // A holder for each builder and a maker at least, or nothing is taken.

@@ -25,7 +25,7 @@ using OutlineProgress = std::function<void(std::size_t done, std::size_t total)>
 // summary of the whole. joinsBelowTopLevel says whether the form's parts may begin at a child of
 // a top-level node (FormPart); else each begins at a top-level node. Raises what a form raises,
 // after the text before the failing node. Gives false, having finished no writer, where the
-// threads it needs cannot be had.
+// threads it needs cannot be had, or where ThreadCount() is one.
 bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartFormMaker& makeForm, std::size_t maxDepth,
                       bool joinsBelowTopLevel, ByteSink& out, const OutlineProgress& progress);
 

@@ -1,5 +1,7 @@
 #include "converter/WorkerThreads.h"
 
+#include <pathtree/ThreadCount.h>
+
 #include <algorithm>
 
 namespace pathtree::converter {
@@ -28,8 +30,7 @@ void WorkerThreads::Join() {
 }
 
 std::size_t ThreadsFor(std::size_t parts) {
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::min(cores, parts);
+  return std::max<std::size_t>(1, std::min(ThreadCount(), parts));
 }
 
 }  // namespace pathtree::converter

@@ -30,8 +30,8 @@ private:
   std::vector<std::thread> threads_;
 };
 
-// The threads that are worth starting for work in parts: one a processor core, and no more than
-// the parts.
+// The threads that are worth running for work in parts, the calling one among them: ThreadCount(),
+// and no more than the parts.
 std::size_t ThreadsFor(std::size_t parts);
 
 // A large file is cut into no more parts than this, however many cores there are: past it the

@@ -3,6 +3,7 @@
 #include <pathtree/ListTree.h>
 
 #include <pathtree/Errors.h>
+#include <pathtree/ThreadCount.h>
 #include "outline/VersionOrder.h"
 #include "outline/KeyedHash.h"
 #include "outline/WorkerPool.h"
@@ -14,7 +15,6 @@
 #include <locale.h>
 #include <new>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace pathtree {
@@ -162,7 +162,7 @@ void ListTree::AddAll(std::span<const Code> codes) {
   // Every code is split and its paths hashed first, which needs nothing of the tree; many
   // codes in parts, each on a thread of its own.
   const std::size_t parts = codes.size() < kPreparedApartFrom ? 1
-      : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, kMostPreparers);
+      : std::min(ThreadCount(), kMostPreparers);
   if (prepared_.size() < parts) prepared_.resize(parts);
   for (std::size_t part = 0; part < parts; ++part) prepared_[part].firstCode = codes.size() * part / parts;
   const auto partOf = [&](std::size_t part) {
@@ -652,7 +652,7 @@ void ListTree::Sort(ChildIndex& index) const {
   };
   const std::size_t parents = index.starts.size() - 1;  // the top level and every node
   const std::size_t parts = count_ < kSortedApartFrom ? 1
-      : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostSorters);
+      : std::min(ThreadCount(), kMostSorters);
   // Each part takes the nodes that hold its share of the children.
   std::vector<std::size_t> bounds(parts + 1, parents);
   bounds[0] = 0;

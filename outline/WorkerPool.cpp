@@ -1,5 +1,7 @@
 #include "outline/WorkerPool.h"
 
+#include <pathtree/ThreadCount.h>
+
 namespace pathtree::detail {
 
 WorkerPool::WorkerPool(std::size_t workers) {
@@ -53,6 +55,9 @@ void WorkerPool::Serve(std::size_t worker) {
   }
 }
 
+StepBarrier::StepBarrier(std::size_t count, std::function<void()> stepDone)
+    : count_(count), stepDone_(std::move(stepDone)), spins_(count <= UsableCpus()) {}
+
 void StepBarrier::ArriveAndWait() {
   const std::uint32_t step = step_.load(std::memory_order_acquire);
   if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_) {
@@ -62,8 +67,8 @@ void StepBarrier::ArriveAndWait() {
     step_.notify_all();
     return;
   }
-  constexpr int kSpins = 4096;
-  for (int spin = 0; spin < kSpins; ++spin) {
+  const int spins = spins_ ? 4096 : 0;
+  for (int spin = 0; spin < spins; ++spin) {
     if (step_.load(std::memory_order_acquire) != step) return;
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();

@@ -47,16 +47,18 @@ private:
 // Holds count threads at the end of each step of a round until all have come, then runs
 // stepDone on the last to come and lets them all on. The steps of a batch take a millisecond or
 // less, so the wait is spun for some microseconds before the thread sleeps, which takes
-// longer to wake from.
+// longer to wake from; but only where each thread can have a CPU of its own, since a thread
+// that spins while others wait for a CPU keeps from it the very thread it waits for.
 class StepBarrier {
 public:
-  StepBarrier(std::size_t count, std::function<void()> stepDone) : count_(count), stepDone_(std::move(stepDone)) {}
+  StepBarrier(std::size_t count, std::function<void()> stepDone);
   // Waits for the others; stepDone must not raise.
   void ArriveAndWait();
 
 private:
   const std::size_t count_;
   const std::function<void()> stepDone_;
+  const bool spins_;
   std::atomic<std::size_t> arrived_ = 0;
   std::atomic<std::uint32_t> step_ = 0;
 };

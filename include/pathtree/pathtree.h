@@ -25,4 +25,5 @@
 #include <pathtree/SegmentText.h>
 #include <pathtree/StringStream.h>
 #include <pathtree/TextCompare.h>
+#include <pathtree/ThreadCount.h>
 #include <pathtree/TreeNodes.h>

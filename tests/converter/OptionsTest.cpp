@@ -173,6 +173,24 @@ TEST(ParseOptions, RefusesListOptionsWithoutTheirValueOrInConflict) {
   });
 }
 
+TEST(ParseOptions, ReadsTheNumberOfThreadsFromOneToTheMost) {
+  EXPECT_EQ(ParseOptions({}).threads, 0u) << "the default count";
+  EXPECT_EQ(ParseOptions({"--parallel=1"}).threads, 1u);
+  EXPECT_EQ(ParseOptions({"--parallel", "16"}).threads, 16u);
+  EXPECT_EQ(ParseOptions({"-j4"}).threads, 4u);
+  EXPECT_EQ(ParseOptions({"-tj", "2"}).threads, 2u);
+  const std::string range = "--parallel takes a number of threads from 1 to 16, not ";
+  ExpectUsageErrors({
+      {{"-j"}, "option '-j' needs an argument"},
+      {{"--parallel"}, "option '--parallel' needs an argument"},
+      {{"--parallel=0"}, range + "'0'"},
+      {{"--parallel=17"}, range + "'17'"},
+      {{"-j", "x"}, range + "'x'"},
+      {{"-j-1"}, range + "'-1'"},
+      {{"--parallel="}, range + "''"},
+  });
+}
+
 }  // namespace
 
 }  // namespace pathtree::converter

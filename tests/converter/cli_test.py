@@ -1038,6 +1038,60 @@ class LargeFiles(Scratch):
                 self.assertEqual(alone, run(*form, path))
                 self.assertEqual(run(*form, stdin=data, env={"LD_PRELOAD": NO_THREADS}), run(*form, stdin=data))
 
+class Threads(Scratch):
+    """One count for every thread a run starts: one for each CPU the program may use, or as
+    --parallel sets it. THREAD_ALARM, preloaded, ends the program at the first thread it starts."""
+    MODES = [[], ["--tree"], ["--json"], ["-cL2"], ["--merge"], ["--sorted"], ["--merge", "--sorted"],
+             ["-d", "-", "-m", "-s"], ["-d", "-", "--sort=version", "-c"], ["-d", "-", "--labels=,"],
+             ["--check", "-d", "-", "-m"]]
+
+    def setUp(self):
+        super().setUp()
+        if SANITIZED:
+            self.skipTest("the sanitizers' runtime must come first among the preloaded libraries")
+        # Codes of six roots, large enough to be read in parts, each branch's leaves shuffled.
+        lines = large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])
+        random.Random(3).shuffle(lines)
+        lines.sort(key=lambda line: line.split("-")[:2])
+        self.path = self.file("codes", b"".join(line.encode() + b"\n" for line in lines))
+        self.cpus = sorted(os.sched_getaffinity(0))
+
+    def run_on(self, cpus, *args, alarm=True):
+        """Runs the program on the CPUs given, with THREAD_ALARM preloaded where alarm is true."""
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        if alarm:
+            env["LD_PRELOAD"] = os.environ["THREAD_ALARM"]
+        done = subprocess.run(["taskset", "-c", ",".join(map(str, cpus)), PROGRAM, *args], capture_output=True,
+                              env=env, timeout=120)
+        return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
+
+    def test_one_cpu_or_one_thread_starts_no_thread_and_gives_what_the_default_gives(self):
+        for mode in self.MODES:
+            with self.subTest(mode):
+                default = run(*mode, self.path)
+                self.assertEqual(default[0], 0, default[2])
+                self.assertEqual(self.run_on(self.cpus[:1], *mode, self.path), default)
+                self.assertEqual(self.run_on(self.cpus, "--parallel=1", *mode, self.path), default)
+                self.assertEqual(run("-j3", *mode, self.path), default)
+
+    def test_the_count_is_taken_from_the_affinity_mask(self):
+        if len(self.cpus) < 2:
+            self.skipTest("one CPU to be had")
+        # With two CPUs a merged list is added on a thread beside the reading, with one on none.
+        args = ["-d", "-", "-m", self.path]
+        self.assertEqual(self.run_on(self.cpus[:2], *args)[::2], (-signal.SIGABRT, "a thread was started\n"))
+        self.assertEqual(self.run_on(self.cpus[:1], *args), self.run_on(self.cpus[:2], *args, alarm=False))
+
+    def test_parallel_takes_a_count_from_one_to_sixteen(self):
+        usage = "Usage: pathtree-outline [OPTION]... [FILE]...\nTry 'pathtree-outline --help' for more information.\n"
+        for args, message in [(["--parallel=0"], "--parallel takes a number of threads from 1 to 16, not '0'"),
+                              (["-j", "17"], "--parallel takes a number of threads from 1 to 16, not '17'"),
+                              (["-jx"], "--parallel takes a number of threads from 1 to 16, not 'x'"),
+                              (["-j"], "option '-j' needs an argument")]:
+            with self.subTest(args):
+                self.assertFails(run(*args, stdin=b"1\n"), 2, f"pathtree-outline: {message}\n{usage}")
+
+
 def prefix_outline(paths, separator, fold=lambda s: s):
     """The outline, LF ends, of the distinct segment prefixes of paths, each node's children in
     the order of their first path: read plainly, with segments compared by fold."""

@@ -45,7 +45,7 @@ converter_files=(bin/pathtree-outline share/man/man1/pathtree-outline.1.gz
 window_files=(bin/pathtree share/applications/pathtree.desktop share/icons/hicolor/scalable/apps/pathtree.svg
   share/man/man1/pathtree.1.gz share/doc/pathtree/copyright share/doc/pathtree/changelog.gz)
 dev_files=(include/pathtree/{pathtree,Errors,ListTree,MemoryBudget,OutlineBuilder,OutlineLoader,PathCode,SegmentText}.h
-  include/pathtree/{StringStream,TextCompare,TreeNodes}.h include/pathtree/detail/{BlockArray,TextStore}.h
+  include/pathtree/{StringStream,TextCompare,ThreadCount,TreeNodes}.h include/pathtree/detail/{BlockArray,TextStore}.h
   "$libdir/libpathtree-outline.a" "$libdir"/cmake/PathTree/PathTree{Config,ConfigVersion,Targets}.cmake
   "$libdir/pkgconfig/pathtree-outline.pc" share/doc/libpathtree-dev/copyright share/doc/libpathtree-dev/changelog.gz)
 # The targets' file of the build's configuration, named after it.
