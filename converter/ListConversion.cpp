@@ -243,10 +243,12 @@ private:
 
   bool FitsOutline(std::uint32_t node) const { return SegmentFitsOutline(node) && LabelFitsOutline(node); }
 
-  // Written with labels, a segment's tab would read back as the start of its label.
+  // Written with labels, a segment's tab would read back as the start of its label, and the tab
+  // after an empty segment as a level.
   bool SegmentFitsOutline(std::uint32_t node) const {
     const std::string_view segment = list_->Segment(node);
-    return FitsOutlineLine(segment) && !(options_.labels && segment.find('\t') != std::string_view::npos);
+    if (!FitsOutlineLine(segment)) return false;
+    return !options_.labels || (segment.find('\t') == std::string_view::npos && !(segment.empty() && list_->HasLabel(node)));
   }
 
   // A label's line end would end its line; a NUL, the reading of the outline.
@@ -323,12 +325,12 @@ private:
     });
   }
 
-  // Read back, a code that holds the label separator would be cut there, and a line that ends in
-  // CR would lose it to the CR LF that ends it.
+  // Read back, a record is cut at the first label separator, which must stand where the code
+  // ends (a code may hold one, or its last character take the separator's first byte), and a
+  // line that ends in CR would lose it to the CR LF that ends it.
   void CheckReadsBack(std::uint32_t node, std::string_view code, std::string_view record, bool labelled) const {
-    if (options_.labels && FindSeparator(code, *options_.labels, codePage_) != std::string_view::npos)
-      throw ListRefusal(PlaceOf(list_->Origin(node)) + ": code \"" + Printable(code, codePage_) +
-                        "\" holds the label separator \"" + Printable(*options_.labels, codePage_) + "\"");
+    if (const std::optional<std::string> why = LabelSeparatorMisplaced(code, record, labelled, options_.labels, codePage_))
+      throw ListRefusal(PlaceOf(list_->Origin(node)) + ": " + *why);
     if (!options_.nullRecords && !options_.csv && record.ends_with('\r'))
       throw ListRefusal(PlaceOf(list_->Origin(node)) + ": " +
                         (labelled ? "label \"" + Printable(list_->Label(node), codePage_)

@@ -141,17 +141,30 @@ std::string_view CodeJoiner(const std::optional<std::string>& labelSeparator) {
   return labelSeparator->find(',') == std::string::npos ? "," : " ";
 }
 
+std::optional<std::string> LabelSeparatorMisplaced(std::string_view code, std::string_view record, bool labelled,
+                                                   const std::optional<std::string>& labelSeparator,
+                                                   const CodePage& codePage) {
+  if (!labelSeparator) return std::nullopt;
+  const std::size_t at = FindSeparator(record, *labelSeparator, codePage);
+  if (at == (labelled ? code.size() : std::string_view::npos)) return std::nullopt;
+  const std::string separator = "the label separator \"" + Printable(*labelSeparator, codePage) + "\"";
+  const std::string shown = "code \"" + Printable(code, codePage) + "\"";
+  if (at < code.size()) return shown + " holds " + separator;
+  return shown + " ends in a character that takes the first byte of " + separator;
+}
+
 void CodesForm::Node(const NodeLine& node) {
   Check(node);
   code_.resize(node.depth == 0 ? 0 : ends_[node.depth - 1]);
   if (node.depth > 0) code_.append(joiner_);
   SpellSegment(node.text, !node.hasChildren, codePage_, code_);
-  if (labelSeparator_ && FindSeparator(code_, *labelSeparator_, codePage_) != std::string::npos)
-    throw UnspellableNode(node.number, "code \"" + Printable(code_, codePage_) + "\" holds the label separator \"" +
-                                           Printable(*labelSeparator_, codePage_) + "\"");
   ends_.resize(node.depth);
   ends_.push_back(code_.size());
-  if (labelSeparator_ && node.label) code_.append(*labelSeparator_).append(*node.label);
+  const bool labelled = labelSeparator_ && node.label;
+  if (labelled) code_.append(*labelSeparator_).append(*node.label);
+  if (const std::optional<std::string> why =
+          LabelSeparatorMisplaced(std::string_view(code_).substr(0, ends_.back()), code_, labelled, labelSeparator_, codePage_))
+    throw UnspellableNode(node.number, *why);
   code_.push_back('\n');
   out_.Write(code_);
   code_.resize(ends_.back());

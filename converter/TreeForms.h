@@ -111,6 +111,14 @@ private:
 // for the label separator when the codes are read back with it.
 std::string_view CodeJoiner(const std::optional<std::string>& labelSeparator);
 
+// Why a record of path codes, the code with its label after labelSeparator where labelled,
+// would not read back with that separator as the same code and label: the first separator does
+// not stand where the code ends (the code holds one, or its last character takes the
+// separator's first byte), or, unlabelled, stands in the code; nothing where it reads back.
+std::optional<std::string> LabelSeparatorMisplaced(std::string_view code, std::string_view record, bool labelled,
+                                                   const std::optional<std::string>& labelSeparator,
+                                                   const CodePage& codePage);
+
 // A node that no list of path codes can build where it stands; Node() is its number in tree
 // order, from 0, and what() says why.
 class UnspellableNode : public std::runtime_error {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,14 +27,17 @@ struct Result {
   std::string err;
 };
 
-Result Convert(const std::string& input) {
+Result Convert(std::vector<std::string> arguments, const std::string& input) {
   const ScratchFile in;
   const ScratchFile out;
   const ScratchFile err;
   in.Write(input);
-  const int status = RunConverter({"--lf", in.Path()}, out.Fd(), err.Fd());
+  arguments.push_back(in.Path());
+  const int status = RunConverter(arguments, out.Fd(), err.Fd());
   return {status, out.Read(), err.Read()};
 }
+
+Result Convert(const std::string& input) { return Convert({"--lf"}, input); }
 
 std::string RandomCodes(std::mt19937& random) {
   // Lead bytes of GBK, Shift_JIS and Big5 before a CR, a hyphen, a quote or a letter.
@@ -70,6 +75,112 @@ TEST_P(ConverterRandomCodes, GivesTheReferenceOutlineOrRefusesTheFirstUncarriedS
 INSTANTIATE_TEST_SUITE_P(Locales, ConverterRandomCodes,
                          ::testing::Values("C", generated_locale::kGbk, generated_locale::kShiftJis,
                                            generated_locale::kBig5, generated_locale::kEucJp));
+
+// Random labelled lists in the readings of a list: a label is cut where whole characters spell
+// its separator, an outline written with labels is the reference's and reads back as itself or
+// is refused, and codes read back as the same tree or are refused.
+std::string RandomRecords(std::mt19937& random) {
+  // The separators of both readings and of labels, line ends, NUL, blanks, and double-byte
+  // characters of GBK, Big5 and Shift_JIS whose second byte is the label separator.
+  static const std::vector<std::string> pieces = {"a", "A", "b", "/", "/", "|", "|", "-", " ", "\t", "\r", "\n", "\r\n",
+                                                  std::string(1, '\0'), "\xd8|", "\xab|", "\x93|", "\x81", "\"", ","};
+  std::string text;
+  for (int i = static_cast<int>(random() % 30); i > 0; --i) text += pieces[random() % pieces.size()];
+  return text;
+}
+
+std::vector<std::string> RecordsOf(const std::string& text, bool nul) {
+  if (!nul) return reference::LinesOf(text);
+  std::vector<std::string> records;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\0', start), text.size());
+    records.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return records;
+}
+
+// The outline of the reference's tree, or nothing where an outline line with labels cannot
+// carry a node's segment or label.
+std::optional<std::string> ReferenceOutline(const std::vector<reference::TreeLine>& lines) {
+  std::string outline;
+  for (const reference::TreeLine& line : lines) {
+    const std::string& text = line.text;
+    if (text.starts_with(' ') || text.starts_with('\t') || text.find_first_of("\r\n\t") != std::string::npos)
+      return std::nullopt;
+    if (line.label && line.label->find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return std::nullopt;
+    if (line.label && text.empty()) return std::nullopt;  // its label's tab would be a level
+    outline += std::string(static_cast<std::size_t>(line.level), '\t') + text + (line.label ? "\t" + *line.label : "") + "\n";
+  }
+  return outline;
+}
+
+bool RefusedAsCodes(const Result& result) {
+  for (const char* why : {"cannot stand in a path code", "the label separator", "cannot end a line of path codes",
+                          "would merge with an equal node"})
+    if (result.err.find(why) != std::string::npos) return result.status == 1 && result.out.empty();
+  return false;
+}
+
+class ConverterRandomLabelledLists : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ConverterRandomLabelledLists, CutLabelsWhereTheReferenceDoesAndReadBackOrAreRefused) {
+  const LocaleScope locale(GetParam());
+  ASSERT_TRUE(locale.Ok()) << locale.Missing();
+  std::mt19937 random(30);
+  const std::string labelSeparators[] = {"|", "\t", "-"};
+  for (int round = 0; round < 600; ++round) {
+    const std::string input = RandomRecords(random);
+    const bool nul = round % 4 == 3;
+    const std::string& labelSeparator = labelSeparators[static_cast<std::size_t>(round) % 3];
+    reference::ListReading reading;
+    reading.separator = round % 2 == 0 ? "/" : "";
+    reading.merge = (round / 2) % 2 == 0;
+    std::vector<std::string> args{"--labels=" + labelSeparator};
+    if (!reading.separator.empty()) args.insert(args.end(), {"-d", reading.separator});
+    if (reading.merge) args.push_back("-m");
+    if (nul) args.push_back("-z");
+    std::vector<std::string> codes;
+    std::vector<std::optional<std::string>> labels;
+    for (const std::string& record : RecordsOf(input, nul)) {
+      const std::size_t at = reference::FindLabelSeparator(record, labelSeparator);
+      codes.push_back(record.substr(0, at));
+      labels.push_back(at == std::string::npos ? std::nullopt : std::optional(record.substr(at + labelSeparator.size())));
+    }
+    const std::string shown = testing::PrintToString(input) + " " + testing::PrintToString(args);
+    const std::optional<std::string> expected = ReferenceOutline(reference::List(codes, reading, labels));
+    const auto with = [&](std::vector<std::string> more) {
+      std::vector<std::string> all = args;
+      all.insert(all.end(), more.begin(), more.end());
+      return all;
+    };
+    const Result outline = Convert(with({"--lf"}), input);
+    if (!expected) {
+      ASSERT_EQ(outline.status, 1) << shown;
+      ASSERT_NE(outline.err.find("cannot stand in an outline line"), std::string::npos) << shown << outline.err;
+    } else {
+      ASSERT_EQ(outline.status, 0) << shown << outline.err;
+      ASSERT_EQ(outline.out, *expected) << shown;
+      const Result readBack = Convert({"--from-outline", "--labels", "--lf"}, outline.out);
+      ASSERT_EQ(readBack.status, 0) << shown << readBack.err;
+      ASSERT_EQ(readBack.out, outline.out) << shown;
+    }
+    const Result codesOut = Convert(with({"--codes"}), input);
+    if (codesOut.status != 0) {
+      ASSERT_TRUE(RefusedAsCodes(codesOut)) << shown << codesOut.err;
+      continue;
+    }
+    ASSERT_EQ(Convert(with({"--codes"}), codesOut.out).out, codesOut.out) << shown;
+    if (expected) {
+      ASSERT_EQ(Convert(with({"--lf"}), codesOut.out).out, *expected) << shown;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ConverterRandomLabelledLists,
+                         ::testing::Values("C", generated_locale::kUtf8, generated_locale::kGbk,
+                                           generated_locale::kShiftJis, generated_locale::kBig5,
+                                           generated_locale::kEucJp));
 
 }  // namespace
 

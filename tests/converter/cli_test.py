@@ -1341,6 +1341,8 @@ class Lists(Scratch):
             (["--labels"], b"a\tx\0y\nb\n", 1, 'label "x\\x00y" cannot stand in an outline line'),
             (["-d", "/", "--labels=,"], b"z\nx\ty/c,L\n", 2, 'segment "x\\ty" cannot stand in an outline line with labels'),
             (["--labels=,"], b'"x\ty",L\n', 1, 'segment "x\\ty" cannot stand in an outline line with labels'),
+            # An empty segment's line would begin with its label's tab, a level.
+            (["--labels"], b'a\n""\tL\n', 2, 'segment "" cannot stand in an outline line with labels'),
         ]
         for args, stdin, line, message in cases:
             with self.subTest(args=args, stdin=stdin):
@@ -1373,6 +1375,10 @@ class Lists(Scratch):
         for args, stdin, line, message in cases:
             with self.subTest(args=args, stdin=stdin):
                 self.assertFails(run(*args, "--codes", stdin=stdin), 1, f"pathtree-outline: (standard input):{line}: {message}\n")
+        # A code cut at a NUL after a lead byte would take the label separator's byte as its second.
+        self.assertFails(run("-d", "/", "--labels=|", "--codes", stdin=b"a/\x81\0x|L\n", env={"LC_ALL": "zh_CN.GBK"}), 1,
+                         'pathtree-outline: (standard input):1: code "a/\\x81" ends in a character that takes the first '
+                         'byte of the label separator "|"\n')
         self.assertFails(run("--from-outline", "--labels=,", "--codes", stdin=b"a\n\tb,c\tL\n"), 1,
                          'pathtree-outline: (standard input):2: code "a-"b,c"" holds the label separator ","\n')
         self.assertEqual(run("--from-outline", "--labels=-", "--codes", stdin=b"a\tA\n\tb\tL\n"), (0, b"a-A\na,b-L\n", ""))

@@ -225,7 +225,7 @@ TEST(ListTree, WithBranchesTogetherRefusesABranchThatComesBack) {
 
 std::vector<reference::TreeLine> LinesOf(const TTreeNodes& tree) {
   std::vector<reference::TreeLine> lines;
-  for (std::uint32_t id = 0; id < tree.Count(); ++id) lines.push_back({tree.Node(id).Level(), std::string(tree.Node(id).Text())});
+  for (std::uint32_t id = 0; id < tree.Count(); ++id) lines.push_back({tree.Node(id).Level(), std::string(tree.Node(id).Text()), std::nullopt});
   return lines;
 }
 

@@ -277,6 +277,7 @@ namespace {
 struct ListNode {
   std::string text;
   std::vector<int> children;
+  std::optional<std::string> label;
 };
 
 // GNU's version order as its manual tells it: "", ".", ".." and hidden names first; the names
@@ -361,7 +362,19 @@ bool Before(const std::string& a, const std::string& b, char order) {
 
 }  // namespace
 
-std::vector<TreeLine> List(const std::vector<std::string>& codes, const ListReading& reading) {
+std::size_t FindLabelSeparator(std::string_view record, std::string_view separator) {
+  const std::vector<std::string> characters = LocaleCharacters(record);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < characters.size(); at += characters[i++].size()) {
+    std::string spelled;
+    for (std::size_t j = i; j < characters.size() && spelled.size() < separator.size(); ++j) spelled += characters[j];
+    if (spelled == separator) return at;
+  }
+  return std::string_view::npos;
+}
+
+std::vector<TreeLine> List(const std::vector<std::string>& codes, const ListReading& reading,
+                           const std::vector<std::optional<std::string>>& labels) {
   const bool merge = reading.merge || reading.order != 'i';
   const auto same = [&](const std::string& a, const std::string& b) {
     return reading.caseSensitive ? a == b : EqualIgnoringCase(a, b);
@@ -371,7 +384,7 @@ std::vector<TreeLine> List(const std::vector<std::string>& codes, const ListRead
   const auto childOf = [&](int parent, const std::string& text) {
     for (const int child : nodes[parent].children)
       if (same(nodes[child].text, text)) return child;
-    nodes.push_back({text, {}});
+    nodes.push_back({text, {}, {}});
     openPaths.emplace_back();
     nodes[parent].children.push_back(static_cast<int>(nodes.size()) - 1);
     return static_cast<int>(nodes.size()) - 1;
@@ -380,9 +393,14 @@ std::vector<TreeLine> List(const std::vector<std::string>& codes, const ListRead
     const std::vector<std::string> segments = reading.separator.empty() ? Split(code) : SplitAt(code, reading.separator);
     if (segments.empty()) continue;
     const int root = childOf(0, segments[0]);
+    const std::size_t number = static_cast<std::size_t>(&code - codes.data());
+    const auto label = [&](int node) {
+      if (number < labels.size() && labels[number] && !nodes[node].label) nodes[node].label = labels[number];
+    };
     if (merge) {
       int node = root;
       for (std::size_t d = 1; d < segments.size(); ++d) node = childOf(node, segments[d]);
+      label(node);
       continue;
     }
     std::vector<int> path = openPaths[root];
@@ -392,12 +410,13 @@ std::vector<TreeLine> List(const std::vector<std::string>& codes, const ListRead
       shared = shared && d < path.size() && same(nodes[path[d]].text, segments[d]);
       if (shared) continue;
       path.resize(d);
-      nodes.push_back({segments[d], {}});
+      nodes.push_back({segments[d], {}, {}});
       openPaths.emplace_back();
       nodes[path.back()].children.push_back(static_cast<int>(nodes.size()) - 1);
       path.push_back(static_cast<int>(nodes.size()) - 1);
     }
     openPaths[root] = path;
+    label(path[segments.size() - 1]);
   }
   std::vector<TreeLine> lines;
   const std::function<void(int, int)> write = [&](int node, int level) {
@@ -411,7 +430,7 @@ std::vector<TreeLine> List(const std::vector<std::string>& codes, const ListRead
       if (reading.reverse) std::reverse(children.begin(), children.end());
     }
     for (const int child : children) {
-      lines.push_back({level, nodes[child].text});
+      lines.push_back({level, nodes[child].text, nodes[child].label});
       write(child, level + 1);
     }
   };

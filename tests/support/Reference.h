@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,10 +97,11 @@ struct ListReading {
   bool reverse = false;
 };
 
-// One line of a tree in tree order: the node's level and its text.
+// One line of a tree in tree order: the node's level, its text and its label, if it has one.
 struct TreeLine {
   int level;
   std::string text;
+  std::optional<std::string> label;
   bool operator==(const TreeLine&) const = default;
 };
 
@@ -107,7 +109,13 @@ struct TreeLine {
 // lists, each child list in the order of first occurrence (then sorted); unmerged, the roots
 // merge and below them a segment is new unless all above it were shared and the root's codes
 // last wrote an equal one at its depth.
-std::vector<TreeLine> List(const std::vector<std::string>& codes, const ListReading& reading);
+// With labels, one for each code, the first label given for a node stands.
+std::vector<TreeLine> List(const std::vector<std::string>& codes, const ListReading& reading,
+                           const std::vector<std::optional<std::string>>& labels = {});
+
+// Where a label's separator first stands in a record: where whole characters, as the current
+// locale reads them, spell it; npos where it stands nowhere.
+std::size_t FindLabelSeparator(std::string_view record, std::string_view separator);
 
 }  // namespace reference
 
