@@ -6,10 +6,11 @@
 
 namespace pathtree::converter {
 
-// Whether the locale is the C or POSIX locale, whose ASCII is UTF-8's first half: cron,
-// containers and CI run programs there on texts in UTF-8, so the converter takes texts there as
-// UTF-8, as Python's locale coercion and most tools do.
-bool InCLocale();
+// Whether the locale's encoding is ASCII, as that of the C and POSIX locales is: ASCII is
+// UTF-8's first half, and cron, containers and CI run programs there on texts in UTF-8, so the
+// converter takes texts there as UTF-8, as Python's locale coercion and most tools do. Asked of
+// the encoding, which a thread's own locale (uselocale) decides, rather than of the locale's name.
+bool EncodingIsAscii();
 
 // Whether texts are taken as UTF-8: under a UTF-8 locale, and under the C and POSIX locales.
 bool TextsAreUtf8();

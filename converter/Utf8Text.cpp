@@ -68,7 +68,7 @@ namespace {
 // The refusal names the way to read the text in its own encoding.
 std::string RefusalInLocale() {
   const std::string anotherEncoding = "; for text in another encoding set LC_ALL to a locale of it";
-  if (InCLocale()) return "not valid text in the locale's encoding (ASCII, or UTF-8 under the C locale)" + anotherEncoding;
+  if (EncodingIsAscii()) return "not valid text in the locale's encoding (ASCII, or UTF-8 under the C locale)" + anotherEncoding;
   const std::string refusal = "not valid text in the locale's encoding (" + EncodingName() + ")" + anotherEncoding;
   return TextsAreUtf8() ? refusal : refusal + ", as LC_ALL=C.UTF-8 for UTF-8";
 }
