@@ -50,6 +50,11 @@ int main(int argc, char* argv[]) {
   // they cost no mapping each, which the parts of a large file would also wait for in turn.
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TOP_PAD, 16 << 20);
+  // Each thread would otherwise get an arena of its own, each reserving 64 MiB of address space
+  // however little it holds, so that a small list on many threads failed under a limit on
+  // address space (ulimit -v) that the same list's default reading keeps far below. The threads
+  // allocate little while they work, and share two arenas as fast.
+  mallopt(M_ARENA_MAX, 2);
 #endif
   // SIGPIPE is left as the program was started with it: at its default a closed pipe ends the
   // program quietly, as it ends every filter; where it was ignored, the failed write is reported.

@@ -356,6 +356,20 @@ class Errors(Scratch):
                         self.assertEqual((done.returncode, done.stdout, done.stderr),
                                          (2, b"", b"pathtree-outline: out of memory\n"))
 
+    def test_threads_reserve_no_address_space_far_beyond_their_use(self):
+        if SANITIZED:
+            self.skipTest("the sanitizers reserve more address space than any limit allows")
+        # 200,000 codes, 2 MB: merged on many threads, under 400 MB as the default reading is.
+        rng = random.Random(2)
+        codes = b"".join("-".join(str(rng.randrange(1, 60)) for _ in range(rng.randrange(2, 5))).encode() + b"\n"
+                         for _ in range(200000))
+        path = self.file("codes", codes)
+        for args in (["-m"], ["-d", "-", "-m", "-s"], []):
+            with self.subTest(args):
+                done = subprocess.run(["sh", "-c", 'ulimit -v 400000; exec "$0" "$@"', PROGRAM, *args, path],
+                                      capture_output=True, timeout=60)
+                self.assertEqual((done.returncode, done.stdout, done.stderr.decode()), run(*args, path))
+
     def test_reading_takes_no_more_than_its_budget(self):
         if SANITIZED:
             self.skipTest("the sanitizers reserve more address space than any limit allows")
