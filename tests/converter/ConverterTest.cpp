@@ -130,8 +130,9 @@ TEST_P(ConverterRandomLabelledLists, CutLabelsWhereTheReferenceDoesAndReadBackOr
   std::mt19937 random(30);
   const std::string labelSeparators[] = {"|", "\t", "-"};
   for (int round = 0; round < 600; ++round) {
-    const std::string input = RandomRecords(random);
     const bool nul = round % 4 == 3;
+    // -z takes an input for lines where it holds line ends and no NUL.
+    const std::string input = RandomRecords(random) + (nul ? std::string(1, '\0') : "");
     const std::string& labelSeparator = labelSeparators[static_cast<std::size_t>(round) % 3];
     reference::ListReading reading;
     reading.separator = round % 2 == 0 ? "/" : "";
