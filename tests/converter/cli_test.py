@@ -1504,6 +1504,41 @@ class Lists(Scratch):
         self.assertEqual(rows[2], ["1-2", 'Bank "Main"'])
         self.assertEqual(rows[3], ["1-3", "two\r\nlines"])
 
+    def test_random_tables_that_pythons_csv_writes_give_the_tree_of_their_codes_and_read_back(self):
+        rand = random.Random(31)
+        letters = ["a", "b", "1", "/", ",", '"', " ", "\r", "\n", "\t", "-", "é"]
+        for round in range(150):
+            rows = [[''.join(rand.choice(letters) for _ in range(rand.randint(0, 6))) for _ in range(rand.randint(1, 3))]
+                    for _ in range(rand.randint(0, 6))]
+            written = io.StringIO()
+            # Python quotes a field with a CR only where CR is in the line end it writes.
+            end, quoting = rand.choice([("\r\n", csv.QUOTE_MINIMAL), ("\r\n", csv.QUOTE_ALL), ("\n", csv.QUOTE_ALL)])
+            csv.writer(written, lineterminator=end, quoting=quoting).writerows(rows)
+            data = written.getvalue().encode()
+            # The merged tree read plainly: each node once, children in the order of their first
+            # code, the first label given for a node its label.
+            labels, children = {}, {(): []}
+            for row in rows:
+                path = tuple(segment for segment in row[0].split("/") if segment)
+                for depth in range(1, len(path) + 1):
+                    if path[:depth] not in children:
+                        children[path[:depth]] = []
+                        children[path[:depth - 1]].append(path[:depth])
+                if path and len(row) > 1:
+                    labels.setdefault(path, row[1])
+            expected = []
+
+            def visit(node):
+                for child in children[node]:
+                    expected.append(["/".join(child)] + ([labels[child]] if child in labels else []))
+                    visit(child)
+            visit(())
+            with self.subTest(round=round, data=data):
+                code, out, err = run("--csv", "-d", "/", "-m", "-s", "--codes", stdin=data)
+                self.assertEqual((code, err), (0, ""))
+                self.assertEqual(list(csv.reader(io.StringIO(out.decode(), newline=""))), expected)
+                self.assertEqual(run("--csv", "-d", "/", "-m", "-s", "--codes", stdin=out), (0, out, ""))
+
     def test_a_record_that_is_not_csv_is_refused_with_its_line(self):
         cases = [
             (b'a,b\n"1"x,y\n', 2, "CSV field 1 has text after its closing quote"),
