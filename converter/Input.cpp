@@ -89,8 +89,10 @@ InputFiles::InputFiles(std::vector<std::string> paths) : paths_(std::move(paths)
 InputFiles::InputFiles(std::string path, ByteRange range, std::size_t linesBefore)
     : paths_{std::move(path)}, range_(range), linesBefore_(linesBefore), skipsByteOrderMark_(TextsAreUtf8()) {}
 
-InputOverBudget InputFiles::TooLong(const std::string& name, std::size_t line) const {
-  return InputOverBudget(name, line, "line longer than " + std::to_string(maxLineBytes_ >> 20) + " MiB");
+InputOverBudget InputFiles::TooLong(const std::string& name, std::size_t line, bool csvRecord) const {
+  const std::string size = std::to_string(maxLineBytes_ >> 20) + " MiB";
+  if (csvRecord) return InputOverBudget(name, line, "CSV record longer than " + size + " (a quote that does not close?)");
+  return InputOverBudget(name, line, "line longer than " + size);
 }
 
 std::size_t InputFiles::TotalSize() const {

@@ -195,8 +195,9 @@ private:
     for (const std::string& path : paths_) {
       const std::string name = DisplayName(path);
       std::size_t number = linesBefore_;
+      constexpr bool csv = std::is_same_v<Cutter, CsvRecordCutter>;
       const auto emit = [&](std::string_view text, std::size_t lines = 1) {
-        if (text.size() > maxLineBytes_) throw TooLong(name, number + 1);
+        if (text.size() > maxLineBytes_) throw TooLong(name, number + 1, csv);
         record(text, name, number + 1);
         number += lines;
       };
@@ -206,7 +207,7 @@ private:
       ReadFile(path, done, total, progress, [&](std::string_view chunk) {
         if constexpr (probes) probe.Look(chunk, name);
         cutter.Feed(chunk, emit);
-        if (cutter.PendingBytes() > maxLineBytes_) throw TooLong(name, number + 1);
+        if (cutter.PendingBytes() > maxLineBytes_) throw TooLong(name, number + 1, csv);
         return true;
       });
       if constexpr (probes) probe.End(name);
@@ -224,7 +225,8 @@ private:
   void ReadFile(const std::string& path, std::size_t& done, std::size_t total, const ReadProgress& progress,
                 const ChunkFn& chunk);
   std::size_t TotalSize() const;
-  InputOverBudget TooLong(const std::string& name, std::size_t line) const;
+  // A CSV record runs on past its line where a quoted field does not close.
+  InputOverBudget TooLong(const std::string& name, std::size_t line, bool csvRecord = false) const;
 
   std::vector<std::string> paths_;
   std::optional<ByteRange> range_;  // of the one file, where only a part is read

@@ -1552,6 +1552,10 @@ class Lists(Scratch):
                 with self.subTest(stdin=stdin, form=form):
                     self.assertFails(run("--csv", *form, stdin=stdin), 1,
                                      f"pathtree-outline: (standard input):{line}: {message}\n")
+        # A quote that does not close makes the rest of a large file one record, too long to hold.
+        self.assertFails(run("--csv", stdin=b'a,b\n1,"open\n' + b"x\n" * (9 << 20)), 2,
+                         "pathtree-outline: (standard input):2: CSV record longer than 16 MiB (a quote that does not "
+                         "close?)\n")
         # A later refusal names the line on which its record begins, past records of several lines.
         path = self.file("chart.csv", b'1,"two\nlines"\n2,"\xff"\n')
         self.assertFails(run("--csv", "-J", path), 1,
