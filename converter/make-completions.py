@@ -25,7 +25,9 @@ NAME = "pathtree-outline"
 FUNCTION = "_pathtree_outline"
 
 OPTION_LINE = re.compile(r"^ {1,7}(-\S.*?)(?: {2,}(\S.*))?$")
-CONTINUATION = re.compile(r"^ {8,}([^\s-].*)$")
+# An option line is indented by fewer blanks than its description column, so a deeper line goes
+# on with the description, also where it begins with an option's name ("--codes writes CSV").
+CONTINUATION = re.compile(r"^ {8,}(\S.*)$")
 LONG_FORM = re.compile(r"^--([A-Za-z0-9][\w-]*)(?:\[=(\S+)\]|=(\S+)| (\S+))?$")
 SHORT_FORM = re.compile(r"^-([A-Za-z0-9])(?: ?(\S+))?$")
 FILE_ARGUMENTS = {"FILE", "PATH"}

@@ -126,7 +126,8 @@ Turn path codes such as 1-2-2-1 into a tree; a FILE of - is standard input.
       --form=json|html  the form of the page
       --order=WORD      siblings in order by WORD: name, size or version (1-2
                           before 1-10)
-      --labels[=SEP]    a label after SEP on each line
+      --labels[=SEP]    a label after SEP on each line;
+                          --tree shows it after the name
   -q                    say nothing
 """
 
@@ -213,6 +214,8 @@ class FromEveryKindOfOption(Scratch):
         with open(os.path.join(self.made, "fish", NAME + ".fish")) as file:
             fish = file.read()
         self.assertIn("-d 'tell branches from leaves by colour, always, never or auto (the default)'", fish)
+        # A line that goes on with an option's name still goes on with the description.
+        self.assertIn("-d 'a label after SEP on each line; --tree shows it after the name'", fish)
         with open(os.path.join(self.made, "zsh", "_" + NAME)) as file:
             zsh = file.read()
         self.assertIn(r"[the tree drawn \[as tree(1) draws it\]\: for a person]", zsh)
