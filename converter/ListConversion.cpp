@@ -38,7 +38,7 @@ class ListRun {
 public:
   ListRun(const Options& options, ByteSink& out, const FormMaker& makeForm, const WriteProgress& writing)
       : options_(options), out_(out), makeForm_(makeForm), writing_(writing),
-        list_(std::make_unique<ListTree>(options.list)) {}
+        list_(std::make_unique<ListTree>(options.list, kListBudget)) {}
   // A reading that failed may leave a batch being added.
   ~ListRun() {
     if (adding_.joinable()) adding_.join();
@@ -378,6 +378,9 @@ private:
     std::vector<ListTree::Code> codes;  // views of text, as the list takes them
   };
   Batch batches_[2];
+  // The list takes the conversion's budget but for the reading's buffers and the two batches.
+  static constexpr std::size_t kListBudget = kConversionMemoryBudget - kReadingBudget -
+      2 * (kKeptBytes + kCodesAtOnce * (sizeof(KeptCode) + sizeof(ListTree::Code)));
   int filling_ = 0;
   std::thread adding_;  // of the batch before the one being filled
   std::exception_ptr addingFailure_;

@@ -47,7 +47,9 @@ bool SortsBefore(std::string_view a, std::string_view b, SiblingOrder order) {
   return CompareSiblings(a, b, order) < 0;
 }
 
-ListTree::ListTree(BuildOptions options) : options_(std::move(options)), hashKey_(detail::NewHashKey()) {
+ListTree::ListTree(BuildOptions options, std::size_t memoryBudget)
+    : options_(std::move(options)), memoryBudget_(std::min(memoryBudget, kConversionMemoryBudget)),
+      hashKey_(detail::NewHashKey()) {
   static_assert(kTopHash == detail::kTopPathHash);
   // Where every ASCII character folds to one ASCII byte, an ASCII text's key is those bytes.
   std::string key;
@@ -73,6 +75,7 @@ void ListTree::Clear() noexcept {
   for (Table& table : tables_) table.Empty();
   lastPath_.clear();
   openPaths_.clear();
+  openPathBytes_ = 0;
 }
 
 void ListTree::Split(std::string_view code, SegmentList& segments) const {
@@ -103,12 +106,18 @@ void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, st
   // the root's codes last wrote the same text at its depth; else it, and every segment after
   // it, is written anew.
   const std::uint32_t root = ChildOf(kNone, segments[0], HashAfter(kTopHash, segments[0], folded_), origin);
+  if (!openPaths_.contains(root)) Charge(kOpenPathBytes);
   std::vector<std::uint32_t>& path = openPaths_[root];
-  if (path.empty()) path.push_back(root);
+  if (path.empty()) {
+    path.push_back(root);
+    openPathBytes_ += kOpenPathBytes + path.capacity() * sizeof(std::uint32_t);
+  }
   std::size_t depth = 1;
   while (depth < segments.Count() && depth < path.size() && Same(Text(path[depth]), segments[depth])) ++depth;
   if (depth < segments.Count()) path.resize(depth);
+  const std::size_t capacity = path.capacity();
   for (; depth < segments.Count(); ++depth) path.push_back(Make(path.back(), segments[depth], origin));
+  openPathBytes_ += (path.capacity() - capacity) * sizeof(std::uint32_t);
   SetLabel(path[segments.Count() - 1], label);
 }
 
@@ -172,6 +181,7 @@ void ListTree::AddAll(std::span<const Code> codes) {
   const bool branchesTogether = options_.branchesTogether;
   if (parts > 1 && !branchesTogether) return AddInSteps(codes, parts, partOf);
   InParallel(parts, [&](std::size_t part) { Prepare(partOf(part), prepared_[part], false); });
+  preparedBytes_ = PreparedBytes();
   if (!branchesTogether) {
     const std::uint32_t first = count_;
     if (!StartFound(parts)) return;
@@ -257,6 +267,8 @@ bool ListTree::StartFound(std::size_t parts) {
   if (segments == 0) return false;
   // Every reference below kNone, so that none is taken for no node.
   if (segments >= kNone - count_) throw std::bad_alloc();
+  preparedBytes_ = PreparedBytes();
+  Charge(3 * segments * sizeof(std::uint32_t));
   newSlots_.assign(segments, kNone);
   newParents_.resize(segments);
   madeNodes_.resize(segments);
@@ -264,10 +276,9 @@ bool ListTree::StartFound(std::size_t parts) {
   std::array<std::size_t, kTables> inTable{};
   for (std::size_t part = 0; part < parts; ++part)
     for (const std::uint32_t hash : prepared_[part].hashes) ++inTable[TableOf(hash)];
-  for (std::size_t table = 0; table < kTables; ++table) tables_[table].Reserve(inTable[table]);
+  for (std::size_t table = 0; table < kTables; ++table) ReserveIn(tables_[table], inTable[table]);
   // Room for a node of every segment, untouched until one is made there.
-  while ((nodeBlocks_.size() << kBlockBits) < count_ + segments)
-    nodeBlocks_.push_back(std::make_unique_for_overwrite<Node[]>(kInBlock + 1));
+  while ((nodeBlocks_.size() << kBlockBits) < count_ + segments) AddBlock();
   partsMade_.assign(parts + 1, 0);
   longTexts_.resize(parts);
   return true;
@@ -285,6 +296,11 @@ void ListTree::FindInOrder(std::span<const Code> codes, std::uint32_t first, std
 
 void ListTree::FinishFound(std::span<const Code> codes, std::uint32_t first, std::size_t parts) {
   try {
+    std::size_t longBytes = 0;
+    for (std::size_t part = 0; part < parts; ++part)
+      for (const std::size_t k : longTexts_[part]) longBytes += SegmentAt(k).size();
+    // The texts, and the room left in the last block they take.
+    Charge(longBytes + texts_.BytesToStore(longBytes));
     for (std::size_t part = 0; part < parts; ++part)
       for (const std::size_t k : longTexts_[part]) At(madeNodes_[k]).text.stored = texts_.Store(SegmentAt(k));
   } catch (...) {
@@ -551,7 +567,7 @@ std::uint32_t ListTree::HashAfter(std::uint32_t above, std::string_view segment,
 std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, std::uint32_t hash,
                                 std::uint64_t origin) {
   Table& table = tables_[TableOf(hash)];
-  table.Reserve(1);
+  ReserveIn(table, 1);
   const std::size_t mask = table.slots.size() - 1;
   std::size_t at = hash & mask;
   for (; ++table.probed, table.slots[at].node != kNone; at = (at + 1) & mask) {
@@ -568,14 +584,19 @@ std::uint32_t ListTree::ChildOf(std::uint32_t parent, std::string_view segment, 
 // every node again by its hash, which the slot keeps: a table holds fewer than 2^32 slots, so the
 // hash's 32 bits place it in any size.
 void ListTree::Table::Reserve(std::size_t more) {
-  std::size_t size = std::max<std::size_t>(64, slots.size());
-  while ((used + more) * 4 > size * 3) size *= 2;
+  const std::size_t size = SizeFor(more);
   if (size == slots.size()) return;
   std::vector<Slot> old(size, Slot{kNone, 0});
   old.swap(slots);
   used = 0;
   for (const Slot& slot : old)
     if (slot.node != kNone) Place(slot);
+}
+
+std::size_t ListTree::Table::SizeFor(std::size_t more) const noexcept {
+  std::size_t size = std::max<std::size_t>(64, slots.size());
+  while ((used + more) * 4 > size * 3) size *= 2;
+  return size;
 }
 
 void ListTree::Table::Place(Slot slot) noexcept {
@@ -594,10 +615,14 @@ void ListTree::Table::Empty() noexcept {
 std::uint32_t ListTree::Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin, std::uint32_t hash) {
   const std::uint32_t node = count_;
   if (node == kNone) throw std::bad_alloc();
-  if ((node >> kBlockBits) == nodeBlocks_.size()) nodeBlocks_.push_back(std::make_unique_for_overwrite<Node[]>(kInBlock + 1));
+  if ((node >> kBlockBits) == nodeBlocks_.size()) AddBlock();
   Node& made = At(node);
-  if (segment.size() <= kTextHere) segment.copy(made.text.here, segment.size());
-  else made.text.stored = texts_.Store(segment);
+  if (segment.size() <= kTextHere) {
+    segment.copy(made.text.here, segment.size());
+  } else {
+    Charge(texts_.BytesToStore(segment.size()));
+    made.text.stored = texts_.Store(segment);
+  }
   made.origin = origin;
   made.textLength = static_cast<std::uint32_t>(segment.size());
   made.label = kNoLabel;
@@ -614,6 +639,7 @@ bool ListTree::Same(std::string_view a, std::string_view b) const {
 void ListTree::SetLabel(std::uint32_t node, std::optional<std::string_view> label) {
   if (!label || HasLabel(node)) return;
   // Kept first, so that a node whose label cannot be kept has none.
+  Charge(texts_.BytesToStore(label->size()) + (labels_.size() == labels_.capacity() ? labels_.size() + 1 : 0) * sizeof(std::string_view));
   labels_.emplace_back(texts_.Store(*label), label->size());
   At(node).label = static_cast<std::uint32_t>(labels_.size() - 1);
 }
@@ -624,6 +650,7 @@ std::string_view ListTree::Label(std::uint32_t node) const {
 
 ListTree::ChildIndex ListTree::Children() const {
   // Counted by their parents, then placed in the order of their indexes.
+  Charge(3 * (std::size_t{count_} + 2) * sizeof(std::uint32_t));
   ChildIndex index;
   index.starts.assign(std::size_t{count_} + 2, 0);
   for (std::uint32_t node = 0; node < count_; ++node) ++index.starts[At(node).parent + 2u];

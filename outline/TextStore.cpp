@@ -14,10 +14,17 @@ constexpr std::size_t kOwnBlockAbove = std::size_t{64} << 10;
 
 }  // namespace
 
+std::size_t TextStore::BytesToStore(std::size_t size) const noexcept {
+  if (size == 0 || size <= room_) return 0;
+  // Blocks double with what is held, so a small tree stays small and a big one allocates rarely.
+  const std::size_t block = size > kOwnBlockAbove ? size : std::max(size, std::clamp(held_, kFirstBlock, kLastBlock));
+  const std::size_t pointers = blocks_.size() == blocks_.capacity() ? (blocks_.empty() ? 8 : blocks_.size()) : 0;
+  return block + pointers * sizeof(std::unique_ptr<char[]>);
+}
+
 char* TextStore::Store(std::string_view text) {
   if (text.empty()) return nullptr;
   if (text.size() > room_) {
-    // Blocks double with what is held, so a small tree stays small and a big one allocates rarely.
     const bool own = text.size() > kOwnBlockAbove;
     const std::size_t size = own ? text.size() : std::max(text.size(), std::clamp(held_, kFirstBlock, kLastBlock));
     if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.empty() ? 8 : 2 * blocks_.size());

@@ -4,6 +4,7 @@
 // sorted, a label with each code. BuildOptions says which; its defaults are the window's reading
 // and rule, so that a default ListTree builds the tree of BuildOutline's text.
 
+#include <pathtree/MemoryBudget.h>
 #include <pathtree/PathCode.h>
 #include <pathtree/TextCompare.h>
 #include <pathtree/TreeNodes.h>
@@ -57,10 +58,13 @@ struct BuildOptions {
 // it finds them equal, by their bytes. Name compares by strcoll under the current LC_COLLATE.
 bool SortsBefore(std::string_view a, std::string_view b, SiblingOrder order);
 
-// The tree of a list, built one code at a time.
+// The tree of a list, built one code at a time, in memoryBudget bytes at the most: what its
+// nodes, their texts and labels, its tables and a batch's working state hold, and the index of
+// children that Visit and Fill make. Past it, adding a code, visiting or filling raises
+// std::bad_alloc, as BuildOutline does past its budget.
 class ListTree {
 public:
-  explicit ListTree(BuildOptions options);
+  explicit ListTree(BuildOptions options, std::size_t memoryBudget = kConversionMemoryBudget);
   ~ListTree();
   ListTree(const ListTree&) = delete;
   ListTree& operator=(const ListTree&) = delete;
@@ -86,6 +90,7 @@ public:
   void AddAll(std::span<const Code> codes);
 
   std::size_t Count() const noexcept { return count_; }  // Nodes so far.
+  std::size_t MemoryUsage() const noexcept;               // Heap bytes held, as the budget counts them.
   // The slots that finding the nodes has looked at so far: a few for each segment added, for
   // any list, however its codes were chosen.
   std::uint64_t SlotsProbed() const noexcept;
@@ -154,6 +159,10 @@ private:
   // path's table by its hash, made and placed there when there is none.
   std::uint32_t ChildOf(std::uint32_t parent, std::string_view segment, std::uint32_t hash, std::uint64_t origin);
   std::uint32_t Make(std::uint32_t parent, std::string_view segment, std::uint64_t origin, std::uint32_t hash = 0);
+  // Fails with std::bad_alloc where bytes more would take the list past its budget.
+  void Charge(std::size_t bytes) const;
+  void AddBlock();  // of nodes, charged
+  std::size_t PreparedBytes() const noexcept;  // what the parts prepared hold
   void SetLabel(std::uint32_t node, std::optional<std::string_view> label);
   // Every node's children in the order the options give, one node's after another: the top
   // level's first, then each node's by its index. A node's children stand in the order of
@@ -238,6 +247,9 @@ private:
   static constexpr std::size_t kMostLevelsInTables = 256;
 
   BuildOptions options_;
+  std::size_t memoryBudget_;
+  std::size_t openPathBytes_ = 0;  // of openPaths_, counted as they grow
+  std::size_t preparedBytes_ = 0;  // of the batch being added, counted once it is prepared
   CaseFolder folder_;
   CodePage codePage_ = CodePage::Current();
   std::vector<std::unique_ptr<Node[]>> nodeBlocks_;
@@ -257,6 +269,7 @@ private:
     std::uint64_t probed = 0;  // slots looked at by look-ups
     // Makes the table large enough for this many more nodes, so that it does not grow meanwhile.
     void Reserve(std::size_t more);
+    std::size_t SizeFor(std::size_t more) const noexcept;  // the slots it then has
     void Place(Slot slot) noexcept;  // in the first empty slot from its hash's; there must be one
     void Empty() noexcept;
   };
@@ -264,6 +277,7 @@ private:
   static constexpr std::size_t kTables = std::size_t{1} << kTableBits;
   static std::size_t TableOf(std::uint32_t hash) { return hash >> (32 - kTableBits); }
   std::array<Table, kTables> tables_;
+  void ReserveIn(Table& table, std::size_t more);  // charged
   std::array<std::uint64_t, 2> hashKey_;
   std::string folded_;
   // The key of each ASCII character where each is one ASCII byte (asciiKeys_), as CaseFolder
@@ -275,6 +289,7 @@ private:
   std::vector<std::uint32_t> lastPath_;
   // Without merging: each root's open path, the nodes its codes last wrote at each depth.
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> openPaths_;
+  static constexpr std::size_t kOpenPathBytes = 64;  // a root's entry in openPaths_, beside its path
   SegmentList segments_;
   // AddSegments, merging: the segments, and their paths' hashes.
   std::vector<std::string_view> views_;

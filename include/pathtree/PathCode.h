@@ -69,6 +69,7 @@ public:
   }
   void Clear() noexcept { ends_.clear(); }                      // Removes every segment.
   std::vector<std::string> ToVector() const;                    // A copy, for tests and tools.
+  std::size_t MemoryUsage() const noexcept { return buffer_.capacity() + ends_.capacity() * sizeof(std::size_t); }
 
   // Writing segments in place, after Clear: room for a number of bytes in all, then each
   // segment closed where the writing has got to.

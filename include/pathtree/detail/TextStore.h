@@ -26,6 +26,8 @@ public:
 
   std::size_t UsedBytes() const noexcept { return used_; }    // Bytes handed out since the last Clear.
   std::size_t MemoryUsage() const noexcept;                   // Heap bytes held.
+  // The heap bytes that storing a text of size bytes would take: 0 where it fits the room left.
+  std::size_t BytesToStore(std::size_t size) const noexcept;
 
 private:
   std::vector<std::unique_ptr<char[]>> blocks_;
