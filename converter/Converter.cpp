@@ -16,6 +16,7 @@
 #include "converter/TreeForms.h"
 #include "converter/Utf8Text.h"
 #include "converter/WorkerThreads.h"
+#include "outline/CodeLines.h"
 #include <pathtree/Errors.h>
 #include <pathtree/OutlineBuilder.h>
 #include <pathtree/OutlineLoader.h>
@@ -327,14 +328,12 @@ private:
 
   // Raises the refusal of the first line of lines, numbered from number, that does not decode.
   void CheckDecoding(std::string_view lines, Utf8Text& utf8, const std::string& file, std::size_t number) {
+    // Only a CR before an LF ends a line: a code that ends in CR keeps it.
     for (; !lines.empty(); ++number) {
-      const std::size_t end = lines.find('\n');
-      std::string_view line = lines.substr(0, end);
-      if (line.ends_with('\r')) line.remove_suffix(1);
-      if (!utf8.Decodes(line))
-        throw UndecodableCode(file, number, "code \"" + EscapedBytes(line) + "\" is " +
-                                                  utf8.Refusal());
-      lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+      const CodeLine line = FirstCodeLine(lines);
+      if (!utf8.Decodes(line.code))
+        throw UndecodableCode(file, number, "code \"" + EscapedBytes(line.code) + "\" is " + utf8.Refusal());
+      lines.remove_prefix(line.next);
     }
   }
 
@@ -373,7 +372,8 @@ private:
                                     IndentHint(outline, tree.Count() + 1, options_.indent),
                                 kExitBadInput);
       } catch (const EOutOfResources&) {
-        throw std::bad_alloc();
+        // The text and the tree of the lines before it reached the budget at this line.
+        throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": out of memory", kExitFailure);
       }
     }
     try {

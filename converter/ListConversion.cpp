@@ -208,8 +208,9 @@ private:
     return files_[file] + ":" + std::to_string(origin & ((std::uint64_t{1} << kFileShift) - 1));
   }
 
-  [[noreturn]] void Refuse(std::uint32_t node, std::string_view what, std::string_view text, std::string_view where) const {
-    throw ListRefusal(PlaceOf(list_->Origin(node)) + ": " + std::string(what) + " \"" + Printable(text, codePage_) +
+  // Refuses a node's segment, or label, at the line of the code that gave it.
+  [[noreturn]] void Refuse(std::uint64_t origin, std::string_view what, std::string_view text, std::string_view where) const {
+    throw ListRefusal(PlaceOf(origin) + ": " + std::string(what) + " \"" + Printable(text, codePage_) +
                       "\" cannot stand in " + std::string(where));
   }
 
@@ -236,8 +237,9 @@ private:
     const std::string withLabels = "an outline line with labels" + std::string(kFormsThatCarryIt);
     list_->Visit([&](std::uint32_t node, std::size_t, bool) {
       const std::string_view segment = list_->Segment(node);
-      if (!SegmentFitsOutline(node)) Refuse(node, "segment", segment, FitsOutlineLine(segment) ? withLabels : where);
-      if (!LabelFitsOutline(node)) Refuse(node, "label", list_->Label(node), where);
+      if (!SegmentFitsOutline(node))
+        Refuse(list_->Origin(node), "segment", segment, FitsOutlineLine(segment) ? withLabels : where);
+      if (!LabelFitsOutline(node)) Refuse(list_->LabelOrigin(node), "label", list_->Label(node), where);
     });
   }
 
@@ -262,7 +264,7 @@ private:
     Utf8Text utf8;
     const auto refuse = [&](std::uint32_t node, bool label) {
       const std::string shown = "node \"" + EscapedBytes(list_->Segment(node)) + "\"";
-      throw ListRefusal(PlaceOf(list_->Origin(node)) + ": " +
+      throw ListRefusal(PlaceOf(label ? list_->LabelOrigin(node) : list_->Origin(node)) + ": " +
                         (label ? "label \"" + EscapedBytes(list_->Label(node)) + "\" of " + shown : shown) + " is " +
                         utf8.Refusal());
     };
@@ -311,7 +313,7 @@ private:
       code.resize(level == 0 ? 0 : ends[level - 1]);
       if (level > 0) code.append(joiner);
       if (!SpellSegmentBetween(list_->Segment(source), separator, !hasChildren, codePage_, code))
-        Refuse(source, "segment", list_->Segment(source), "a path code");
+        Refuse(list_->Origin(source), "segment", list_->Segment(source), "a path code");
       ends.resize(level);
       ends.push_back(code.size());
       record.clear();
@@ -332,7 +334,7 @@ private:
     if (const std::optional<std::string> why = LabelSeparatorMisplaced(code, record, labelled, options_.labels, codePage_))
       throw ListRefusal(PlaceOf(list_->Origin(node)) + ": " + *why);
     if (!options_.nullRecords && !options_.csv && record.ends_with('\r'))
-      throw ListRefusal(PlaceOf(list_->Origin(node)) + ": " +
+      throw ListRefusal(PlaceOf(labelled ? list_->LabelOrigin(node) : list_->Origin(node)) + ": " +
                         (labelled ? "label \"" + Printable(list_->Label(node), codePage_)
                                   : "segment \"" + Printable(list_->Segment(node), codePage_)) +
                         "\" cannot end a line of path codes (-z can carry it)");

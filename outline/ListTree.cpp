@@ -118,7 +118,7 @@ void ListTree::AddSegments(const SegmentList& segments, std::uint64_t origin, st
   const std::size_t capacity = path.capacity();
   for (; depth < segments.Count(); ++depth) path.push_back(Make(path.back(), segments[depth], origin));
   openPathBytes_ += (path.capacity() - capacity) * sizeof(std::uint32_t);
-  SetLabel(path[segments.Count() - 1], label);
+  SetLabel(path[segments.Count() - 1], label, origin);
 }
 
 void ListTree::AddMerged(const std::string_view* segments, std::size_t count, const std::uint32_t* hashes,
@@ -137,7 +137,7 @@ void ListTree::AddMerged(const std::string_view* segments, std::size_t count, co
     lastPath_.resize(depth);
     lastPath_.push_back(node);
   }
-  SetLabel(lastPath_[count - 1], label);
+  SetLabel(lastPath_[count - 1], label, origin);
 }
 
 std::size_t ListTree::SplitInto(std::string_view code, std::vector<std::string_view>& segments, SegmentList& list) const {
@@ -511,7 +511,7 @@ void ListTree::LabelFound(std::span<const Code> codes, std::uint32_t first, std:
   for (std::size_t part = 0; part < parts; ++part)
     for (const std::size_t count : prepared_[part].counts) {
       k += count;
-      if (count > 0 && codes[code].label) SetLabel(NodeFound(first, k - 1), codes[code].label);
+      if (count > 0 && codes[code].label) SetLabel(NodeFound(first, k - 1), codes[code].label, codes[code].origin);
       ++code;
     }
 }
@@ -636,16 +636,20 @@ bool ListTree::Same(std::string_view a, std::string_view b) const {
   return a == b || (!options_.caseSensitive && folder_.Equal(a, b));
 }
 
-void ListTree::SetLabel(std::uint32_t node, std::optional<std::string_view> label) {
+void ListTree::SetLabel(std::uint32_t node, std::optional<std::string_view> label, std::uint64_t origin) {
   if (!label || HasLabel(node)) return;
   // Kept first, so that a node whose label cannot be kept has none.
-  Charge(texts_.BytesToStore(label->size()) + (labels_.size() == labels_.capacity() ? labels_.size() + 1 : 0) * sizeof(std::string_view));
-  labels_.emplace_back(texts_.Store(*label), label->size());
+  Charge(texts_.BytesToStore(label->size()) + (labels_.size() == labels_.capacity() ? labels_.size() + 1 : 0) * sizeof(GivenLabel));
+  labels_.push_back({std::string_view(texts_.Store(*label), label->size()), origin});
   At(node).label = static_cast<std::uint32_t>(labels_.size() - 1);
 }
 
 std::string_view ListTree::Label(std::uint32_t node) const {
-  return HasLabel(node) ? labels_[At(node).label] : std::string_view();
+  return HasLabel(node) ? labels_[At(node).label].text : std::string_view();
+}
+
+std::uint64_t ListTree::LabelOrigin(std::uint32_t node) const {
+  return HasLabel(node) ? labels_[At(node).label].origin : Origin(node);
 }
 
 ListTree::ChildIndex ListTree::Children() const {

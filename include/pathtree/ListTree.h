@@ -118,6 +118,9 @@ public:
   // A node's label; HasLabel says whether it was given one (an empty one counts).
   std::string_view Label(std::uint32_t node) const;
   bool HasLabel(std::uint32_t node) const { return At(node).label != kNoLabel; }
+  // The number given with the code that gave a node its label, which may come after the code
+  // that made it; the node's Origin where it has none.
+  std::uint64_t LabelOrigin(std::uint32_t node) const;
 
 private:
   static constexpr std::uint32_t kNone = 0xffffffffu;
@@ -163,7 +166,7 @@ private:
   void Charge(std::size_t bytes) const;
   void AddBlock();  // of nodes, charged
   std::size_t PreparedBytes() const noexcept;  // what the parts prepared hold
-  void SetLabel(std::uint32_t node, std::optional<std::string_view> label);
+  void SetLabel(std::uint32_t node, std::optional<std::string_view> label, std::uint64_t origin);
   // Every node's children in the order the options give, one node's after another: the top
   // level's first, then each node's by its index. A node's children stand in the order of
   // their indexes, which is that of their first codes, until sorted.
@@ -255,7 +258,11 @@ private:
   std::vector<std::unique_ptr<Node[]>> nodeBlocks_;
   std::uint32_t count_ = 0;
   detail::TextStore texts_;  // the long segments and the labels
-  std::vector<std::string_view> labels_;
+  struct GivenLabel {
+    std::string_view text;
+    std::uint64_t origin;  // of the code that gave it
+  };
+  std::vector<GivenLabel> labels_;
   // The nodes by their path's hash, open addressing, in tables by the hash's top bits: each slot
   // a node and its hash, kNone where empty; the top-level nodes always, and where the list
   // merges, every node.

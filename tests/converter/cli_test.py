@@ -12,6 +12,7 @@ import json
 import os
 import pty
 import random
+import re
 import resource
 import select
 import signal
@@ -247,7 +248,11 @@ class FromOutline(Scratch):
             self.skipTest("a tree of 2 GiB under the sanitizers takes several times that")
         # 100 million empty lines: one top-level node each, some 2 GiB of nodes with the text.
         path = self.file("lf", b"\n" * 100_000_000)
-        self.assertFails(run("--from-outline", "--check", path), 2, "pathtree-outline: out of memory\n")
+        code, out, err = run("--from-outline", "--check", path)
+        # The line being read is named: where the budget ends among the nodes is the library's.
+        line = re.fullmatch(f"pathtree-outline: {re.escape(path)}:([0-9]+): out of memory\n", err)
+        self.assertEqual((code, out, bool(line)), (2, b"", True), err)
+        self.assertTrue(1_000_000 < int(line.group(1)) < 100_000_000, err)
 
 
 class Refusals(Scratch):
@@ -595,6 +600,13 @@ class Json(Scratch):
             ("POSIX", [], "é\n".encode() + b"\xc3(\n", '(standard input):2: code "\\xC3("', c),
             ("C", ["-d", "/"], b"docs/F\xf5tan\xfas.crt\n", '(standard input):1: node "F\\xF5tan\\xFAs.crt"', c),
             ("C.UTF-8", ["--from-outline"], b"a\n\tb\n\t\xc3(\n", '(standard input):3: node "\\xC3("', utf8),
+            # A CR that no LF follows is the code's, at the end of the input or before CR LF.
+            ("C.UTF-8", [], b"1\n1-\xff\r", '(standard input):2: code "1-\\xFF\\x0D"', utf8),
+            ("C.UTF-8", [], b'"1"-\xff\r\r\n', '(standard input):1: code ""1"-\\xFF\\x0D"', utf8),
+            ("C.UTF-8", [], b"1-\xff\r\n", '(standard input):1: code "1-\\xFF"', utf8),
+            # A label is refused at the line that gave it, after the one that made its node.
+            ("C.UTF-8", ["--labels"], b"a\na\t\xff\n", '(standard input):2: label "\\xFF" of node "a"', utf8),
+            ("C.UTF-8", ["-m", "--labels"], b"a-b\nx\na\t\xff\n", '(standard input):3: label "\\xFF" of node "a"', utf8),
         ]
         for locale, args, text, place, refusal in cases:
             for form in ("--json", "--html"):
@@ -1318,6 +1330,20 @@ class Lists(Scratch):
         for stdin, expected in accepted:
             with self.subTest(stdin=stdin[:10]):
                 self.assertEqual(run("-z", "-d", "/", "-c", stdin=stdin), (0, expected.encode(), ""))
+
+    def test_a_label_is_refused_at_the_line_that_gave_it(self):
+        carried = " (--tree, --json, --html or --codes can carry it)"
+        cases = [
+            (["-z", "--labels", "--lf"], b"a\0a\tb\rc\0", f'2: label "b\\rc" cannot stand in an outline line{carried}'),
+            (["-d", "/", "--sorted", "--labels", "--lf"], b"a/b\na/b\tx\rz\n",
+             f'2: label "x\\rz" cannot stand in an outline line{carried}'),
+            (["-m", "--labels"], b"a-b\nx\na\tL\rM\n",
+             f'3: label "L\\rM" cannot stand in an outline line{carried}'),
+            (["--labels", "-c"], b"a\na\tx\r\r\n", '2: label "x\\r" cannot end a line of path codes (-z can carry it)'),
+        ]
+        for args, stdin, refusal in cases:
+            with self.subTest(args=args):
+                self.assertFails(run(*args, stdin=stdin), 1, f"pathtree-outline: (standard input):{refusal}\n")
 
     def test_codes_refuse_a_chain_deeper_than_they_write(self):
         deep = "".join(f"/{i % 10}" for i in range(4097))

@@ -192,6 +192,10 @@ TEST(ListTree, KeepsTheFirstLabelOfANodeAndTheOriginOfItsFirstCode) {
   EXPECT_EQ(labelOf(2), "(none)");
   EXPECT_EQ(list.Origin(sources[0]), 1u);
   EXPECT_EQ(list.Origin(sources[2]), 4u);
+  // A label's origin is the code that gave it, which may come after the one that made its node.
+  EXPECT_EQ(list.LabelOrigin(sources[0]), 2u);
+  EXPECT_EQ(list.LabelOrigin(sources[1]), 1u);
+  EXPECT_EQ(list.LabelOrigin(sources[2]), 4u);
   // Cleared, the list starts again: no node, label or open path is left.
   list.Clear();
   list.Add("1.1", 5);
@@ -284,6 +288,7 @@ void ExpectSameList(const ListTree& list, const ListTree& expected, const std::s
     ASSERT_EQ(list.Origin(sources[id]), expected.Origin(expectedSources[id])) << shown;
     ASSERT_EQ(list.HasLabel(sources[id]), expected.HasLabel(expectedSources[id])) << shown;
     ASSERT_EQ(list.Label(sources[id]), expected.Label(expectedSources[id])) << shown;
+    ASSERT_EQ(list.LabelOrigin(sources[id]), expected.LabelOrigin(expectedSources[id])) << shown;
   }
 }
 
