@@ -16,11 +16,16 @@ away to the button leaves no list item or node focused, and Shift+Tab back bring
 current node. Prints the nodes as read after the first expansion. Exits 0 when everything was
 as expected, 1 otherwise, saying what was wrong.
 """
+import os
 import subprocess
+import sys
 import time
 
 import pyatspi
 from gi.repository import Gio, GLib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
+import patience  # noqa: E402
 
 EXPECTED_ITEMS = ["1-1", "1-2-1", "1-2-2-1", "1-2-2-2", "1-2-2-3", "1-3-1",
                   "1-3-2-1", "1-3-2-2", "2", "3-1", "3-2"]
@@ -85,6 +90,7 @@ def find(root, predicate, depth=6):
 
 
 def wait_for(what, probe, seconds=20.0):
+    seconds = patience.seconds(seconds)
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         found = probe()
@@ -220,19 +226,24 @@ class FocusEvents:
         while context.iteration(False):
             pass
 
-    def wait_for(self, count):
-        """The sources once count of them have come, or after a few seconds what there is."""
-        deadline = time.monotonic() + 5
-        while len(self.sources) < count and time.monotonic() < deadline:
+    def wait_until(self, probe):
+        """Whether probe holds of the sources within a few seconds (as a quiet machine needs them)."""
+        deadline = time.monotonic() + patience.seconds(5)
+        while not probe(self.sources) and time.monotonic() < deadline:
             self.pump()
             time.sleep(0.02)
         self.pump()
+        return probe(self.sources)
+
+    def wait_for(self, count):
+        """The sources once count of them have come, or after a few seconds what there is."""
+        self.wait_until(lambda sources: len(sources) >= count)
         return self.sources
 
 
 def press_key(name):
     """A key press on the display, where the window has the focus."""
-    subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True, timeout=10)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True, timeout=patience.seconds(10))
 
 
 def main():
@@ -293,14 +304,23 @@ def main():
         return [(s.name, level_of(s)) if s.getRole() != pyatspi.ROLE_TREE else "the tree" for s in sources]
 
     focus.make_known()
-    # Node 1 is current after the * key: down to 1>1 and back, until the focus is heard.
-    press_key("Down")
-    press_key("Up")
-    focus.wait_for(2)
-    focus.sources.clear()
+    # Node 1 is current after the * key: down to 1>1 and back, until the focus is heard back on
+    # node 1. Events come in the order they were sent, so every one of these moves has come
+    # then, and what comes after is the next keys' alone.
+    back_on_node_1 = lambda sources: announced(sources[-1:]) == [("1", 1)]
     for _ in range(3):
         press_key("Down")
-    moves = announced(focus.wait_for(3))
+        press_key("Up")
+        if focus.wait_until(back_on_node_1):
+            break
+    else:
+        raise SystemExit(f"a11y: the focus back on node 1 by Down and Up was announced on {announced(focus.sources)}")
+    focus.sources.clear()
+    # One key at a time, each move heard before the next key.
+    for count in range(1, 4):
+        press_key("Down")
+        focus.wait_for(count)
+    moves = announced(focus.sources)
     if moves != [("1", 2), ("2", 2), ("1", 3)]:
         failures.append(f"the focus moving down by the arrow key was announced on {moves}")
     # Away to the button and back: the tree, then its current node, which a reader speaks.

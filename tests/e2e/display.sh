@@ -30,10 +30,17 @@ require_tools() {
   done
 }
 
-# Runs a command again and again until it succeeds, for at most a number of seconds.
+# A limit in seconds written for a quiet machine, as this machine needs it now (patience.py).
+patience_rule=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../support/patience.py")
+patience() { python3 "$patience_rule" "$1"; }
+
+# Runs a command again and again until it succeeds, for at most a number of seconds as a quiet
+# machine needs them, stretched by patience. Sets `waited` to the limit it had, for the message.
 wait_for() {
-  local seconds=$1
+  local seconds
+  seconds=$(patience "$1")
   shift
+  waited="$seconds s"
   local deadline=$((SECONDS + seconds))
   until "$@"; do
     ((SECONDS < deadline)) || return 1
@@ -50,11 +57,12 @@ start_display() {
   Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
   started+=("$xvfb")
-  local number
-  read -r -t 20 number <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  local number limit
+  limit=$(patience 20)
+  read -r -t "$limit" number <"$work/display" || fail "Xvfb did not start within $limit s: $(cat "$work/xvfb.log")"
   export DISPLAY=":$number"
   server_answers() { xprop -root >/dev/null 2>&1; }
-  wait_for 20 server_answers || fail "Xvfb on $DISPLAY does not answer: $(cat "$work/xvfb.log")"
+  wait_for 20 server_answers || fail "Xvfb on $DISPLAY did not answer within $waited: $(cat "$work/xvfb.log")"
   unset WAYLAND_DISPLAY
   export QT_QPA_PLATFORM=xcb
 }
@@ -67,7 +75,7 @@ start_window_manager() {
   XDG_CONFIG_HOME="$work/config" openbox --sm-disable --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
   started+=($!)
   wm_ready() { [ -e "$work/openbox-ready" ]; }
-  wait_for 20 wm_ready || fail "openbox did not start on $DISPLAY: $(cat "$work/openbox.log")"
+  wait_for 20 wm_ready || fail "openbox did not start on $DISPLAY within $waited: $(cat "$work/openbox.log")"
 }
 
 # Starts the program (with any environment assignments given before it) and sets `app`.
@@ -84,7 +92,7 @@ find_window() {
     window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1) || true
     [ -n "$window" ]
   }
-  wait_for 30 search_window || fail "no visible window named Form1 appeared"
+  wait_for 30 search_window || fail "no visible window named Form1 appeared within $waited"
 }
 
 # Sets `frame` to the window manager's frame: the ancestor of the window just below the root.

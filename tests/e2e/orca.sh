@@ -19,6 +19,12 @@ export XDG_RUNTIME_DIR="$work" HOME="$work/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 mkdir -p "$HOME" "$work/speechd" "$work/orca"
 
+# Orca refuses to start while another Orca of the same user runs, in any session: a second test
+# run on the machine waits here for the first one's screen reader to end.
+exec 8>"${TMPDIR:-/tmp}/pathtree-orca-$(id -u).lock"
+orca_limit=$(patience 240)
+flock -w "$orca_limit" 8 || fail "another run's Orca test held the screen reader for $orca_limit s"
+
 start_display 1280x1024
 start_window_manager
 
@@ -34,7 +40,7 @@ speech-dispatcher --run-single --timeout 0 --config-dir "$work/speechd" --socket
 started+=($!)
 export SPEECHD_ADDRESS="unix_socket:$work/speechd.sock"
 speech_ready() { [ -S "$work/speechd.sock" ]; }
-wait_for 20 speech_ready || fail "speech-dispatcher did not start: $(cat "$work/speechd.out")"
+wait_for 20 speech_ready || fail "speech-dispatcher did not start within $waited: $(cat "$work/speechd.out")"
 
 # Orca's defaults, with the position of an item spoken ("2 of 3"), as many users have it.
 cat >"$work/orca/user-settings.conf" <<'CONF'
@@ -49,10 +55,20 @@ if orca.debug.debugFile:
     orca.debug.debugFile.reconfigure(line_buffering=True)
 PY
 record=$work/orca.debug
-orca --user-prefs "$work/orca" --debug-file="$record" >"$work/orca.out" 2>&1 &
-started+=($!)
+# Orca outlives SIGTERM while it is busy, and a second one will not start beside it: every Orca
+# this test started is killed at its end.
+orcas=()
+trap 'kill -KILL "${orcas[@]}" 2>/dev/null || true; cleanup' EXIT
 orca_ready() { grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$record" 2>/dev/null; }
-wait_for 30 orca_ready || fail "Orca did not start: $(cat "$work/orca.out")"
+# Starts Orca with a new record, in place of any Orca already running here (options: --replace).
+start_orca() {
+  rm -f "$record"
+  orca "$@" --user-prefs "$work/orca" --debug-file="$record" >"$work/orca.out" 2>&1 &
+  started+=($!)
+  orcas+=($!)
+  wait_for 30 orca_ready || fail "Orca did not start within $waited: $(cat "$work/orca.out")"
+}
+start_orca
 
 # Under AddressSanitizer, no leak check at the end of this test: Qt's accessibility bridge copies
 # each key event for the screen reader and frees the copy when the answer comes or after 100 ms,
@@ -62,6 +78,25 @@ wait_for 30 orca_ready || fail "Orca did not start: $(cat "$work/orca.out")"
 if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"; fi
 start_program "$program"
 find_window
+
+# The program is known to assistive technology once the AT-SPI registry lists it.
+program_registered() {
+  /usr/bin/python3 -c 'import sys, pyatspi
+desktop = pyatspi.Registry.getDesktop(0)
+sys.exit(not any(app is not None and app.name == "pathtree" for app in desktop))' 2>/dev/null
+}
+wait_for 30 program_registered || fail "the program was not in the AT-SPI registry within $waited"
+# Orca speaks the window when the program tells it of its activation, and at its own start it
+# speaks the window that is active then. Under load Orca's record was seen to lack the window
+# altogether, and an activation made again through the window manager does not reach Orca
+# (Qt 6.4's bridge sends it no second one): started again, Orca reads the active window itself.
+window_spoken() { grep -q "SPEECH OUTPUT: 'Form1 frame.'" "$record" 2>/dev/null; }
+for attempt in 1 2 3; do
+  wait_for 10 window_spoken && break
+  echo "orca: Orca did not speak the window within $waited; starting Orca again"
+  start_orca --replace
+done
+window_spoken || fail "Orca did not speak the window in three starts"
 /usr/bin/python3 "$here/orca_check.py" "$record" || {
   cp "$record" "$(dirname "$program")/orca.debug" 2>/dev/null || true
   fail "the program as Orca speaks and shows it (its record: $(dirname "$program")/orca.debug)"
@@ -69,7 +104,8 @@ find_window
 
 # Alt+F4 closed the window: the program ends with exit code 0.
 status=0
-timeout 20 tail --pid="$app" -f /dev/null || fail "the program did not end after Alt+F4"
+program_ended() { ! kill -0 "$app" 2>/dev/null; }
+wait_for 20 program_ended || fail "the program did not end within $waited after Alt+F4"
 wait "$app" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with exit code $status after Alt+F4"
 echo "orca: the window closed by Alt+F4, exit code 0"

@@ -12,16 +12,21 @@ and the node is spoken again with its new text. Last, Alt+F4 closes the window. 
 for Orca's record of it, not for a fixed time. Exits 0 when every step was as expected, 1
 saying which step was not and what Orca said instead.
 """
+import os
 import re
 import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
+import patience  # noqa: E402
+
 SPEECH = re.compile(r" - SPEECH OUTPUT: '(.*)' ?\{.*\}$")
 BRAILLE = re.compile(r" - BRAILLE LINE:  '(.*)'$")
 # What braille shows before a node of the tree: the program, its window and the tree.
 TREE = "pathtree application Form1 frame Tree of the path codes tree"
-# How long Orca may take for one step; a step ends as soon as its record is complete.
+# How long Orca may take for one step on a quiet machine; a step ends as soon as its record is
+# complete.
 STEP_SECONDS = 30
 
 
@@ -87,7 +92,7 @@ class Record:
 
     def wait_for(self, expected, since):
         """Whether the expected entries come, in order, after entry since, within the step's time."""
-        deadline = time.monotonic() + STEP_SECONDS
+        deadline = time.monotonic() + patience.seconds(STEP_SECONDS)
         while True:
             if follows(expected, self.read()[since:]):
                 return True
@@ -107,7 +112,7 @@ def press(keys):
         command = ["xdotool", "type", "--delay", "50", keys[len("type:"):]]
     else:
         command = ["xdotool", "key", "--clearmodifiers", keys]
-    subprocess.run(command, check=True, timeout=10)
+    subprocess.run(command, check=True, timeout=patience.seconds(10))
 
 
 def shown(entries):
