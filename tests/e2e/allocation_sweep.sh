@@ -117,10 +117,10 @@ if [ "${1:-}" = --worker ] || [ "${1:-}" = --size ]; then
       last_pixels=$now
       return 1
     }
-    wait_for 10 tree_settled || fail "the tree did not change after a press without failure"
+    wait_for 10 tree_settled || fail "the tree did not change after a press without failure within $waited"
     press
     counted() { grep -q '^allocations of the press: ' "$work/program.err"; }
-    wait_for 10 counted || fail "the shim did not count the allocations of the press"
+    wait_for 10 counted || fail "the shim did not count the allocations of the press within $waited"
     close_window || fail "Alt+F4 did not end the program"
     wait "$app" || fail "the program without failure did not end with exit code 0"
     echo "$(sed -n 's/^allocations of the press: //p' "$work/program.err") $last_pixels" >"$results"

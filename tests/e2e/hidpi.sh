@@ -33,7 +33,7 @@ shoot_client() {
     sleep 0.2
     return 1
   }
-  wait_for 10 settled || fail "the window did not settle at scale $factor"
+  wait_for 10 settled || fail "the window did not settle at scale $factor within $waited"
   frame_geometry=$(geometry_of "$frame")
   import -silent -window "$window" -depth 8 "ppm:$shot"
   kill "$app"

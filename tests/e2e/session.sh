@@ -22,7 +22,7 @@ mkfifo "$work/manager.in"
 started+=($!)
 exec 3>"$work/manager.in"
 address_known() { grep -q '^SESSION_MANAGER=' "$work/manager.out"; }
-wait_for 10 address_known || fail "the session manager did not start: $(cat "$work/manager.err")"
+wait_for 10 address_known || fail "the session manager did not start within $waited: $(cat "$work/manager.err")"
 address=$(sed -n 's/^SESSION_MANAGER=//p' "$work/manager.out")
 
 said() { grep -qxF "$1" "$work/manager.out"; }
@@ -30,17 +30,20 @@ program_ended() { ! kill -0 "$app" 2>/dev/null; }
 
 start_program SESSION_MANAGER="$address" "$program"
 find_window
-wait_for 10 said registered || fail "the program did not register with the session manager"
+wait_for 10 said registered || fail "the program did not register with the session manager within $waited"
 
 echo checkpoint >&3
-wait_for 10 said "save-done 1" || fail "the program did not answer the checkpoint: $(cat "$work/manager.out")"
-sleep 0.3
+wait_for 10 said "save-done 1" || fail "the program did not answer the checkpoint within $waited: $(cat "$work/manager.out")"
+# A second checkpoint answered shows the program still there after the first one had ended.
+saved_twice() { [ "$(grep -cxF "save-done 1" "$work/manager.out")" -ge 2 ]; }
+echo checkpoint >&3
+wait_for 10 saved_twice || fail "the program did not answer a second checkpoint within $waited: $(cat "$work/manager.out")"
 kill -0 "$app" 2>/dev/null || fail "the program ended at a checkpoint of the session"
 ! said interact-request || fail "the program asked the user something at a checkpoint"
 echo "$name: checkpoint: saved without a question, the program goes on"
 
 echo shutdown >&3
-wait_for 10 program_ended || fail "the program did not end within 10 s after the session ended"
+wait_for 10 program_ended || fail "the program did not end within $waited after the session ended"
 status=0
 wait "$app" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with exit code $status at the end of the session, not 0"

@@ -29,11 +29,14 @@ expect_end() {
   local what=$1 notice_line=$2 line=$3
   shift 3
   local status=0 began=$SECONDS
-  PATHTREE_TEST_HOOK_STARTUP_SECONDS=$limit timeout $((limit + 10)) "$@" \
+  # The program ends itself at its limit; what it needs past that to end grows with the load.
+  local slack
+  slack=$(patience 3)
+  PATHTREE_TEST_HOOK_STARTUP_SECONDS=$limit timeout $((limit + slack + 10)) "$@" \
     >"$work/program.out" 2>"$work/program.err" || status=$?
   local took=$((SECONDS - began))
   [ "$status" -eq 1 ] || fail "$what: the exit code was $status, not 1, after $took s"
-  ((took <= limit + 3)) || fail "$what: the program took $took s to end"
+  ((took <= limit + slack)) || fail "$what: the program took $took s to end, past its limit of $limit s and $slack s more"
   grep -qxF "$line" "$work/program.err" || fail "$what: standard error did not say: $line"
   if [ -n "$notice_line" ]; then
     ((took >= limit)) || fail "$what: the program gave up after $took s, before the limit of $limit s"
@@ -45,31 +48,53 @@ expect_end() {
 
 # --- A display that accepts the connection and never answers -------------------------------
 
-# A display number that no server uses.
-number=200
-while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-socket=/tmp/.X11-unix/X$number
-mkdir -p /tmp/.X11-unix
-# Listens on a socket, takes every connection and never answers.
+# Listens on a socket, takes every connection and never answers. Given a socket's path it listens
+# there; given "display" it takes a display number from 200 on that no server uses, by its lock
+# file as X servers take one, so that a test run beside this one cannot take the same, and sets
+# `number` to it. Its lock file and socket go when it is killed.
 start_silent_server() {
-  local socket=$1 ready=$work/ready-$RANDOM
-  python3 - "$socket" "$ready" <<'EOF' &
-import socket, sys
+  local where=$1 ready=$work/ready-$RANDOM
+  python3 - "$where" "$ready" <<'EOF' &
+import os, signal, socket, sys
+where, ready = sys.argv[1:]
 listener = socket.socket(socket.AF_UNIX)
-listener.bind(sys.argv[1])
-listener.listen(8)
-open(sys.argv[2], "w").close()
-held = []
-while True:
-    held.append(listener.accept()[0])
+taken = []
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+try:
+    if where == "display":
+        os.makedirs("/tmp/.X11-unix", exist_ok=True)
+        for number in range(200, 1000):
+            try:
+                os.close(os.open(f"/tmp/.X{number}-lock", os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444))
+            except FileExistsError:
+                continue
+            taken.append(f"/tmp/.X{number}-lock")
+            if not os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                break
+        listener.bind(f"/tmp/.X11-unix/X{number}")
+        taken.append(f"/tmp/.X11-unix/X{number}")
+        told = str(number)
+    else:
+        listener.bind(where)
+        told = where
+    listener.listen(8)
+    with open(ready + ".tmp", "w") as f:
+        f.write(told)
+    os.rename(ready + ".tmp", ready)
+    held = []
+    while True:
+        held.append(listener.accept()[0])
+finally:
+    for path in taken:
+        os.unlink(path)
 EOF
   started+=($!)
   silent_ready() { [ -e "$ready" ]; }
-  wait_for 10 silent_ready || fail "the silent server on $socket did not start"
+  wait_for 10 silent_ready || fail "the silent server on $where did not start within $waited"
+  [ "$where" != display ] || number=$(cat "$ready")
 }
 
-start_silent_server "$socket"
-trap 'rm -f "$socket"; cleanup' EXIT
+start_silent_server display
 expect_end "a silent display" \
   "$program_name: the display :$number has not answered yet; waiting up to $limit seconds" \
   "$program_name: the main window cannot be created: the display :$number did not answer within $limit seconds" \

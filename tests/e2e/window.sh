@@ -23,7 +23,7 @@ find_window
 find_frame
 geometry_is_stored() { [ "$(geometry_of "$frame")" = "192,119 870x640" ]; }
 # The frame arrives after the window is mapped, and the window fits itself to it then.
-wait_for 10 geometry_is_stored || fail "outer geometry is $(geometry_of "$frame"), not 192,119 870x640"
+wait_for 10 geometry_is_stored || fail "outer geometry is $(geometry_of "$frame") after $waited, not 192,119 870x640"
 
 read_client_geometry
 
@@ -36,12 +36,12 @@ tree_changed_from() { [ "$(tree_pixels)" != "$1" ]; }
 empty_tree=$(tree_pixels)
 # Button1 stands at 232,400 (75 x 25): press it in the middle.
 xdotool mousemove --sync $((client_x + 232 + 37)) $((client_y + 400 + 12)) click 1
-wait_for 10 tree_changed_from "$empty_tree" || fail "the tree did not change after the button was pressed"
+wait_for 10 tree_changed_from "$empty_tree" || fail "the tree did not change after the button was pressed within $waited"
 
 # Select the first node, which expands it, so that the screenshot shows the lines of a branch.
 collapsed_tree=$(tree_pixels)
 xdotool mousemove --sync $((client_x + 496 + 30)) $((client_y + 80 + 8)) click 1
-wait_for 10 tree_changed_from "$collapsed_tree" || fail "the tree did not change when its first node was clicked"
+wait_for 10 tree_changed_from "$collapsed_tree" || fail "the tree did not change when its first node was clicked within $waited"
 
 import -silent -window root -crop "910x680+172+99" "$output/pathtree.png"
 
@@ -58,7 +58,7 @@ if ! wait_for 3 program_ended; then
   [ "$visible" -eq 1 ] || fail "the program shows $visible windows after Alt+F4 instead of ending"
   echo "e2e: openbox missed Alt+F4; pressing it again"
   close_by_alt_f4
-  wait_for 10 program_ended || fail "the program did not end after Alt+F4"
+  wait_for 10 program_ended || fail "the program did not end after Alt+F4 within $waited"
 fi
 status=0
 wait "$app" || status=$?
