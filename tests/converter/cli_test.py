@@ -27,6 +27,9 @@ import unittest
 
 import chromium_page
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
+import patience  # noqa: E402
+
 PROGRAM = MAN_PAGE = NO_THREADS = None
 SANITIZED = False
 
@@ -44,7 +47,7 @@ def run(*args, stdin=b"", env=None, **kw):
     """Runs the program; gives (exit status, stdout bytes, stderr text)."""
     full_env = dict(os.environ, LC_ALL="C.UTF-8")
     full_env.update(env or {})
-    done = subprocess.run([PROGRAM, *args], input=stdin, capture_output=True, env=full_env, timeout=60, **kw)
+    done = subprocess.run([PROGRAM, *args], input=stdin, capture_output=True, env=full_env, timeout=patience.seconds(60), **kw)
     return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
 
@@ -140,7 +143,7 @@ class InputForms(Scratch):
         finally:
             os.close(write_end)
             os.close(read_end)
-        out, err = program.communicate(timeout=60)
+        out, err = program.communicate(timeout=patience.seconds(60))
         self.assertEqual((program.returncode, out, err), (0, b"1\n\t1\n\t2\n", b""))
 
 
@@ -154,7 +157,7 @@ class OutputForms(Scratch):
         self.assertEqual(run("--crlf", stdin=self.CODES), (0, WINDOW_OUTLINE, ""))
         # grep finds the lines of depth 2 whose text is 1, as the user tried.
         done = subprocess.run(f"{PROGRAM} | grep -c $'^\\t\\t1$'", shell=True, executable="/bin/bash",
-                              input=self.CODES, capture_output=True, timeout=60)
+                              input=self.CODES, capture_output=True, timeout=patience.seconds(60))
         self.assertEqual(done.stdout, b"2\n")
 
     def test_tree_draws_in_utf8_under_a_utf8_locale_and_in_ascii_otherwise(self):
@@ -308,7 +311,7 @@ class Errors(Scratch):
 
     def test_a_full_disk_is_a_failed_write(self):
         with open("/dev/full", "wb") as full:
-            done = subprocess.run([PROGRAM], input=b"1-1\n", stdout=full, stderr=subprocess.PIPE, timeout=60)
+            done = subprocess.run([PROGRAM], input=b"1-1\n", stdout=full, stderr=subprocess.PIPE, timeout=patience.seconds(60))
         self.assertEqual((done.returncode, done.stderr), (2, b"pathtree-outline: write error: No space left on device\n"))
 
     def test_a_closed_pipe_ends_the_program_by_sigpipe_unless_it_was_ignored(self):
@@ -316,9 +319,9 @@ class Errors(Scratch):
         os.close(read_end)  # nobody will ever read: every write raises SIGPIPE or fails with EPIPE
         try:
             quiet = subprocess.run([PROGRAM, "--tree"], input=b"1-1\n", stdout=write_end, stderr=subprocess.PIPE,
-                                   timeout=60)
+                                   timeout=patience.seconds(60))
             ignored = subprocess.run([PROGRAM, "--tree"], input=b"1-1\n", stdout=write_end, stderr=subprocess.PIPE,
-                                     timeout=60, preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+                                     timeout=patience.seconds(60), preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
         finally:
             os.close(write_end)
         self.assertEqual((quiet.returncode, quiet.stderr), (-signal.SIGPIPE, b""))
@@ -349,7 +352,7 @@ class Errors(Scratch):
             for kib in range(3000, 40000, 1000):
                 with self.subTest(args=args, kib=kib):
                     done = subprocess.run(["sh", "-c", f'ulimit -v {kib}; exec "$0" "$@"', PROGRAM, *args],
-                                          input=text, capture_output=True, timeout=60)
+                                          input=text, capture_output=True, timeout=patience.seconds(60))
                     # Too little to start at all: the dynamic loader gives up before the program
                     # runs, mapping a library or setting up the first thread's storage (a build
                     # with the hardening flags takes a little more address space to start).
@@ -381,7 +384,7 @@ class Errors(Scratch):
         for args in (["-m"], ["-d", "-", "-m", "-s"], []):
             with self.subTest(args):
                 done = subprocess.run(["sh", "-c", 'ulimit -v 400000; exec "$0" "$@"', PROGRAM, *args, path],
-                                      capture_output=True, timeout=60)
+                                      capture_output=True, timeout=patience.seconds(60))
                 self.assertEqual((done.returncode, done.stdout, done.stderr.decode()), run(*args, path))
 
     def test_reading_takes_no_more_than_its_budget(self):
@@ -389,14 +392,14 @@ class Errors(Scratch):
             self.skipTest("the sanitizers reserve more address space than any limit allows")
         # Under a limit of 1 GB, an endless line of codes is refused at its length, not at the limit.
         limited = 'ulimit -v 1000000; exec "$0" "$@"'
-        done = subprocess.run(["sh", "-c", limited, PROGRAM, "/dev/zero"], capture_output=True, timeout=60)
+        done = subprocess.run(["sh", "-c", limited, PROGRAM, "/dev/zero"], capture_output=True, timeout=patience.seconds(60))
         self.assertEqual((done.returncode, done.stdout, done.stderr),
                          (2, b"", b"pathtree-outline: /dev/zero:1: line longer than 16 MiB\n"))
         # An endless outline is refused where the text reaches the budget of 2 GiB, under 3 GB.
         yes = subprocess.Popen(["yes"], stdout=subprocess.PIPE)
         try:
             done = subprocess.run(["sh", "-c", 'ulimit -v 3000000; exec "$0" "$@"', PROGRAM, "--from-outline", "--check"],
-                                  stdin=yes.stdout, capture_output=True, timeout=120)
+                                  stdin=yes.stdout, capture_output=True, timeout=patience.seconds(120))
         finally:
             yes.kill()
             yes.wait()
@@ -455,7 +458,7 @@ class ClosedPipe(Scratch):
     def pipe(self, prelude):
         path = self.file("codes", b"".join(f"{i // 1000}-{i % 1000}\n".encode() for i in range(200000)))
         script = f'{prelude} set -o pipefail; "$0" --tree "$1" | head -1; echo "status $?"'
-        done = subprocess.run(["bash", "-c", script, PROGRAM, path], capture_output=True, timeout=60,
+        done = subprocess.run(["bash", "-c", script, PROGRAM, path], capture_output=True, timeout=patience.seconds(60),
                               env=dict(os.environ, LC_ALL="C.UTF-8"))
         return done.stdout.decode(), done.stderr.decode()
 
@@ -502,7 +505,7 @@ class DepthAndSummary(Scratch):
         codes = ["a-b-c", "a-b-d", "a-e", "f-g-h-i", "f-j", "k"]
         paths = self.file("paths", "".join(c.replace("-", "/") + "\n" for c in codes).encode())
         theirs = subprocess.run(["tree", "--fromfile", "--noreport", "--charset=UTF-8", "-n", paths],
-                                capture_output=True, env=dict(os.environ, LC_ALL="C.UTF-8"), timeout=60).stdout
+                                capture_output=True, env=dict(os.environ, LC_ALL="C.UTF-8"), timeout=patience.seconds(60)).stdout
         ours = run("--tree", "--noreport", stdin="\n".join(codes).encode())[1].decode()
         # tree draws the file's name as a root above the list, which ours has not, and its blanks
         # under a line are no-break spaces.
@@ -534,7 +537,7 @@ class DepthAndSummary(Scratch):
         names = [b"\x1b]0;pwned\x07b", b"back\\slash", b"del\x7fx", b"tab\there", "é".encode()]
         paths = self.file("paths", b"".join(b"x/" + name + b"\n" for name in names))
         theirs = subprocess.run(["tree", "--fromfile", "--noreport", "--charset=UTF-8", "-n", paths],
-                                capture_output=True, env=dict(os.environ, LC_ALL="C.UTF-8"), timeout=60).stdout
+                                capture_output=True, env=dict(os.environ, LC_ALL="C.UTF-8"), timeout=patience.seconds(60)).stdout
         ours = run("-d", "/", "--tree", "--noreport", paths)[1].decode()
         theirs = theirs.decode().replace("\u00a0", " ")
         self.assertEqual("".join(line[4:] + "\n" for line in theirs.splitlines()[1:]), ours)
@@ -554,7 +557,7 @@ class Json(Scratch):
         if not shutil.which("jq"):
             self.skipTest("jq is not installed")
         done = subprocess.run(["jq", "-r", "([.. | .name? // empty] | length), (.[0].children[1].children[1].children"
-                               " | map(.name) | join(\",\"))"], input=out, capture_output=True, timeout=60)
+                               " | map(.name) | join(\",\"))"], input=out, capture_output=True, timeout=patience.seconds(60))
         self.assertEqual((done.returncode, done.stdout), (0, b"17\n1,2,3\n"))
 
     def test_texts_are_escaped_and_in_utf8_from_the_locales_encoding(self):
@@ -657,7 +660,7 @@ class Html(Scratch):
         path = self.file("page.html", run("--html", stdin=self.CODES)[1])
         # The same tree where the page's script makes each branch's nodes and where no script runs.
         for scripts in (True, False):
-            with self.subTest(scripts=scripts), chromium_page.Page(path, scripts=scripts) as page:
+            with self.subTest(scripts=scripts), chromium_page.Page(path, timeout=patience.seconds(60), scripts=scripts) as page:
                 self.assertEqual(page.evaluate("document.title"), "(standard input)")
                 self.assertEqual(page.evaluate("document.scripts.length"), 1)
                 self.assertEqual(page.evaluate("performance.getEntriesByType('resource').length"), 0)
@@ -690,7 +693,7 @@ class Html(Scratch):
         path = self.file("large.html", run("--html", stdin=codes)[1])
         children = ("(summary => [...document.querySelector(summary).parentElement.querySelectorAll(':scope > ul > li')]"
                     ".map(li => li.checkVisibility() && li.firstChild.textContent))")
-        with chromium_page.Page(path) as page:
+        with chromium_page.Page(path, timeout=patience.seconds(60)) as page:
             self.assertIn("84210 nodes, 10 top-level, depth 4", page.evaluate("document.body.innerText"))
             # Only the top-level nodes are on the page, the nodes of their closed branches not even made.
             self.assertEqual(page.evaluate("document.querySelectorAll('li').length"), 10)
@@ -722,7 +725,7 @@ class OutputFile(Scratch):
         self.assertEqual(stat.S_IMODE(os.stat(target).st_mode), 0o640)
         fresh = os.path.join(self.dir, "fresh")
         done = subprocess.run(["sh", "-c", 'umask 027; exec "$0" "$@"', PROGRAM, "--output=" + fresh, "--tree"],
-                              input=b"1\n", capture_output=True, timeout=60)
+                              input=b"1\n", capture_output=True, timeout=patience.seconds(60))
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(stat.S_IMODE(os.stat(fresh).st_mode), 0o640)
         self.assertEqual(sorted(os.listdir(self.dir)), ["fresh", "out"])
@@ -737,7 +740,7 @@ class OutputFile(Scratch):
             with self.subTest(target=target):
                 reader = subprocess.Popen(["cat", fifo], stdout=subprocess.PIPE)
                 self.assertEqual(run("-o", target, "--tree", "--noreport", stdin=b"1-2\n"), (0, b"", ""))
-                self.assertEqual(reader.communicate(timeout=60)[0], "1\n└── 2\n".encode())
+                self.assertEqual(reader.communicate(timeout=patience.seconds(60))[0], "1\n└── 2\n".encode())
                 self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
                 self.assertEqual(sorted(os.listdir(self.dir)), ["fifo", "link"])
 
@@ -788,7 +791,7 @@ class OutputFile(Scratch):
             time.sleep(0.05)
         self.assertEqual(len(os.listdir(self.dir)), 1, "the new file is made at the start")
         process.send_signal(signal.SIGTERM)
-        process.wait(timeout=30)
+        process.wait(timeout=patience.seconds(30))
         process.stdin.close()
         process.stderr.close()
         self.assertEqual(process.returncode, -signal.SIGTERM)
@@ -826,7 +829,7 @@ class OutputFile(Scratch):
                                            preexec_fn=no_core)
                 self.wait_for_new_file(process, target)
                 process.send_signal(ending)
-                process.wait(timeout=60)
+                process.wait(timeout=patience.seconds(60))
                 process.stdin.close()
                 self.assertEqual(process.returncode, -ending)
                 self.assertEqual(os.listdir(self.dir), ["out"])
@@ -841,7 +844,7 @@ class OutputFile(Scratch):
         with open(codes, "wb") as f:
             f.write(b"".join(b"%d-x\n" % i for i in range(300000)))  # an outline of about 3 MB
         done = subprocess.run(["sh", "-c", 'ulimit -f 1000; exec "$0" "$@"', PROGRAM, "-o", target, codes],
-                              capture_output=True, timeout=120)
+                              capture_output=True, timeout=patience.seconds(120))
         self.assertEqual((done.returncode, done.stdout, done.stderr), (-signal.SIGXFSZ, b"", b""))
         self.assertEqual(os.listdir(self.dir), ["out"])
         with open(target, "rb") as f:
@@ -927,7 +930,7 @@ def slow_run_on_terminal(stderr_on_terminal):
     process.stdin.write(b"2-1\n" * (2 << 20))  # 8 MB: several chunks read after the first second
     process.stdin.close()
     out = process.stdout.read()
-    process.wait(timeout=60)
+    process.wait(timeout=patience.seconds(60))
     seen = b""
     while select.select([master], [], [], 0.2)[0]:
         try:
@@ -1097,7 +1100,7 @@ class Threads(Scratch):
         if alarm:
             env["LD_PRELOAD"] = os.environ["THREAD_ALARM"]
         done = subprocess.run(["taskset", "-c", ",".join(map(str, cpus)), PROGRAM, *args], capture_output=True,
-                              env=env, timeout=120)
+                              env=env, timeout=patience.seconds(120))
         return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
     def test_one_cpu_or_one_thread_starts_no_thread_and_gives_what_the_default_gives(self):
@@ -1167,7 +1170,7 @@ class Lists(Scratch):
 
     def test_a_shuffled_find_list_merged_with_case_kept_gives_its_prefixes_in_order(self):
         found = subprocess.run(["find", self.make_folder(), "/usr/share/doc", "-type", "f"],
-                               capture_output=True, timeout=120).stdout.split(b"\n")
+                               capture_output=True, timeout=patience.seconds(120)).stdout.split(b"\n")
         # Names that an outline line cannot carry are refused by the outline form: left out here.
         paths = [p for p in found[:40000] if p and b"\r" not in p and b"/ " not in p and b"/\t" not in p]
         random.Random(18).shuffle(paths)
@@ -1215,7 +1218,7 @@ class Lists(Scratch):
                 self.assertEqual(run(*args, stdin=stdin, env={"LC_ALL": "C.UTF-8"}), (0, expected.encode(), ""))
 
     def test_sort_by_version_orders_every_sibling_group_of_a_real_list_as_sort_v(self):
-        found = subprocess.run(["find", "/usr/share", "-type", "f"], capture_output=True, timeout=120).stdout.split(b"\n")
+        found = subprocess.run(["find", "/usr/share", "-type", "f"], capture_output=True, timeout=patience.seconds(120)).stdout.split(b"\n")
         paths = [p for p in found if p and b"\t" not in p and b"\r" not in p and b"/ " not in p]
         random.Random(6).shuffle(paths)
         code, out, err = run("-d", "/", "-s", "--sort=version", "--lf", stdin=b"\n".join(paths) + b"\n",
@@ -1234,7 +1237,7 @@ class Lists(Scratch):
         keyed = [b"%d\t%s\n" % (number, name) for number, names in enumerate(groups) for name in names]
         random.Random(7).shuffle(keyed)
         by_sort = subprocess.run(["sort", "-t", "\t", "-k1,1n", "-k2,2V"], input=b"".join(keyed), capture_output=True,
-                                 env=dict(os.environ, LC_ALL="C"), timeout=120, check=True).stdout
+                                 env=dict(os.environ, LC_ALL="C"), timeout=patience.seconds(120), check=True).stdout
         expected = [[] for _ in groups]
         for line in by_sort.split(b"\n")[:-1]:
             number, _, name = line.partition(b"\t")
@@ -1294,7 +1297,7 @@ class Lists(Scratch):
         root = self.make_folder()
         with open(os.path.join(root, "new\nline"), "w"):
             pass
-        found = subprocess.run(["find", root, "-print0"], capture_output=True, timeout=60).stdout
+        found = subprocess.run(["find", root, "-print0"], capture_output=True, timeout=patience.seconds(60)).stdout
         code, out, err = run("-z", "-d", "/", "-m", "-s", "--codes", stdin=found)
         self.assertEqual((code, err), (0, ""))
         self.assertEqual(set(out.split(b"\0")[:-1]), {b"/".join(p.strip(b"/").split(b"/")[:n])
@@ -1473,13 +1476,13 @@ class Lists(Scratch):
 
     def test_sorted_writes_a_sorted_list_group_by_group_and_refuses_what_comes_back(self):
         found = subprocess.run(["find", self.make_folder(), "/usr/share/doc", "-type", "f"],
-                               capture_output=True, timeout=120).stdout.split(b"\n")
+                               capture_output=True, timeout=patience.seconds(120)).stdout.split(b"\n")
         paths = [p for p in found[:20000] if p and b"\r" not in p and b"/ " not in p and b"/\t" not in p]
         # Sorted by sort(1) in the C locale: by bytes, or with -f folded where letter case is ignored.
         for args, fold in ((["-d", "/", "-m", "-s"], []), (["-d", "/"], ["-f"]), (["-d", "/", "-m"], ["-f"])):
             with self.subTest(args=args):
                 listed = subprocess.run(["sort", *fold], input=b"\n".join(paths) + b"\n", capture_output=True,
-                                        env=dict(os.environ, LC_ALL="C"), timeout=60, check=True).stdout
+                                        env=dict(os.environ, LC_ALL="C"), timeout=patience.seconds(60), check=True).stdout
                 path = self.file("paths", listed)
                 whole = run(*args, "--lf", path)
                 self.assertEqual(whole[0], 0)
@@ -1649,7 +1652,7 @@ class ManualPage(unittest.TestCase):
     def test_the_built_page_reads_with_man(self):
         if not shutil.which("man"):
             self.skipTest("man is not installed")
-        done = subprocess.run(["man", "-l", MAN_PAGE], capture_output=True, timeout=60,
+        done = subprocess.run(["man", "-l", MAN_PAGE], capture_output=True, timeout=patience.seconds(60),
                               env=dict(os.environ, MANPAGER="cat", PAGER="cat", MANWIDTH="80", LC_ALL="C.UTF-8"))
         self.assertEqual(done.returncode, 0, done.stderr)
         page = done.stdout.decode()

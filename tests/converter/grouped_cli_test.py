@@ -11,6 +11,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
+import patience  # noqa: E402
+
 PROGRAM = None
 ENV = dict(os.environ, LC_ALL="C.UTF-8")
 
@@ -61,12 +64,12 @@ class Fallbacks(unittest.TestCase):
     def ways(self, options, data):
         """(name in messages, exit status, stdout, stderr) of each way of reading the list."""
         path = self.file(data)
-        done = subprocess.run([PROGRAM, *options, path], capture_output=True, env=ENV, timeout=60)
+        done = subprocess.run([PROGRAM, *options, path], capture_output=True, env=ENV, timeout=patience.seconds(60))
         yield path, done
         with open(path, "rb") as redirected:
-            done = subprocess.run([PROGRAM, *options], stdin=redirected, capture_output=True, env=ENV, timeout=60)
+            done = subprocess.run([PROGRAM, *options], stdin=redirected, capture_output=True, env=ENV, timeout=patience.seconds(60))
         yield "(standard input)", done
-        done = subprocess.run([PROGRAM, *options], input=data, capture_output=True, env=ENV, timeout=60)
+        done = subprocess.run([PROGRAM, *options], input=data, capture_output=True, env=ENV, timeout=patience.seconds(60))
         yield "(standard input)", done
 
     def test_each_list_gives_the_trees_output_or_refusal_whichever_way_it_is_read(self):
@@ -83,7 +86,7 @@ class Fallbacks(unittest.TestCase):
         for options in (["--sorted"], ["--merge", "--sorted"], ["--sorted", "--tree"], ["--sorted", "--json"],
                         ["--sorted", "--html"]):
             with self.subTest(options=options):
-                done = subprocess.run([PROGRAM, *options, path], capture_output=True, env=ENV, timeout=120)
+                done = subprocess.run([PROGRAM, *options, path], capture_output=True, env=ENV, timeout=patience.seconds(120))
                 self.assertEqual((done.returncode, done.stderr.decode()),
                                  (1, "pathtree-outline: " + EMPTY_ROOT_BACK.replace(":3:", ":600002:").format(path) + "\n"))
 

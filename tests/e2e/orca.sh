@@ -19,12 +19,6 @@ export XDG_RUNTIME_DIR="$work" HOME="$work/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 mkdir -p "$HOME" "$work/speechd" "$work/orca"
 
-# Orca refuses to start while another Orca of the same user runs, in any session: a second test
-# run on the machine waits here for the first one's screen reader to end.
-exec 8>"${TMPDIR:-/tmp}/pathtree-orca-$(id -u).lock"
-orca_limit=$(patience 240)
-flock -w "$orca_limit" 8 || fail "another run's Orca test held the screen reader for $orca_limit s"
-
 start_display 1280x1024
 start_window_manager
 
