@@ -140,6 +140,8 @@ for tool in Xvfb openbox xdotool xwininfo xprop import md5sum; do
 done
 results=$(mktemp -d "${TMPDIR:-/tmp}/pathtree-sweep.XXXXXX")
 trap 'rm -rf "$results"' EXIT
+# The workers' displays take one turn on the desktop, this test's.
+. "$(dirname "$0")/desktop_lock.sh"
 
 # Bash tells of every child that a signal ended; the outcomes say that already.
 quiet() { grep -vE '^.*: line [0-9]+: +[0-9]+ (Aborted|Segmentation fault|Killed|Bus error).*$' >&2 || true; }

@@ -133,10 +133,4 @@ read_client_geometry() {
   client_height=${geometry#*x}
 }
 
-# One test on a display at a time on this machine, whichever run it belongs to: side by side,
-# tests delayed the windows, events and speech that each waits for, and Orca refuses to start
-# while another Orca of the same user runs. CTest runs them one at a time (RESOURCE_LOCK
-# desktop); this lock holds for two runs at once as well.
-exec 9>"${TMPDIR:-/tmp}/pathtree-desktop-$(id -u).lock"
-desktop_limit=$(patience 480)
-flock -w "$desktop_limit" 9 || fail "another run's test held the desktop lock for $desktop_limit s"
+. "$(dirname "${BASH_SOURCE[0]}")/desktop_lock.sh"
