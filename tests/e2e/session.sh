@@ -35,8 +35,10 @@ wait_for 10 said registered || fail "the program did not register with the sessi
 echo checkpoint >&3
 wait_for 10 said "save-done 1" || fail "the program did not answer the checkpoint within $waited: $(cat "$work/manager.out")"
 # A second checkpoint answered shows the program still there after the first one had ended.
+# The session manager ends when its one client goes: a write to it then fails, and says so.
 saved_twice() { [ "$(grep -cxF "save-done 1" "$work/manager.out")" -ge 2 ]; }
-echo checkpoint >&3
+trap '' PIPE
+echo checkpoint >&3 || fail "the program ended at a checkpoint of the session: $(cat "$work/manager.out")"
 wait_for 10 saved_twice || fail "the program did not answer a second checkpoint within $waited: $(cat "$work/manager.out")"
 kill -0 "$app" 2>/dev/null || fail "the program ended at a checkpoint of the session"
 ! said interact-request || fail "the program asked the user something at a checkpoint"
