@@ -1,9 +1,13 @@
 // Inputs shaped to hurt. Memory under many millions of distinct roots for the builder, a text of
 // nothing but line feeds for the loader, and one node's text edited back and forth: each runs
 // once, as the figures are memory and one run of each takes seconds. Time under codes that
-// switch between a deep group and another a million times, against the same lines sorted.
+// switch between a deep group and another a million times, against the same lines sorted. Time
+// and slots looked at under 80,000 roots, and 80,000 siblings under one parent, crafted to crowd
+// one place of a list's tables under a key that the bench fixes, against random names.
 
 #include "bench/HeapCounter.h"
+#include "outline/KeyedHash.h"
+#include <pathtree/ListTree.h>
 #include <pathtree/OutlineBuilder.h>
 #include <pathtree/OutlineLoader.h>
 #include <pathtree/StringStream.h>
@@ -14,6 +18,9 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,8 +120,51 @@ void BM_GroupSwitches(benchmark::State& state) {
   state.counters["s_per_text"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// 80,000 distinct names of eight small letters, each a root or a child of "p": crafted, those
+// whose paths fall in the first table within its first 1024 slots of 2^17 under kCraftedFor.
+constexpr detail::HashKey kCraftedFor = {0x0123456789abcdefu, 0xfedcba9876543210u};
+
+std::vector<std::string> CrowdingNames(bool crafted, bool siblings) {
+  const std::uint32_t above =
+      siblings ? detail::PathHash(kCraftedFor, detail::kTopPathHash, "p") : detail::kTopPathHash;
+  std::mt19937_64 random(29);
+  std::vector<std::string> names;
+  while (names.size() < 80000) {
+    std::string name(8, 'a');
+    for (char& c : name) c = static_cast<char>('a' + random() % 26);
+    const std::uint32_t hash = detail::PathHash(kCraftedFor, above, name);
+    if (!crafted || ((hash >> 29) == 0 && ((hash >> 10) & 0x7f) == 0)) names.push_back((siblings ? "p/" : "") + name);
+  }
+  return names;
+}
+
+// Built as -m -s -d / builds, under the list's own key, as a run draws one.
+void BM_CraftedNames(benchmark::State& state) {
+  const bool crafted = state.range(0) == 1;
+  const bool siblings = state.range(1) == 1;
+  static const std::vector<std::string> kNames[2][2] = {
+      {CrowdingNames(false, false), CrowdingNames(false, true)}, {CrowdingNames(true, false), CrowdingNames(true, true)}};
+  const std::vector<std::string>& names = kNames[crafted][siblings];
+  std::vector<ListTree::Code> codes;
+  for (const std::string& name : names) codes.push_back({name, 0, std::nullopt});
+  BuildOptions options;
+  options.separator = "/";
+  options.merge = options.caseSensitive = true;
+  std::uint64_t probed = 0;
+  for (auto _ : state) {
+    ListTree list(options);
+    for (std::size_t at = 0; at < codes.size(); at += 32768)
+      list.AddAll(std::span(codes).subspan(at, std::min<std::size_t>(32768, codes.size() - at)));
+    probed = list.SlotsProbed();
+  }
+  state.counters["slots_per_name"] = static_cast<double>(probed) / static_cast<double>(names.size());
+  state.counters["s_per_name"] = benchmark::Counter(static_cast<double>(names.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK(BM_CraftedNames)->ArgNames({"crafted", "siblings"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildDistinctRoots)->Arg(25000000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_LoadBareLineFeeds)->Arg(100000000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TextEdits)->Arg(100000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
