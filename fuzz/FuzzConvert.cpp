@@ -6,7 +6,11 @@
 // each root's codes stand together, else the refusal of the first root that comes back (an empty
 // one too) or of a segment before it; or outline text, written as codes, which
 // must load as the reference loads it, be refused where the builder would merge a node with one
-// before it, and otherwise build the same tree again. The rest is the input. The locales are
+// before it, and otherwise build the same tree again. With bit 4, a labelled list instead, read
+// with -d / (bit 5), -m (bit 6) and -z (bit 7), its label separator picked by the next byte:
+// labels are cut where the reference cuts them, its outline with labels is the reference's and
+// reads back as itself, or is refused, and its codes read back as the same tree, or are
+// refused. The rest is the input. The locales are
 // those that tests/support/make-locales generates; scripts/fuzz-smoke sets LOCPATH. A byte-order
 // mark that the converter leaves out is no part of what the references read.
 #include "converter/Converter.h"
@@ -159,6 +163,56 @@ void CheckOutlineToCodes(std::string_view input, std::string_view text) {
           "the codes build the same tree again");
 }
 
+// A labelled list read with these options and label separator.
+void CheckLabelledList(std::string_view input, std::string_view text, std::uint8_t options, std::string_view separator) {
+  reference::ListReading reading;
+  reading.separator = options & 0x20 ? "/" : "";
+  reading.merge = (options & 0x40) != 0;
+  const bool nul = (options & 0x80) != 0;
+  std::vector<std::string> args{"--labels=" + std::string(separator)};
+  if (!reading.separator.empty()) args.insert(args.end(), {"-d", reading.separator});
+  if (reading.merge) args.push_back("-m");
+  if (nul) args.push_back("-z");
+  const auto with = [&](const char* form) {
+    std::vector<std::string> all = args;
+    all.push_back(form);
+    return all;
+  };
+  const Run outline = Convert(with("--lf"), input);
+  // -z takes a file of line ends and no NUL for a list of lines.
+  if (nul && text.find('\0') == std::string_view::npos && text.find('\n') != std::string_view::npos) {
+    Check(outline.status == 2 && outline.err.find("-z (--null)") != std::string::npos, "-z refuses a list of lines");
+    return;
+  }
+  std::vector<std::string> codes;
+  std::vector<std::optional<std::string>> labels;
+  for (const std::string& record : reference::RecordsOf(text, nul)) {
+    const std::size_t at = reference::FindLabelSeparator(record, separator);
+    codes.push_back(record.substr(0, at));
+    labels.push_back(at == std::string::npos ? std::nullopt : std::optional(record.substr(at + separator.size())));
+  }
+  const std::optional<std::string> expected = reference::LabelledOutline(reference::List(codes, reading, labels));
+  if (!expected) {
+    Check(outline.status == 1 && outline.err.find("cannot stand in an outline line") != std::string::npos,
+          "a node that an outline with labels cannot carry is refused");
+  } else {
+    Check(outline.status == 0 && outline.out == *expected, "the labelled outline agrees with the reference");
+    const Run readBack = Convert({"--from-outline", "--labels", "--lf"}, outline.out);
+    Check(readBack.status == 0 && readBack.out == outline.out, "an outline with labels reads back as itself");
+  }
+  const Run written = Convert(with("--codes"), input);
+  if (written.status != 0) {
+    bool known = false;
+    for (const char* why : {"cannot stand in a path code", "the label separator", "cannot end a line of path codes",
+                            "levels deep"})
+      known = known || written.err.find(why) != std::string::npos;
+    Check(written.status == 1 && written.out.empty() && known, "codes that would not read back are refused");
+    return;
+  }
+  Check(Convert(with("--codes"), written.out).out == written.out, "the codes read back as the same tree");
+  if (expected) Check(Convert(with("--lf"), written.out).out == *expected, "the codes build the reference's tree");
+}
+
 // The converter leaves out a UTF-8 byte-order mark at the start of its input where it takes
 // texts as UTF-8: under a UTF-8 locale and under C; the references read what follows the mark.
 std::string_view WithoutByteOrderMark(std::string_view text) {
@@ -180,7 +234,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SwitchToLocale(kLocales, static_cast<unsigned char>(data[0] & 7));
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string_view text = WithoutByteOrderMark(input);
-  if ((data[0] & 8) == 0)
+  if ((data[0] & 0x10) != 0) {
+    static constexpr std::string_view kSeparators[] = {"|", "\t", "-"};
+    if (input.empty()) return 0;
+    const std::string_view separator = kSeparators[static_cast<unsigned char>(input[0]) % 3];
+    const std::string_view list = input.substr(1);
+    CheckLabelledList(list, WithoutByteOrderMark(list), data[0], separator);
+  } else if ((data[0] & 8) == 0)
     CheckCodes(input, text);
   else
     CheckOutlineToCodes(input, text);

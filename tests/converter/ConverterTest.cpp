@@ -89,32 +89,6 @@ std::string RandomRecords(std::mt19937& random) {
   return text;
 }
 
-std::vector<std::string> RecordsOf(const std::string& text, bool nul) {
-  if (!nul) return reference::LinesOf(text);
-  std::vector<std::string> records;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = std::min(text.find('\0', start), text.size());
-    records.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return records;
-}
-
-// The outline of the reference's tree, or nothing where an outline line with labels cannot
-// carry a node's segment or label.
-std::optional<std::string> ReferenceOutline(const std::vector<reference::TreeLine>& lines) {
-  std::string outline;
-  for (const reference::TreeLine& line : lines) {
-    const std::string& text = line.text;
-    if (text.starts_with(' ') || text.starts_with('\t') || text.find_first_of("\r\n\t") != std::string::npos)
-      return std::nullopt;
-    if (line.label && line.label->find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return std::nullopt;
-    if (line.label && text.empty()) return std::nullopt;  // its label's tab would be a level
-    outline += std::string(static_cast<std::size_t>(line.level), '\t') + text + (line.label ? "\t" + *line.label : "") + "\n";
-  }
-  return outline;
-}
-
 bool RefusedAsCodes(const Result& result) {
   for (const char* why : {"cannot stand in a path code", "the label separator", "cannot end a line of path codes",
                           "would merge with an equal node"})
@@ -143,13 +117,13 @@ TEST_P(ConverterRandomLabelledLists, CutLabelsWhereTheReferenceDoesAndReadBackOr
     if (nul) args.push_back("-z");
     std::vector<std::string> codes;
     std::vector<std::optional<std::string>> labels;
-    for (const std::string& record : RecordsOf(input, nul)) {
+    for (const std::string& record : reference::RecordsOf(input, nul)) {
       const std::size_t at = reference::FindLabelSeparator(record, labelSeparator);
       codes.push_back(record.substr(0, at));
       labels.push_back(at == std::string::npos ? std::nullopt : std::optional(record.substr(at + labelSeparator.size())));
     }
     const std::string shown = testing::PrintToString(input) + " " + testing::PrintToString(args);
-    const std::optional<std::string> expected = ReferenceOutline(reference::List(codes, reading, labels));
+    const std::optional<std::string> expected = reference::LabelledOutline(reference::List(codes, reading, labels));
     const auto with = [&](std::vector<std::string> more) {
       std::vector<std::string> all = args;
       all.insert(all.end(), more.begin(), more.end());

@@ -362,6 +362,41 @@ bool Before(const std::string& a, const std::string& b, char order) {
 
 }  // namespace
 
+std::vector<std::string> RecordsOf(std::string_view text, bool nul) {
+  if (!nul) return LinesOf(text);
+  std::vector<std::string> records;
+  std::string record;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\0') {
+      record += text[i];
+      continue;
+    }
+    records.push_back(record);
+    record.clear();
+  }
+  if (!record.empty()) records.push_back(record);
+  return records;
+}
+
+std::optional<std::string> LabelledOutline(const std::vector<TreeLine>& lines) {
+  std::string outline;
+  for (const TreeLine& line : lines) {
+    const std::string& text = line.text;
+    if (!text.empty() && (text[0] == ' ' || text[0] == '\t')) return std::nullopt;
+    for (const char c : text)
+      if (c == '\r' || c == '\n' || c == '\t') return std::nullopt;
+    if (line.label) {
+      if (text.empty()) return std::nullopt;
+      for (const char c : *line.label)
+        if (c == '\r' || c == '\n' || c == '\0') return std::nullopt;
+    }
+    outline += std::string(static_cast<std::size_t>(line.level), '\t') + text;
+    if (line.label) outline += "\t" + *line.label;
+    outline += "\n";
+  }
+  return outline;
+}
+
 std::size_t FindLabelSeparator(std::string_view record, std::string_view separator) {
   const std::vector<std::string> characters = LocaleCharacters(record);
   std::size_t at = 0;

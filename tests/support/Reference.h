@@ -113,6 +113,16 @@ struct TreeLine {
 std::vector<TreeLine> List(const std::vector<std::string>& codes, const ListReading& reading,
                            const std::vector<std::optional<std::string>>& labels = {});
 
+// The records of a list: its lines (LinesOf), or with nul the runs of bytes up to each NUL, a
+// last one without a NUL counting.
+std::vector<std::string> RecordsOf(std::string_view text, bool nul);
+
+// The outline text, LF ends, of a tree's lines with each label after its text and a tab; none
+// where an outline line cannot carry a node so that it reads back with --from-outline --labels:
+// a text that begins with a blank or a tab or holds CR, LF or a tab, an empty text with a
+// label, a label that holds CR, LF or NUL.
+std::optional<std::string> LabelledOutline(const std::vector<TreeLine>& lines);
+
 // Where a label's separator first stands in a record: where whole characters, as the current
 // locale reads them, spell it; npos where it stands nowhere.
 std::size_t FindLabelSeparator(std::string_view record, std::string_view separator);
