@@ -72,6 +72,7 @@ public:
           list_->Split(record, segments_);
           if (segments_.Empty()) return;
           if (!group_ || !list_->Same(*group_, segments_[0])) StartGroup(segments_[0], origin);
+          groupHasChildren_ = groupHasChildren_ || segments_.Count() > 1;
           try {
             list_->AddSegments(segments_, origin, label);
           } catch (const EBranchComesBack& back) {
@@ -109,18 +110,30 @@ private:
   }
 
   // With --sorted each root's group is written once the next root begins, and only its root's
-  // key is kept, to refuse a root that comes back.
+  // key is kept, to refuse a root that comes back. A root left without children that can still
+  // come back, as in a list sorted by its bytes (CanComeBackAfter), is held: its group and those
+  // after it are written together once none of the roots held can come back.
   void StartGroup(std::string_view root, std::uint64_t origin) {
-    if (group_) {
-      Write();
-      list_->Clear();
-    }
     std::string key(root);
     if (!options_.list.caseSensitive) folder_.Fold(root, key);
-    if (!roots_.insert(key).second)
+    const bool held = std::find_if(heldRoots_.begin(), heldRoots_.end(), [&](const std::string& before) {
+                        return list_->Same(before, root);
+                      }) != heldRoots_.end();
+    if (!roots_.insert(key).second && !held)
       throw ListRefusal(PlaceOf(origin) + ": root \"" + Printable(root, codePage_) +
                         "\" comes back after another; --sorted needs each root's codes together");
+    if (group_) {
+      if (!groupHasChildren_) heldRoots_.push_back(*group_);
+      std::erase_if(heldRoots_, [&](const std::string& before) {
+        return list_->Same(before, root) || !CanComeBackAfter(before, root, options_.list, folder_);
+      });
+      if (heldRoots_.empty() && !held) {
+        Write();
+        list_->Clear();
+      }
+    }
     group_ = std::string(root);
+    groupHasChildren_ = false;
   }
 
   // Without --sorted the codes go to the list many at a time, which it builds faster: each
@@ -359,6 +372,8 @@ private:
   std::vector<std::string> files_;  // the names of the files read, by their number in origins
   // With --sorted: the group being read (its root as first spelled), and every root's key.
   std::optional<std::string> group_;
+  bool groupHasChildren_ = false;
+  std::vector<std::string> heldRoots_;  // roots left without children that can still come back
   detail::KeyedStringSet roots_;
   SegmentList segments_;
   CsvFieldReader csvFields_;

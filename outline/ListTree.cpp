@@ -74,6 +74,7 @@ void ListTree::Clear() noexcept {
   labels_.clear();
   for (Table& table : tables_) table.Empty();
   lastPath_.clear();
+  held_.clear();
   openPaths_.clear();
   openPathBytes_ = 0;
 }
@@ -133,11 +134,23 @@ void ListTree::AddMerged(const std::string_view* segments, std::size_t count, co
     const std::uint32_t node = ChildOf(depth == 0 ? kNone : lastPath_[depth - 1], segments[depth], hashes[depth], origin);
     const bool open = depth < lastPath_.size() && lastPath_[depth] == node;
     if (open) continue;
-    if (options_.branchesTogether && count_ == before) throw EBranchComesBack(segments[depth], origin);
+    if (options_.branchesTogether) LeaveFor(depth, node, count_ != before, segments[depth], origin);
     lastPath_.resize(depth);
     lastPath_.push_back(node);
   }
   SetLabel(lastPath_[count - 1], label, origin);
+}
+
+void ListTree::LeaveFor(std::size_t depth, std::uint32_t node, bool made, std::string_view segment, std::uint64_t origin) {
+  if (held_.size() <= depth) held_.resize(depth + 1);
+  std::vector<std::uint32_t>& held = held_[depth];
+  if (!made && std::find(held.begin(), held.end(), node) == held.end()) throw EBranchComesBack(segment, origin);
+  // The node left is held where nothing below it was opened.
+  if (depth + 1 == lastPath_.size()) held.push_back(lastPath_[depth]);
+  std::erase_if(held, [&](std::uint32_t sibling) {
+    return sibling == node || !CanComeBackAfter(Text(sibling), Text(node), options_, folder_);
+  });
+  held_.resize(depth + 1);
 }
 
 std::size_t ListTree::SplitInto(std::string_view code, std::vector<std::string_view>& segments, SegmentList& list) const {

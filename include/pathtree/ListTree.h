@@ -48,7 +48,8 @@ struct BuildOptions {
   SiblingOrder order = SiblingOrder::Input;
   bool reverse = false;  // the sorted order turned round
   // Merging, the codes of each branch stand together, as in a sorted list: a code whose branch
-  // comes back after another raises EBranchComesBack.
+  // comes back after another raises EBranchComesBack, unless the branch is a sibling that can
+  // still come back in a list sorted by its bytes (CanComeBackAfter) and had no children.
   bool branchesTogether = false;
 
   bool Merges() const noexcept { return merge || order != SiblingOrder::Input; }
@@ -57,6 +58,14 @@ struct BuildOptions {
 // True when a sorts before b among siblings in this order (not Input): by the order, then, where
 // it finds them equal, by their bytes. Name compares by strcoll under the current LC_COLLATE.
 bool SortsBefore(std::string_view a, std::string_view b, SiblingOrder order);
+
+// Whether, in a list sorted by its bytes (LC_ALL=C sort, with -f where letter case is ignored),
+// the codes of a sibling spelt `before` can still come after those of the sibling `next` that
+// follows it: where next, compared as the options compare segments, begins with before and goes
+// on with bytes that sort before the separator (the hyphen in the window's reading), with
+// letters taken in either case. So lib.so comes between lib and lib/x, and lib can come back.
+bool CanComeBackAfter(std::string_view before, std::string_view next, const BuildOptions& options,
+                      const CaseFolder& folder);
 
 // The tree of a list, built one code at a time, in memoryBudget bytes at the most: what its
 // nodes, their texts and labels, its tables and a batch's working state hold, and the index of
@@ -294,6 +303,10 @@ private:
   bool asciiKeys_ = true;
   // Merging: the nodes of the code before, from its root down.
   std::vector<std::uint32_t> lastPath_;
+  // With branchesTogether, at each depth of that path, the siblings left without children that
+  // can still come back (CanComeBackAfter); a code that goes back to another is refused.
+  std::vector<std::vector<std::uint32_t>> held_;
+  void LeaveFor(std::size_t depth, std::uint32_t node, bool made, std::string_view segment, std::uint64_t origin);
   // Without merging: each root's open path, the nodes its codes last wrote at each depth.
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> openPaths_;
   static constexpr std::size_t kOpenPathBytes = 64;  // a root's entry in openPaths_, beside its path

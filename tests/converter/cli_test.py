@@ -1600,6 +1600,23 @@ class Lists(Scratch):
                          f'pathtree-outline: {path}:3: label "\\xFF" of node "2" is not valid text in the locale\'s '
                          "encoding (UTF-8); for text in another encoding set LC_ALL to a locale of it\n")
 
+    def test_the_manuals_sort_recipe_gives_a_real_list_as_without_sorted(self):
+        # Folders are listed too: byte order puts usr/lib.so between usr/lib and usr/lib/x.
+        found = subprocess.run(["find", "/usr/share"], capture_output=True, timeout=120).stdout.split(b"\n")
+        paths = [p for p in found if p and b"\r" not in p and b"/ " not in p and b"/\t" not in p]
+        random.Random(4).shuffle(paths)
+        shuffled = b"\n".join(paths) + b"\n"
+        for args, fold in ((["-d", "/", "-m"], ["-f"]), (["-d", "/"], ["-f"]), (["-d", "/", "-m", "-s"], [])):
+            listed = subprocess.run(["sort", *fold, "-S", "50%"], input=shuffled, capture_output=True,
+                                    env=dict(os.environ, LC_ALL="C"), timeout=120, check=True).stdout
+            path = self.file("sorted", listed)
+            whole = run(*args, "--lf", path)
+            for source in ({"stdin": listed}, {"args": [path]}):
+                with self.subTest(args=args, source=list(source)):
+                    self.assertEqual(whole[0], 0)
+                    self.assertEqual(run(*args, "--sorted", "--lf", *source.get("args", []), stdin=source.get("stdin", b"")),
+                                     whole)
+
     def test_an_outline_indented_with_spaces_loads_with_indent(self):
         outline = self.file("plan.outline", b"A\n  B\n    C\n  D\n")
         self.assertEqual(run("--from-outline", "--indent=2", "--lf", outline), (0, b"A\n\tB\n\t\tC\n\tD\n", ""))

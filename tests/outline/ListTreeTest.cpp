@@ -227,6 +227,41 @@ TEST(ListTree, WithBranchesTogetherRefusesABranchThatComesBack) {
   }
 }
 
+// In a list sorted by its bytes a sibling comes back after those that extend its name with a
+// byte before the separator, lib after lib.so, since lib/x sorts after lib.so; one that had
+// children, or that no later name extends so, cannot.
+TEST(ListTree, WithBranchesTogetherTakesBackASiblingThatByteOrderPutsAfterOthers) {
+  const LocaleScope locale("C");
+  const struct {
+    const char* separator;
+    std::vector<std::string> codes;
+    const char* tree;  // empty where the last code is refused
+  } kCases[] = {
+      {"/", {"usr/lib", "usr/lib.so", "usr/lib/x"}, "usr(lib(x) 'lib.so')"},
+      {"/", {"p/lib", "p/lib-1", "p/lib.so", "p/lib.so.1", "p/lib.so/x", "p/lib/y"}, "p(lib(y) 'lib-1' 'lib.so'(x) 'lib.so.1')"},
+      {"/", {"p/Lib", "p/lib.so", "p/LIB/x"}, "p(Lib(x) 'lib.so')"},
+      {"", {"1", "1(3", "1+2", "1-4"}, "1(4) '1(3' '1+2'"},
+      {"/", {"p/lib/x", "p/lib.so", "p/lib/y"}, ""},
+      {"/", {"p/lib", "p/libz", "p/lib/x"}, ""},
+      {"/", {"p/lib", "p/lib.so", "p/lib.so/x", "p/lib0", "p/lib/y"}, ""},
+  };
+  for (const auto& c : kCases) {
+    BuildOptions options;
+    options.separator = c.separator;
+    options.merge = options.branchesTogether = true;
+    ListTree list(options);
+    for (std::size_t i = 0; i + 1 < c.codes.size(); ++i) list.Add(c.codes[i], i + 1);
+    if (*c.tree == '\0') {
+      EXPECT_THROW(list.Add(c.codes.back(), c.codes.size()), EBranchComesBack) << c.codes.back();
+      continue;
+    }
+    list.Add(c.codes.back(), c.codes.size());
+    TTreeNodes tree;
+    list.Fill(tree);
+    EXPECT_EQ(TreeNotation(tree), c.tree);
+  }
+}
+
 std::vector<reference::TreeLine> LinesOf(const TTreeNodes& tree) {
   std::vector<reference::TreeLine> lines;
   for (std::uint32_t id = 0; id < tree.Count(); ++id) lines.push_back({tree.Node(id).Level(), std::string(tree.Node(id).Text()), std::nullopt});
