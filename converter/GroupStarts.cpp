@@ -3,6 +3,7 @@
 #include "converter/Input.h"
 #include "outline/CodeLines.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unistd.h>
 
@@ -32,6 +33,13 @@ private:
   SegmentList segments_;
 };
 
+// Whether a root may be one of the roots that come back to one another in a list sorted by its
+// bytes: a root comes back only after roots that extend it with a byte before the hyphen, and
+// only so can the root after it be one that an earlier root comes back after.
+bool MayComeBack(std::string_view root) {
+  return std::any_of(root.begin(), root.end(), [](char c) { return static_cast<unsigned char>(c) < '-'; });
+}
+
 }  // namespace
 
 std::optional<GroupStart> FindGroupStart(int fd, std::size_t from, std::size_t to, std::size_t size,
@@ -44,6 +52,7 @@ std::optional<GroupStart> FindGroupStart(int fd, std::size_t from, std::size_t t
   bool hasPrevious = false;
   std::string previous;            // the line before, without its end
   std::string previousKey;
+  std::string previousRoot;
   std::string key;
   GroupStart start;
   for (;;) {
@@ -59,8 +68,10 @@ std::optional<GroupStart> FindGroupStart(int fd, std::size_t from, std::size_t t
       if (textAt + lineAt >= to) return std::nullopt;
       // A line whose root bytes are the line before's is not split: most lines of a group are
       // such, and a group start passed over so costs only a later cut, never a wrong one.
+      // Nor is a list cut between roots that may be siblings that come back (CanComeBackAfter).
       if (hasPrevious && RootBytesOf(previous) != RootBytesOf(line.code) &&
-          roots.Read(previous, previousKey) && roots.Read(line.code, key, &start.root) && key != previousKey) {
+          roots.Read(previous, previousKey, &previousRoot) && roots.Read(line.code, key, &start.root) &&
+          key != previousKey && !MayComeBack(previousRoot) && !MayComeBack(start.root)) {
         start.offset = textAt + lineAt;
         start.key = std::move(key);
         return start;

@@ -5,6 +5,7 @@
 #include <pathtree/SegmentText.h>
 #include <pathtree/TextCompare.h>
 #include "converter/GroupStarts.h"
+#include "converter/HeldGroup.h"
 #include "converter/Hints.h"
 #include "converter/NodeFeed.h"
 #include "converter/OutlineLines.h"
@@ -128,6 +129,8 @@ public:
   // Writes a writer's text and gives its first line, the root of its first group; none where
   // the text is empty.
   virtual std::optional<std::string> Write(OutlineWriter& writer) = 0;
+  // Writes the next piece of outline text of a group built apart from a writer (HeldGroup).
+  virtual void WritePiece(std::string_view piece) = 0;
 };
 
 // Where the groups' texts go, in turn: the whole outline as it is, every other form node by node.
@@ -141,6 +144,7 @@ public:
   std::optional<std::string> Write(OutlineWriter& writer) override {
     return TakeGroupText(writer, [&](std::string_view piece) { Add(piece); });
   }
+  void WritePiece(std::string_view piece) override { Add(piece); }
 
   // The next piece of the outline text.
   void Add(std::string_view piece) {
@@ -186,10 +190,11 @@ class PartSink : public GroupSink {
 public:
   explicit PartSink(ByteSink& out) : out_(out) {}
   std::optional<std::string> Write(OutlineWriter& writer) override {
-    return TakeGroupText(writer, [&](std::string_view piece) {
-      out_.Write(piece);
-      written_ += piece.size();
-    });
+    return TakeGroupText(writer, [&](std::string_view piece) { WritePiece(piece); });
+  }
+  void WritePiece(std::string_view piece) override {
+    out_.Write(piece);
+    written_ += piece.size();
   }
   std::size_t Written() const noexcept { return written_; }
 
@@ -239,7 +244,10 @@ public:
   }
 
   // Writes what is left; the output ends after it.
-  void Finish() { EndGroup(); }
+  void Finish() {
+    if (held_) EndHeld();
+    EndGroup();
+  }
 
   // The folded roots of the groups written, those known before included; after Finish.
   detail::KeyedStringSet TakeRoots() { return std::move(roots_); }
@@ -255,9 +263,15 @@ private:
     if (utf8_ && !utf8_->Decodes(lines)) throw FallBack();
     std::size_t added = 0;
     for (;;) {
+      if (held_) return added + AddHeldLines(lines, file, number + added);
+      const std::size_t first = number + added;
       added += Writer().AddLines(lines);
       const WatchStop stop = writer_->Stopped();  // the writer goes with its group
-      if (stop.reason == WatchStop::Reason::None) return added;
+      if (stop.reason == WatchStop::Reason::None) {
+        Keep(lines, file, first, false);
+        return added;
+      }
+      Keep(lines.substr(0, stop.offset), file, first, false);
       NextGroup(stop, file, number + added);
       lines.remove_prefix(stop.offset);
     }
@@ -265,11 +279,14 @@ private:
 
   void AddCode(std::string_view code, const std::string& file, std::size_t number) {
     if (utf8_ && !utf8_->Decodes(code)) throw FallBack();
+    if (held_ && !AddHeld(code, file, number)) return;
     Writer().Add(code);
     if (const WatchStop stop = writer_->Stopped(); stop.reason != WatchStop::Reason::None) {
       NextGroup(stop, file, number);
+      if (held_ && !AddHeld(code, file, number)) return;
       Writer().Add(code);
     }
+    Keep(code, file, number, true);
     // A segment can begin with a blank, or hold a CR or an LF, only where it is quoted or a CR
     // is a character's second byte.
     if (code.find('"') != std::string_view::npos || code.find('\r') != std::string_view::npos)
@@ -294,19 +311,120 @@ private:
   // Where the writer stopped on a code: merging without the roots together, the tree path takes
   // the list; with them together, the group ends where a code begins another root, and a branch
   // or root that comes back is refused.
+  // A group that goes back to a sibling it left, as a list sorted by its bytes can, is built
+  // apart (HeldGroup), which takes back only the siblings that can come back.
   void NextGroup(const WatchStop& stop, const std::string& file, std::size_t line) {
-    const std::string place = file + ":" + std::to_string(line);
     if (!options_.sorted) throw FallBack();
     if (stop.reason == WatchStop::Reason::BranchComesBack) {
       if (!options_.list.branchesTogether) throw FallBack();
-      throw ListRefusal(place + ": branch \"" + Printable(stop.segment, codePage_) +
-                        "\" comes back after another; --sorted needs each branch's codes together");
+      return StartHeld();
     }
+    if (RootCanComeBackAfter(stop.segment)) return StartHeld();
     EndGroup();
+    BeginGroup(stop.segment, file, line);
+  }
+
+  void BeginGroup(std::string_view root, const std::string& file, std::size_t line) {
     std::string key;
-    folder_.Fold(stop.segment, key);
-    if (roots_.contains(key)) throw RootComesBack(place, stop.segment, codePage_);
-    if (groupBegins_) groupBegins_(stop.segment, key, line);
+    folder_.Fold(root, key);
+    if (roots_.contains(key)) throw RootComesBack(file + ":" + std::to_string(line), root, codePage_);
+    if (groupBegins_) groupBegins_(root, key, line);
+  }
+
+  // Keeps the lines, or the code, that the group's writer took, for a HeldGroup to read again.
+  void Keep(std::string_view text, const std::string& file, std::size_t line, bool code) {
+    if (!options_.sorted || text.empty()) return;
+    kept_.push_back({keptText_.size(), text.size(), file, line, code});
+    keptText_.append(text);
+  }
+
+  // Whether the group's root had no children and can still come back after this root.
+  bool RootCanComeBackAfter(std::string_view next) {
+    const std::optional<std::string> root = KeptRoot();
+    if (!root) return false;
+    const std::size_t rootLine = root->size() + (lineEnd_ == LineEnd::CrLf ? 2 : 1);
+    return writer_->Size() == rootLine && CanComeBackAfter(*root, next, BuildOptions{}, folder_);
+  }
+
+  // The root of the group's first code, as the group's writer took it.
+  std::optional<std::string> KeptRoot() {
+    for (const KeptText& kept : kept_) {
+      for (std::string_view text = std::string_view(keptText_).substr(kept.begin, kept.size); !text.empty();) {
+        const CodeLine code = kept.code ? CodeLine{text, text.size()} : FirstCodeLine(text);
+        SplitPathCode(code.code, segments_, codePage_);
+        if (!segments_.Empty()) return std::string(segments_[0]);
+        text.remove_prefix(code.next);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Builds the group read so far apart, from the codes its writer took.
+  void StartHeld() {
+    held_ = std::make_unique<HeldGroup>(options_.list.merge, lineEnd_);
+    writer_.reset();
+    refusal_.reset();
+    for (const KeptText& kept : kept_) {
+      std::string_view text = std::string_view(keptText_).substr(kept.begin, kept.size);
+      // The group's own codes, of its one root, are all taken.
+      if (kept.code) {
+        held_->Add(text, kept.file, kept.line);
+        continue;
+      }
+      for (std::size_t line = kept.line; !text.empty(); ++line) {
+        const CodeLine code = FirstCodeLine(text);
+        held_->Add(code.code, kept.file, line);
+        text.remove_prefix(code.next);
+      }
+    }
+    kept_.clear();
+    keptText_.clear();
+  }
+
+  // The group built apart takes the lines up to the first that begins another group, which
+  // goes to a writer with the lines after it; gives the number of lines.
+  std::size_t AddHeldLines(std::string_view lines, const std::string& file, std::size_t number) {
+    std::size_t added = 0;
+    for (; !lines.empty(); ++added) {
+      const CodeLine code = FirstCodeLine(lines);
+      if (AddHeld(code.code, file, number + added)) return added + AddRun(lines, file, number + added);
+      lines.remove_prefix(code.next);
+    }
+    return added;
+  }
+
+  // Gives the code to the group built apart: false where it took it; where the code begins
+  // another group, that group ends, and true.
+  bool AddHeld(std::string_view code, const std::string& file, std::size_t line) {
+    SplitPathCode(code, segments_, codePage_);
+    std::string key;
+    if (!segments_.Empty()) folder_.Fold(segments_[0], key);
+    // A root that comes back is refused, as the tree path refuses it, after what was read before it.
+    const bool written = !segments_.Empty() && roots_.contains(key);
+    const HeldGroup::Added added = written ? HeldGroup::Added::RootComesBack : held_->Add(code, file, line);
+    if (added == HeldGroup::Added::Taken) return false;
+    const std::string root(segments_[0]);
+    EndHeld();
+    if (added == HeldGroup::Added::RootComesBack) throw RootComesBack(file + ":" + std::to_string(line), root, codePage_);
+    BeginGroup(root, file, line);
+    return true;
+  }
+
+  // Writes the group built apart, or refuses its first segment in tree order that no outline
+  // line carries, which only the tree path shows in the other forms.
+  void EndHeld() {
+    const std::unique_ptr<HeldGroup> held = std::move(held_);
+    if (const std::optional<HeldGroup::Uncarried> uncarried = held->FirstUncarried()) {
+      if (!IsOutline(options_.form)) throw FallBack();
+      throw ListRefusal(uncarried->place + ": segment \"" + Printable(uncarried->segment, codePage_) +
+                        "\" cannot stand in an outline line" + std::string(kFormsThatCarryIt));
+    }
+    held->Write([&](std::string_view piece) { output_.WritePiece(piece); });
+    for (const std::string& root : held->Roots()) {
+      std::string key;
+      folder_.Fold(root, key);
+      roots_.insert(std::move(key));
+    }
   }
 
   OutlineWriter& Writer() {
@@ -321,6 +439,8 @@ private:
   // it comes back.
   void EndGroup() {
     if (refusal_) throw ListRefusal(*refusal_);
+    kept_.clear();
+    keptText_.clear();
     if (!writer_) return;
     const std::unique_ptr<OutlineWriter> writer = std::move(writer_);
     // An empty root is a root too: a code that begins with a separator has one.
@@ -340,6 +460,17 @@ private:
   GroupBegins groupBegins_;
   const LineEnd lineEnd_;
   std::unique_ptr<OutlineWriter> writer_;  // of the group being read
+  std::unique_ptr<HeldGroup> held_;        // in its place, for a group that goes back to a sibling
+  // With --sorted, what the group's writer took, to be read again by a HeldGroup.
+  struct KeptText {
+    std::size_t begin;
+    std::size_t size;
+    std::string file;
+    std::size_t line;
+    bool code;  // one code, else lines
+  };
+  std::vector<KeptText> kept_;
+  std::string keptText_;
   std::optional<std::string> refusal_;     // of the group being read, where it has a segment to refuse
   detail::KeyedStringSet roots_;  // the folded roots of the groups written
   std::optional<Utf8Text> utf8_;           // for the forms in UTF-8, which refuse what does not decode

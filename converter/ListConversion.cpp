@@ -119,19 +119,20 @@ private:
     const bool held = std::find_if(heldRoots_.begin(), heldRoots_.end(), [&](const std::string& before) {
                         return list_->Same(before, root);
                       }) != heldRoots_.end();
-    if (!roots_.insert(key).second && !held)
-      throw ListRefusal(PlaceOf(origin) + ": root \"" + Printable(root, codePage_) +
-                        "\" comes back after another; --sorted needs each root's codes together");
+    const bool comesBack = !roots_.insert(key).second && !held;
     if (group_) {
       if (!groupHasChildren_) heldRoots_.push_back(*group_);
       std::erase_if(heldRoots_, [&](const std::string& before) {
         return list_->Same(before, root) || !CanComeBackAfter(before, root, options_.list, folder_);
       });
-      if (heldRoots_.empty() && !held) {
+      if ((heldRoots_.empty() && !held) || comesBack) {
         Write();
         list_->Clear();
       }
     }
+    if (comesBack)
+      throw ListRefusal(PlaceOf(origin) + ": root \"" + Printable(root, codePage_) +
+                        "\" comes back after another; --sorted needs each root's codes together");
     group_ = std::string(root);
     groupHasChildren_ = false;
   }

@@ -89,8 +89,10 @@ Outcome Convert(const Options& options, bool grouped, std::size_t sortedPartByte
 // double-byte lead bytes before a separator, a CR or a quote, letters that differ only in case.
 std::string RandomList(std::mt19937& random) {
   // The empty root is that of a code that begins with a separator.
-  static const std::vector<std::string> roots = {"a", "A", "b", "1", "\x81", "\xc3\xa9", "\xc3\x89", ""};
-  static const std::vector<std::string> plain = {"1", "2", "x", "X", "10", "\xc3\xa9", "\xc3\x89"};
+  // Sorted by bytes, a root or segment that another extends with a byte before the hyphen comes
+  // back after it: a, a+b, a-x.
+  static const std::vector<std::string> roots = {"a", "A", "b", "1", "\x81", "\xc3\xa9", "\xc3\x89", "", "a+b", "A(", "1+"};
+  static const std::vector<std::string> plain = {"1", "2", "x", "X", "10", "\xc3\xa9", "\xc3\x89", "x+1", "X(", "1'"};
   static const std::vector<std::string> hostile = {
       "\" q\"", "\"\r\"", " y", "p q", "\x81", "\xa4\r", "\x81\"", "\xff", "\r", std::string(1, '\0'), ",", "\"\"",
       "\xa4-", "\x95"};

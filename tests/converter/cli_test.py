@@ -1606,7 +1606,9 @@ class Lists(Scratch):
         paths = [p for p in found if p and b"\r" not in p and b"/ " not in p and b"/\t" not in p]
         random.Random(4).shuffle(paths)
         shuffled = b"\n".join(paths) + b"\n"
-        for args, fold in ((["-d", "/", "-m"], ["-f"]), (["-d", "/"], ["-f"]), (["-d", "/", "-m", "-s"], [])):
+        # And read as the window reads codes: zoneinfo's GMT comes back after GMT+1, before GMT-1.
+        for args, fold in ((["-d", "/", "-m"], ["-f"]), (["-d", "/"], ["-f"]), (["-d", "/", "-m", "-s"], []),
+                           (["-m"], ["-f"]), ([], ["-f"])):
             listed = subprocess.run(["sort", *fold, "-S", "50%"], input=shuffled, capture_output=True,
                                     env=dict(os.environ, LC_ALL="C"), timeout=120, check=True).stdout
             path = self.file("sorted", listed)
