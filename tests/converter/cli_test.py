@@ -1356,6 +1356,9 @@ class Lists(Scratch):
         cases = [
             (["-c"], deep[1:].replace("/", "-").encode() + b"\n",
              f'(standard input):1: code "{deep[1:61].replace("/", "-")}..." {message}'),
+            # After a line as long, but of two levels, among short ones.
+            (["-c"], b"a-" + b"y" * 5000 + b"\nb\n" + deep[1:].replace("/", "-").encode() + b"\n",
+             f'(standard input):3: code "{deep[1:61].replace("/", "-")}..." {message}'),
             (["-d", "/", "-c"], b"a\n" + deep.encode() + b"\n", f'(standard input):2: code "{shown}..." {message}'),
             (["-z", "-d", "/", "-m", "--labels", "-c"], b"a\0" + deep.encode() + b"\tL\0",
              f'(standard input):2: code "{shown}..." {message}'),
