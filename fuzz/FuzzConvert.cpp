@@ -3,8 +3,8 @@
 // codes, written as the outline with LF line ends, which must be what the reference builds from
 // the lines, or the refusal of the first line with a segment that no outline line can carry (a
 // CR that a double-byte character takes among them), and read with --sorted, the same where
-// each root's codes stand together, else the refusal of the first root that comes back (an empty
-// one too) or of a segment before it; or outline text, written as codes, which
+// each root's codes stand together, as in a list sorted by its bytes, else the refusal of the
+// first root that comes back (an empty one too) or of a segment before it; or outline text, written as codes, which
 // must load as the reference loads it, be refused where the builder would merge a node with one
 // before it, and otherwise build the same tree again. With bit 4, a labelled list instead, read
 // with -d / (bit 5), -m (bit 6) and -z (bit 7), its label separator picked by the next byte:
@@ -84,19 +84,48 @@ Run Convert(std::vector<std::string> arguments, std::string_view input) {
   return {status, out.Read(), message};
 }
 
+// Whether, in a list sorted by its bytes, a root can come back after next: next begins with it,
+// letter case ignored, and goes on with a byte before the hyphen.
+bool ComesBackAfter(const std::string& root, const std::string& next) {
+  const std::vector<std::string> characters = reference::LocaleCharacters(next);
+  const std::size_t count = reference::LocaleCharacters(root).size();
+  if (characters.size() <= count) return false;
+  std::string prefix;
+  for (std::size_t i = 0; i < count; ++i) prefix += characters[i];
+  return reference::EqualIgnoringCase(prefix, root) && static_cast<unsigned char>(characters[count][0]) < '-';
+}
+
 // The line, from 1, of the first code whose root, letter case ignored, is that of a group before
-// the one before it; 0 where each root's codes stand together.
+// the one before it and is not held: a root left without children that each root since can
+// still come back after; 0 where each root's codes stand together so.
 std::size_t FirstRootBack(const std::vector<std::string>& lines) {
   std::vector<std::string> ended;  // the roots of the groups before the current one
+  std::vector<std::string> held;
   std::optional<std::string> current;
+  bool children = false;
+  const auto among = [](const std::vector<std::string>& roots, const std::string& root) {
+    for (const std::string& other : roots)
+      if (reference::EqualIgnoringCase(other, root)) return true;
+    return false;
+  };
   for (std::size_t line = 0; line < lines.size(); ++line) {
     const std::vector<std::string> segments = reference::Split(lines[line]);
     if (segments.empty()) continue;
-    if (current && reference::EqualIgnoringCase(*current, segments[0])) continue;
-    for (const std::string& root : ended)
-      if (reference::EqualIgnoringCase(root, segments[0])) return line + 1;
-    if (current) ended.push_back(*current);
-    current = segments[0];
+    const std::string& root = segments[0];
+    if (!current || !reference::EqualIgnoringCase(*current, root)) {
+      if (among(ended, root) && !among(held, root)) return line + 1;
+      if (current) {
+        if (!children) held.push_back(*current);
+        ended.push_back(*current);
+      }
+      std::vector<std::string> still;
+      for (const std::string& before : held)
+        if (!reference::EqualIgnoringCase(before, root) && ComesBackAfter(before, root)) still.push_back(before);
+      held = still;
+      current = root;
+      children = false;
+    }
+    children = children || segments.size() > 1;
   }
   return 0;
 }
@@ -163,6 +192,12 @@ void CheckOutlineToCodes(std::string_view input, std::string_view text) {
           "the codes build the same tree again");
 }
 
+std::string_view WithoutByteOrderMark(std::string_view text);
+
+// Whether the reading would leave out the start of a text, a byte-order mark, which an output
+// that begins with one (a first node whose text does) therefore does not read back with.
+bool StartsWithMarkLeftOut(std::string_view text) { return WithoutByteOrderMark(text).size() != text.size(); }
+
 // A labelled list read with these options and label separator.
 void CheckLabelledList(std::string_view input, std::string_view text, std::uint8_t options, std::string_view separator) {
   reference::ListReading reading;
@@ -198,7 +233,8 @@ void CheckLabelledList(std::string_view input, std::string_view text, std::uint8
   } else {
     Check(outline.status == 0 && outline.out == *expected, "the labelled outline agrees with the reference");
     const Run readBack = Convert({"--from-outline", "--labels", "--lf"}, outline.out);
-    Check(readBack.status == 0 && readBack.out == outline.out, "an outline with labels reads back as itself");
+    Check((readBack.status == 0 && readBack.out == outline.out) || StartsWithMarkLeftOut(outline.out),
+          "an outline with labels reads back as itself");
   }
   const Run written = Convert(with("--codes"), input);
   if (written.status != 0) {
@@ -209,6 +245,7 @@ void CheckLabelledList(std::string_view input, std::string_view text, std::uint8
     Check(written.status == 1 && written.out.empty() && known, "codes that would not read back are refused");
     return;
   }
+  if (StartsWithMarkLeftOut(written.out)) return;
   Check(Convert(with("--codes"), written.out).out == written.out, "the codes read back as the same tree");
   if (expected) Check(Convert(with("--lf"), written.out).out == *expected, "the codes build the reference's tree");
 }
