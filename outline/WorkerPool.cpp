@@ -63,8 +63,11 @@ void StepBarrier::ArriveAndWait() {
   if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_) {
     arrived_.store(0, std::memory_order_relaxed);
     stepDone_();
-    step_.store(step + 1, std::memory_order_release);
-    step_.notify_all();
+    {
+      const std::lock_guard lock(mutex_);
+      step_.store(step + 1, std::memory_order_release);
+    }
+    stepped_.notify_all();
     return;
   }
   const int spins = spins_ ? 4096 : 0;
@@ -74,7 +77,8 @@ void StepBarrier::ArriveAndWait() {
     __builtin_ia32_pause();
 #endif
   }
-  while (step_.load(std::memory_order_acquire) == step) step_.wait(step, std::memory_order_acquire);
+  std::unique_lock lock(mutex_);
+  stepped_.wait(lock, [&] { return step_.load(std::memory_order_acquire) != step; });
 }
 
 }  // namespace pathtree::detail

@@ -60,7 +60,12 @@ private:
   const std::function<void()> stepDone_;
   const bool spins_;
   std::atomic<std::size_t> arrived_ = 0;
+  // The step moves on under mutex_, so that a thread that saw the old step and goes to sleep on
+  // stepped_ cannot miss the notice. With an atomic wait in its place, the workers of a
+  // sanitized run were once found all asleep in a step that had moved on.
   std::atomic<std::uint32_t> step_ = 0;
+  std::mutex mutex_;
+  std::condition_variable stepped_;
 };
 
 }  // namespace pathtree::detail
