@@ -317,6 +317,9 @@ private:
     if (!options_.sorted) throw FallBack();
     if (stop.reason == WatchStop::Reason::BranchComesBack) {
       if (!options_.list.branchesTogether) throw FallBack();
+      if (keptTooMuch_)
+        throw ListRefusal(file + ":" + std::to_string(line) + ": branch \"" + Printable(stop.segment, codePage_) +
+                          "\" comes back after another; --sorted needs each branch's codes together");
       return StartHeld();
     }
     if (RootCanComeBackAfter(stop.segment)) return StartHeld();
@@ -333,13 +336,21 @@ private:
 
   // Keeps the lines, or the code, that the group's writer took, for a HeldGroup to read again.
   void Keep(std::string_view text, const std::string& file, std::size_t line, bool code) {
-    if (!options_.sorted || text.empty()) return;
+    if (!options_.sorted || text.empty() || keptTooMuch_) return;
+    // A group of more codes than that is not built apart: what would come back is refused.
+    if (keptText_.size() + text.size() > KeptBudget() / 2) {  // its capacity may be twice its size
+      keptTooMuch_ = true;
+      kept_.clear();
+      keptText_.clear();
+      return;
+    }
     kept_.push_back({keptText_.size(), text.size(), file, line, code});
     keptText_.append(text);
   }
 
   // Whether the group's root had no children and can still come back after this root.
   bool RootCanComeBackAfter(std::string_view next) {
+    if (keptTooMuch_) return false;
     const std::optional<std::string> root = KeptRoot();
     if (!root) return false;
     const std::size_t rootLine = root->size() + (lineEnd_ == LineEnd::CrLf ? 2 : 1);
@@ -429,7 +440,8 @@ private:
 
   OutlineWriter& Writer() {
     if (!writer_) {
-      writer_ = std::make_unique<OutlineWriter>(budget_, lineEnd_);
+      // With --sorted the codes the writer takes are kept too, within a share of the budget.
+      writer_ = std::make_unique<OutlineWriter>(options_.sorted ? budget_ - KeptBudget() : budget_, lineEnd_);
       writer_->Watch(options_.list.merge, options_.sorted);
     }
     return *writer_;
@@ -441,6 +453,7 @@ private:
     if (refusal_) throw ListRefusal(*refusal_);
     kept_.clear();
     keptText_.clear();
+    keptTooMuch_ = false;
     if (!writer_) return;
     const std::unique_ptr<OutlineWriter> writer = std::move(writer_);
     // An empty root is a root too: a code that begins with a separator has one.
@@ -471,6 +484,9 @@ private:
   };
   std::vector<KeptText> kept_;
   std::string keptText_;
+  bool keptTooMuch_ = false;  // the group's codes passed KeptBudget, and are kept no more
+  std::size_t KeptBudget() const noexcept { return std::min(kMostKeptBytes, budget_ / 8); }
+  static constexpr std::size_t kMostKeptBytes = std::size_t{64} << 20;
   std::optional<std::string> refusal_;     // of the group being read, where it has a segment to refuse
   detail::KeyedStringSet roots_;  // the folded roots of the groups written
   std::optional<Utf8Text> utf8_;           // for the forms in UTF-8, which refuse what does not decode
