@@ -1,4 +1,5 @@
 #include "converter/CodeDepth.h"
+#include "converter/RefusedLine.h"
 
 #include <pathtree/SegmentText.h>
 #include "outline/CodeLines.h"
@@ -28,7 +29,7 @@ void CheckCodeDepth(std::string_view lines, const std::string& file, std::size_t
     SplitPathCode(line.code, segments, codePage);
     if (segments.Count() > kMostCodeLevels) {
       const auto before = static_cast<std::size_t>(std::count(lines.begin(), lines.begin() + at, '\n'));
-      throw CodeTooDeep(file, number + before, TooDeepText("code", Printable(line.code, codePage), segments.Count()));
+      throw RefusedLine(file, number + before, TooDeepText("code", Printable(line.code, codePage), segments.Count()));
     }
     at += line.next;
   }

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -21,21 +20,7 @@ inline constexpr std::size_t kMostCodeLevels = 4096;
 // as a message shows it, its depth and the limit.
 std::string TooDeepText(std::string_view kind, const std::string& shown, std::size_t levels);
 
-// A code of more levels than --codes writes, at its line of the input; what() says so.
-class CodeTooDeep : public std::runtime_error {
-public:
-  CodeTooDeep(std::string file, std::size_t line, const std::string& what)
-      : std::runtime_error(what), file_(std::move(file)), line_(line) {}
-  std::string Message() const { return file_ + ":" + std::to_string(line_) + ": " + what(); }
-  // The same code, found in a part of the file that begins that many lines in.
-  CodeTooDeep After(std::size_t lines) const { return CodeTooDeep(file_, line_ + lines, what()); }
-
-private:
-  std::string file_;
-  std::size_t line_;
-};
-
-// Raises CodeTooDeep for the first of these lines of codes, the first numbered number in file,
+// Raises RefusedLine for the first of these lines of codes, the first numbered number in file,
 // that the window's splitting cuts into more than kMostCodeLevels segments. Only a line of at
 // least kMostCodeLevels bytes can be one, so the others are not split.
 void CheckCodeDepth(std::string_view lines, const std::string& file, std::size_t number, const CodePage& codePage,

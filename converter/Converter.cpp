@@ -13,6 +13,7 @@
 #include "converter/PageLanguage.h"
 #include "converter/PartedForm.h"
 #include "converter/Progress.h"
+#include "converter/RefusedLine.h"
 #include "converter/TreeForms.h"
 #include "converter/Utf8Text.h"
 #include "converter/WorkerThreads.h"
@@ -58,40 +59,6 @@ public:
 
 private:
   int status_;
-};
-
-// A segment that no outline line can carry, at its line of the input.
-class RefusedSegment : public std::exception {
-public:
-  RefusedSegment(std::string file, std::size_t line, std::string segment)
-      : file_(std::move(file)), line_(line), segment_(std::move(segment)) {}
-  const char* what() const noexcept override { return "a segment that no outline line can carry"; }
-  std::string Message() const {
-    return file_ + ":" + std::to_string(line_) + ": segment \"" + segment_ + "\" cannot stand in an outline line";
-  }
-  // The same segment, found in a part of the file that begins that many lines in.
-  RefusedSegment After(std::size_t lines) const { return RefusedSegment(file_, line_ + lines, segment_); }
-
-private:
-  std::string file_;
-  std::size_t line_;
-  std::string segment_;
-};
-
-
-// A code that does not decode where the form needs UTF-8, at its line of the input; what() says
-// what is wrong with it.
-class UndecodableCode : public std::runtime_error {
-public:
-  UndecodableCode(std::string file, std::size_t line, const std::string& what)
-      : std::runtime_error(what), file_(std::move(file)), line_(line) {}
-  std::string Message() const { return file_ + ":" + std::to_string(line_) + ": " + what(); }
-  // The same code, found in a part of the file that begins that many lines in.
-  UndecodableCode After(std::size_t lines) const { return UndecodableCode(file_, line_ + lines, what()); }
-
-private:
-  std::string file_;
-  std::size_t line_;
 };
 
 // The file and line of a line counted across all inputs of a text read whole.
@@ -198,12 +165,8 @@ private:
           return false;
         } catch (const InputOverBudget&) {
           return false;
-        } catch (const RefusedSegment& refused) {
+        } catch (const RefusedLine& refused) {
           throw refused.After(linesBefore);
-        } catch (const UndecodableCode& undecodable) {
-          throw undecodable.After(linesBefore);
-        } catch (const CodeTooDeep& deep) {
-          throw deep.After(linesBefore);
         }
       }
       linesBefore += part.lines;
@@ -332,7 +295,7 @@ private:
     for (; !lines.empty(); ++number) {
       const CodeLine line = FirstCodeLine(lines);
       if (!utf8.Decodes(line.code))
-        throw UndecodableCode(file, number, "code \"" + EscapedBytes(line.code) + "\" is " + utf8.Refusal());
+        throw RefusedLine(file, number, "code \"" + EscapedBytes(line.code) + "\" is " + utf8.Refusal());
       lines.remove_prefix(line.next);
     }
   }
@@ -343,7 +306,8 @@ private:
   void CheckSegments(std::string_view code, SegmentList& segments, const std::string& file, std::size_t number) {
     SplitPathCode(code, segments, codePage_);
     for (std::size_t i = 0; i < segments.Count(); ++i) {
-      if (!FitsOutlineLine(segments[i])) throw RefusedSegment(file, number, Printable(segments[i], codePage_));
+      if (!FitsOutlineLine(segments[i]))
+        throw RefusedLine(file, number, "segment \"" + Printable(segments[i], codePage_) + "\" cannot stand in an outline line");
     }
   }
 
@@ -539,14 +503,8 @@ int ReportFailure(const std::exception_ptr& failure, int err) noexcept {
     } catch (const InputContentError& error) {
       Say(err, std::string(kPrefix) + error.what() + "\n");
       return error.Status();
-    } catch (const RefusedSegment& refused) {
+    } catch (const RefusedLine& refused) {
       Say(err, std::string(kPrefix) + refused.Message() + "\n");
-      return kExitBadInput;
-    } catch (const UndecodableCode& undecodable) {
-      Say(err, std::string(kPrefix) + undecodable.Message() + "\n");
-      return kExitBadInput;
-    } catch (const CodeTooDeep& deep) {
-      Say(err, std::string(kPrefix) + deep.Message() + "\n");
       return kExitBadInput;
     } catch (const ListRefusal& refused) {
       Say(err, std::string(kPrefix) + refused.what() + "\n");
