@@ -1,6 +1,6 @@
 // CSV records as spreadsheets export them: where a record ends, given in pieces cut anywhere,
 // what its fields are, which records are refused, and fields written so that they read back.
-#include "converter/CsvRecords.h"
+#include "converter/read/CsvRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The grouped path of --merge and --sorted against the tree path on random lists under the real
 // locales: the same bytes written and the same refusal, for every form, whether the grouped path
 // builds the list itself or falls back.
-#include "converter/GroupedConversion.h"
+#include "converter/convert/GroupedConversion.h"
 
-#include "converter/HtmlForm.h"
-#include "converter/JsonForm.h"
-#include "converter/TreeForms.h"
+#include "converter/forms/HtmlForm.h"
+#include "converter/forms/JsonForm.h"
+#include "converter/forms/TreeForms.h"
 #include "tests/support/GeneratedLocales.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Reading the input files: lines of codes across chunks and files, and outline text read whole.
-#include "converter/Input.h"
+#include "converter/read/Input.h"
 
 #include <gtest/gtest.h>
 

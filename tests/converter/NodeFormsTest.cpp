@@ -2,13 +2,13 @@
 // held back to know whether it has children, the depth limit; the drawing checked against a plain
 // drawing of the loaded tree on random trees; the escaping of JSON and HTML texts, the page's
 // markup and language; a text that does not decode; UTF-8 checks.
-#include "converter/HtmlForm.h"
-#include "converter/JsonForm.h"
-#include "converter/NodeFeed.h"
-#include "converter/PageLanguage.h"
-#include "converter/PageScript.h"
-#include "converter/TreeForms.h"
-#include "converter/Utf8Text.h"
+#include "converter/forms/HtmlForm.h"
+#include "converter/forms/JsonForm.h"
+#include "converter/forms/NodeFeed.h"
+#include "converter/forms/PageLanguage.h"
+#include "converter/forms/PageScript.h"
+#include "converter/forms/TreeForms.h"
+#include "converter/read/Utf8Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Outline text written in runs of lines against the outline form fed a line at a time: at every
 // moment the same bytes have gone out of a standard output sink, with lines of every length up
 // to past what the sink holds, in pieces cut anywhere.
-#include "converter/OutlineLines.h"
+#include "converter/forms/OutlineLines.h"
 
-#include "converter/NodeFeed.h"
-#include "converter/TreeForms.h"
+#include "converter/forms/NodeFeed.h"
+#include "converter/forms/TreeForms.h"
 #include "tests/converter/ScratchFile.h"
 
 #include <gtest/gtest.h>

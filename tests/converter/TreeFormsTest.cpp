@@ -1,6 +1,6 @@
 // Writing a tree as outline text, as a drawing and as path codes; the codes form checked as a
 // property: building an outline from them gives the tree back.
-#include "converter/TreeForms.h"
+#include "converter/forms/TreeForms.h"
 
 #include <pathtree/OutlineBuilder.h>
 #include <pathtree/OutlineLoader.h>

@@ -1,0 +1,779 @@
+#include "converter/convert/GroupedConversion.h"
+
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/PathCode.h>
+#include <pathtree/SegmentText.h>
+#include <pathtree/TextCompare.h>
+#include "converter/read/GroupStarts.h"
+#include "converter/convert/HeldGroup.h"
+#include "converter/Hints.h"
+#include "converter/forms/NodeFeed.h"
+#include "converter/forms/OutlineLines.h"
+#include "converter/out/PartTexts.h"
+#include "converter/read/Utf8Text.h"
+#include "converter/convert/WorkerThreads.h"
+#include "outline/KeyedHash.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pathtree::converter {
+
+namespace {
+
+// Thrown out of the reading where the list is to go the tree path.
+struct FallBack {};
+
+bool IsStdin(const std::string& path) { return path == "-"; }
+
+bool WindowsReading(const Options& options) {
+  const BuildOptions& list = options.list;
+  return list.separator.empty() && !list.caseSensitive && list.order == SiblingOrder::Input && !list.reverse &&
+         !options.nullRecords && !options.labels && !options.csv && !options.fromOutline &&
+         (list.merge || options.sorted) && options.form != OutputForm::Codes;
+}
+
+bool IsOutline(OutputForm form) { return form == OutputForm::Outline || form == OutputForm::OutlineCrLf; }
+
+bool IsRegular(int fd) {
+  struct stat status{};
+  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool IsRegular(const std::string& path) {
+  struct stat status{};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::vector<std::string> InputsOf(const Options& options) {
+  return options.files.empty() ? std::vector<std::string>{"-"} : options.files;
+}
+
+bool ReadsStdin(const Options& options) {
+  for (const std::string& path : InputsOf(options))
+    if (IsStdin(path)) return true;
+  return false;
+}
+
+// Whether every input can be read again from where it begins: files, and standard input where
+// it is one.
+bool Rereadable(const Options& options) {
+  for (const std::string& path : InputsOf(options))
+    if (IsStdin(path) ? !IsRegular(0) : !IsRegular(path)) return false;
+  return true;
+}
+
+// Passes bytes on, counting them.
+class CountingSink : public ByteSink {
+public:
+  explicit CountingSink(ByteSink& out) : out_(out) {}
+  void Write(std::string_view bytes) override {
+    count_ += bytes.size();
+    out_.Write(bytes);
+  }
+  std::size_t Count() const noexcept { return count_; }
+
+private:
+  ByteSink& out_;
+  std::size_t count_ = 0;
+};
+
+// Passes bytes on but for the first few, which were written already.
+class SkippingSink : public ByteSink {
+public:
+  SkippingSink(ByteSink& out, std::size_t skip) : out_(out), skip_(skip) {}
+  void Write(std::string_view bytes) override {
+    const std::size_t skipped = std::min(skip_, bytes.size());
+    skip_ -= skipped;
+    if (skipped < bytes.size()) out_.Write(bytes.substr(skipped));
+  }
+
+private:
+  ByteSink& out_;
+  std::size_t skip_;
+};
+
+// Gives a group's text, as its writer gives it, to take piece by piece, and gives its first
+// line: the root of the group, which may be empty; none where the text is.
+std::optional<std::string> TakeGroupText(OutlineWriter& writer, const std::function<void(std::string_view)>& take) {
+  std::string root;
+  bool rootRead = false;
+  writer.FinishInPieces([&](std::string_view piece) {
+    if (!rootRead) {
+      const std::size_t end = piece.find('\n');
+      root.append(piece.substr(0, end));
+      rootRead = end != std::string_view::npos;
+    }
+    take(piece);
+  });
+  if (!rootRead) return std::nullopt;
+  if (root.ends_with('\r')) root.pop_back();
+  return root;
+}
+
+// Where a reading writes each group's text once the group has been read.
+class GroupSink {
+public:
+  virtual ~GroupSink() = default;
+  // Writes a writer's text and gives its first line, the root of its first group; none where
+  // the text is empty.
+  virtual std::optional<std::string> Write(OutlineWriter& writer) = 0;
+  // Writes the next piece of outline text of a group built apart from a writer (HeldGroup).
+  virtual void WritePiece(std::string_view piece) = 0;
+};
+
+// Where the groups' texts go, in turn: the whole outline as it is, every other form node by node.
+class GroupOutput : public GroupSink {
+public:
+  GroupOutput(const Options& options, ByteSink& out, const FormMaker& makeForm)
+      : options_(options), makeForm_(makeForm), counted_(out) {
+    if (IsOutline(options.form) && options.maxDepth == Options().maxDepth) lines_.emplace(counted_);
+  }
+
+  std::optional<std::string> Write(OutlineWriter& writer) override {
+    return TakeGroupText(writer, [&](std::string_view piece) { Add(piece); });
+  }
+  void WritePiece(std::string_view piece) override { Add(piece); }
+
+  // The next piece of the outline text.
+  void Add(std::string_view piece) {
+    const std::size_t skipped = std::min(skip_, piece.size());
+    skip_ -= skipped;
+    piece.remove_prefix(skipped);
+    if (piece.empty()) return;
+    if (lines_) lines_->Add(piece);
+    else Feed().AddOutlineText(piece);
+  }
+
+  // The next bytes of outline text are left out: they were given already.
+  void Skip(std::size_t bytes) noexcept { skip_ = bytes; }
+
+  void End() {
+    if (lines_) lines_->End();
+    else Feed().End();
+  }
+
+  std::size_t Written() const noexcept { return counted_.Count(); }
+
+private:
+  // The form, made once, as the tree path makes it when it first writes.
+  NodeFeed& Feed() {
+    if (!feed_) {
+      form_ = makeForm_(counted_);
+      feed_.emplace(*form_, options_.maxDepth);
+    }
+    return *feed_;
+  }
+
+  const Options& options_;
+  const FormMaker& makeForm_;
+  CountingSink counted_;
+  std::unique_ptr<NodeForm> form_;
+  std::optional<NodeFeed> feed_;
+  std::optional<OutlineLines> lines_;  // in place of the form, for the whole outline
+  std::size_t skip_ = 0;
+};
+
+// The groups' texts of a part of the list, one after another into a sink of its own.
+class PartSink : public GroupSink {
+public:
+  explicit PartSink(ByteSink& out) : out_(out) {}
+  std::optional<std::string> Write(OutlineWriter& writer) override {
+    return TakeGroupText(writer, [&](std::string_view piece) { WritePiece(piece); });
+  }
+  void WritePiece(std::string_view piece) override {
+    out_.Write(piece);
+    written_ += piece.size();
+  }
+  std::size_t Written() const noexcept { return written_; }
+
+private:
+  ByteSink& out_;
+  std::size_t written_ = 0;
+};
+
+ListRefusal RootComesBack(const std::string& place, std::string_view root, const CodePage& codePage) {
+  return ListRefusal(place + ": root \"" + Printable(root, codePage) +
+                     "\" comes back after another; --sorted needs each root's codes together");
+}
+
+// The reading of the list, or of a part of its one file, into builders.
+class GroupedRun {
+public:
+  // A part is read as if it were the file, its lines numbered on from linesBefore, and holding
+  // lines of up to maxLineBytes.
+  GroupedRun(const Options& options, GroupSink& output, std::optional<ByteRange> part = std::nullopt,
+             std::size_t budget = kConversionMemoryBudget - kReadingBudget, std::size_t linesBefore = 0,
+             std::size_t maxLineBytes = kMaxLineBytes)
+      : options_(options), output_(output), part_(part), budget_(budget), linesBefore_(linesBefore),
+        maxLineBytes_(maxLineBytes), lineEnd_(options.form == OutputForm::OutlineCrLf ? LineEnd::CrLf : LineEnd::Lf) {
+    if (options.form == OutputForm::Json || options.form == OutputForm::Html) utf8_.emplace();
+  }
+
+  // The roots of groups written before this reading's, folded: each is refused where it comes
+  // back. Before Read.
+  void KnowRoots(detail::KeyedStringSet roots) { roots_ = std::move(roots); }
+  // Calls begins(root, key, line) where a group after the first begins, before its text is
+  // written: its root as written and folded, and the line of its first code.
+  using GroupBegins = std::function<void(std::string_view root, const std::string& key, std::size_t line)>;
+  void OnGroupBegins(GroupBegins begins) { groupBegins_ = std::move(begins); }
+
+  // Reads the whole input, writing each root's group as the next begins where the roots stand
+  // together; merging without them, the text is written by Finish. Gives the lines read.
+  std::size_t Read(const ReadProgress& progress) {
+    InputFiles input =
+        part_ ? InputFiles(options_.files[0], *part_, linesBefore_) : InputFiles(InputsOf(options_));
+    input.HoldLinesUpTo(maxLineBytes_);
+    // In a code page of longer characters, a CR after a lead byte is that character's second byte.
+    if (codePage_.CharacterRule() != CodePage::Rule::SingleBytes) input.HandOnLinesWithCrAlone();
+    return input.ForEachLine(
+        [&](std::string_view lines, const std::string& file, std::size_t number) { return AddRun(lines, file, number); },
+        [&](std::string_view code, const std::string& file, std::size_t number) { AddCode(code, file, number); },
+        progress);
+  }
+
+  // Writes what is left; the output ends after it.
+  void Finish() {
+    if (held_) EndHeld();
+    EndGroup();
+  }
+
+  // The folded roots of the groups written, those known before included; after Finish.
+  detail::KeyedStringSet TakeRoots() { return std::move(roots_); }
+
+  // Whether a root of this run's text is one of other's, letter case ignored; before Finish.
+  bool SharesARootWith(GroupedRun& other) {
+    return writer_ && other.writer_ && writer_->SharesARootWith(*other.writer_);
+  }
+
+private:
+  // A run of lines in which no segment needs checking.
+  std::size_t AddRun(std::string_view lines, const std::string& file, std::size_t number) {
+    if (utf8_ && !utf8_->Decodes(lines)) throw FallBack();
+    std::size_t added = 0;
+    for (;;) {
+      if (held_) return added + AddHeldLines(lines, file, number + added);
+      const std::size_t first = number + added;
+      added += Writer().AddLines(lines);
+      const WatchStop stop = writer_->Stopped();  // the writer goes with its group
+      if (stop.reason == WatchStop::Reason::None) {
+        Keep(lines, file, first, false);
+        return added;
+      }
+      Keep(lines.substr(0, stop.offset), file, first, false);
+      NextGroup(stop, file, number + added);
+      lines.remove_prefix(stop.offset);
+    }
+  }
+
+  void AddCode(std::string_view code, const std::string& file, std::size_t number) {
+    if (utf8_ && !utf8_->Decodes(code)) throw FallBack();
+    if (held_ && !AddHeld(code, file, number)) return;
+    Writer().Add(code);
+    if (const WatchStop stop = writer_->Stopped(); stop.reason != WatchStop::Reason::None) {
+      NextGroup(stop, file, number);
+      if (held_ && !AddHeld(code, file, number)) return;
+      Writer().Add(code);
+    }
+    Keep(code, file, number, true);
+    // A segment can begin with a blank, or hold a CR or an LF, only where it is quoted or a CR
+    // is a character's second byte.
+    if (code.find('"') != std::string_view::npos || code.find('\r') != std::string_view::npos)
+      CheckSegments(code, file, number);
+  }
+
+  // The group's first code whose segment no outline line carries made that segment's node,
+  // the first such node of the group in tree order, which the outline forms refuse once the
+  // group has been read. Every other form shows it, which only the tree path can.
+  void CheckSegments(std::string_view code, const std::string& file, std::size_t number) {
+    SplitPathCode(code, segments_, codePage_);
+    for (std::size_t i = 0; i < segments_.Count(); ++i) {
+      if (FitsOutlineLine(segments_[i])) continue;
+      if (!IsOutline(options_.form) || !options_.sorted) throw FallBack();
+      if (!refusal_)
+        refusal_ = file + ":" + std::to_string(number) + ": segment \"" + Printable(segments_[i], codePage_) +
+                   "\" cannot stand in an outline line" + std::string(kFormsThatCarryIt);
+      return;
+    }
+  }
+
+  // Where the writer stopped on a code: merging without the roots together, the tree path takes
+  // the list; with them together, the group ends where a code begins another root, and a branch
+  // or root that comes back is refused.
+  // A group that goes back to a sibling it left, as a list sorted by its bytes can, is built
+  // apart (HeldGroup), which takes back only the siblings that can come back.
+  void NextGroup(const WatchStop& stop, const std::string& file, std::size_t line) {
+    if (!options_.sorted) throw FallBack();
+    if (stop.reason == WatchStop::Reason::BranchComesBack) {
+      if (!options_.list.branchesTogether) throw FallBack();
+      if (keptTooMuch_)
+        throw ListRefusal(file + ":" + std::to_string(line) + ": branch \"" + Printable(stop.segment, codePage_) +
+                          "\" comes back after another; --sorted needs each branch's codes together");
+      return StartHeld();
+    }
+    if (RootCanComeBackAfter(stop.segment)) return StartHeld();
+    EndGroup();
+    BeginGroup(stop.segment, file, line);
+  }
+
+  void BeginGroup(std::string_view root, const std::string& file, std::size_t line) {
+    std::string key;
+    folder_.Fold(root, key);
+    if (roots_.contains(key)) throw RootComesBack(file + ":" + std::to_string(line), root, codePage_);
+    if (groupBegins_) groupBegins_(root, key, line);
+  }
+
+  // Keeps the lines, or the code, that the group's writer took, for a HeldGroup to read again.
+  void Keep(std::string_view text, const std::string& file, std::size_t line, bool code) {
+    if (!options_.sorted || text.empty() || keptTooMuch_) return;
+    // A group of more codes than that is not built apart: what would come back is refused.
+    if (keptText_.size() + text.size() > KeptBudget() / 2) {  // its capacity may be twice its size
+      keptTooMuch_ = true;
+      kept_.clear();
+      keptText_.clear();
+      return;
+    }
+    kept_.push_back({keptText_.size(), text.size(), file, line, code});
+    keptText_.append(text);
+  }
+
+  // Whether the group's root had no children and can still come back after this root.
+  bool RootCanComeBackAfter(std::string_view next) {
+    if (keptTooMuch_) return false;
+    const std::optional<std::string> root = KeptRoot();
+    if (!root) return false;
+    const std::size_t rootLine = root->size() + (lineEnd_ == LineEnd::CrLf ? 2 : 1);
+    return writer_->Size() == rootLine && CanComeBackAfter(*root, next, BuildOptions{}, folder_);
+  }
+
+  // The root of the group's first code, as the group's writer took it.
+  std::optional<std::string> KeptRoot() {
+    for (const KeptText& kept : kept_) {
+      for (std::string_view text = std::string_view(keptText_).substr(kept.begin, kept.size); !text.empty();) {
+        const CodeLine code = kept.code ? CodeLine{text, text.size()} : FirstCodeLine(text);
+        SplitPathCode(code.code, segments_, codePage_);
+        if (!segments_.Empty()) return std::string(segments_[0]);
+        text.remove_prefix(code.next);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Builds the group read so far apart, from the codes its writer took.
+  void StartHeld() {
+    held_ = std::make_unique<HeldGroup>(options_.list.merge, lineEnd_);
+    writer_.reset();
+    refusal_.reset();
+    for (const KeptText& kept : kept_) {
+      std::string_view text = std::string_view(keptText_).substr(kept.begin, kept.size);
+      // The group's own codes, of its one root, are all taken.
+      if (kept.code) {
+        held_->Add(text, kept.file, kept.line);
+        continue;
+      }
+      for (std::size_t line = kept.line; !text.empty(); ++line) {
+        const CodeLine code = FirstCodeLine(text);
+        held_->Add(code.code, kept.file, line);
+        text.remove_prefix(code.next);
+      }
+    }
+    kept_.clear();
+    keptText_.clear();
+  }
+
+  // The group built apart takes the lines up to the first that begins another group, which
+  // goes to a writer with the lines after it; gives the number of lines.
+  std::size_t AddHeldLines(std::string_view lines, const std::string& file, std::size_t number) {
+    std::size_t added = 0;
+    for (; !lines.empty(); ++added) {
+      const CodeLine code = FirstCodeLine(lines);
+      if (AddHeld(code.code, file, number + added)) return added + AddRun(lines, file, number + added);
+      lines.remove_prefix(code.next);
+    }
+    return added;
+  }
+
+  // Gives the code to the group built apart: false where it took it; where the code begins
+  // another group, that group ends, and true.
+  bool AddHeld(std::string_view code, const std::string& file, std::size_t line) {
+    SplitPathCode(code, segments_, codePage_);
+    std::string key;
+    if (!segments_.Empty()) folder_.Fold(segments_[0], key);
+    // A root that comes back is refused, as the tree path refuses it, after what was read before it.
+    const bool written = !segments_.Empty() && roots_.contains(key);
+    const HeldGroup::Added added = written ? HeldGroup::Added::RootComesBack : held_->Add(code, file, line);
+    if (added == HeldGroup::Added::Taken) return false;
+    const std::string root(segments_[0]);
+    EndHeld();
+    if (added == HeldGroup::Added::RootComesBack) throw RootComesBack(file + ":" + std::to_string(line), root, codePage_);
+    BeginGroup(root, file, line);
+    return true;
+  }
+
+  // Writes the group built apart, or refuses its first segment in tree order that no outline
+  // line carries, which only the tree path shows in the other forms.
+  void EndHeld() {
+    const std::unique_ptr<HeldGroup> held = std::move(held_);
+    if (const std::optional<HeldGroup::Uncarried> uncarried = held->FirstUncarried()) {
+      if (!IsOutline(options_.form)) throw FallBack();
+      throw ListRefusal(uncarried->place + ": segment \"" + Printable(uncarried->segment, codePage_) +
+                        "\" cannot stand in an outline line" + std::string(kFormsThatCarryIt));
+    }
+    held->Write([&](std::string_view piece) { output_.WritePiece(piece); });
+    for (const std::string& root : held->Roots()) {
+      std::string key;
+      folder_.Fold(root, key);
+      roots_.insert(std::move(key));
+    }
+  }
+
+  OutlineWriter& Writer() {
+    if (!writer_) {
+      // With --sorted the codes the writer takes are kept too, within a share of the budget.
+      writer_ = std::make_unique<OutlineWriter>(options_.sorted ? budget_ - KeptBudget() : budget_, lineEnd_);
+      writer_->Watch(options_.list.merge, options_.sorted);
+    }
+    return *writer_;
+  }
+
+  // Writes the group read so far, or refuses its segment; its root is kept, to refuse it where
+  // it comes back.
+  void EndGroup() {
+    if (refusal_) throw ListRefusal(*refusal_);
+    kept_.clear();
+    keptText_.clear();
+    keptTooMuch_ = false;
+    if (!writer_) return;
+    const std::unique_ptr<OutlineWriter> writer = std::move(writer_);
+    // An empty root is a root too: a code that begins with a separator has one.
+    const std::optional<std::string> root = output_.Write(*writer);
+    if (!options_.sorted || !root) return;
+    std::string key;
+    folder_.Fold(*root, key);
+    roots_.insert(std::move(key));
+  }
+
+  const Options& options_;
+  GroupSink& output_;
+  const std::optional<ByteRange> part_;  // of the one file, where only a part is read
+  const std::size_t budget_;             // of each builder
+  const std::size_t linesBefore_;        // of the file, before the part
+  const std::size_t maxLineBytes_;
+  GroupBegins groupBegins_;
+  const LineEnd lineEnd_;
+  std::unique_ptr<OutlineWriter> writer_;  // of the group being read
+  std::unique_ptr<HeldGroup> held_;        // in its place, for a group that goes back to a sibling
+  // With --sorted, what the group's writer took, to be read again by a HeldGroup.
+  struct KeptText {
+    std::size_t begin;
+    std::size_t size;
+    std::string file;
+    std::size_t line;
+    bool code;  // one code, else lines
+  };
+  std::vector<KeptText> kept_;
+  std::string keptText_;
+  bool keptTooMuch_ = false;  // the group's codes passed KeptBudget, and are kept no more
+  std::size_t KeptBudget() const noexcept { return std::min(kMostKeptBytes, budget_ / 8); }
+  static constexpr std::size_t kMostKeptBytes = std::size_t{64} << 20;
+  std::optional<std::string> refusal_;     // of the group being read, where it has a segment to refuse
+  detail::KeyedStringSet roots_;  // the folded roots of the groups written
+  std::optional<Utf8Text> utf8_;           // for the forms in UTF-8, which refuse what does not decode
+  const CodePage codePage_ = CodePage::Current();
+  const CaseFolder folder_;
+  SegmentList segments_;
+};
+
+// A file this large is merged in parts, on a few threads, where it can be cut between roots.
+constexpr std::size_t kPartsFrom = std::size_t{4} << 20;
+
+// Merges a large file in parts, side by side on a few threads, each part with its share of the
+// budget, where it can be cut between roots: where no part stops and no root of one is a root of
+// another, the merged outline of the whole is the parts' outlines one after another. Gives false,
+// having written nothing, where the file is to be read as one (which meets again whatever
+// stopped a part, in its order).
+bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgress& reading) {
+  const std::optional<std::size_t> fileSize = SizeOfSingleFile(options.files);
+  if (options.sorted || !fileSize || *fileSize < kPartsFrom) return false;
+  const std::size_t size = *fileSize;
+  const std::vector<ByteRange> ranges = PartsBetweenRoots(options.files[0], size, ThreadsFor(kMostParts));
+  if (ranges.size() < 2) return false;
+  const std::size_t budget = PartBuilderBudget(ranges.size());
+  std::vector<std::unique_ptr<GroupedRun>> runs;
+  for (const ByteRange& range : ranges)
+    runs.push_back(std::make_unique<GroupedRun>(options, output, range, budget, 0, kPartLineBytes));
+  // Each part read whole is marked; the first is read where progress is shown, the others by
+  // whichever thread is free, the calling one too once the first is read.
+  std::vector<char> read(ranges.size(), 0);
+  std::atomic<std::size_t> next{1};
+  const auto readPart = [&](std::size_t part, const ReadProgress& progress) {
+    try {
+      runs[part]->Read(progress);
+      read[part] = 1;
+    } catch (...) {
+    }
+  };
+  const auto readOthers = [&] {
+    for (std::size_t part = next++; part < ranges.size(); part = next++) readPart(part, {});
+  };
+  {
+    WorkerThreads workers(ThreadsFor(ranges.size()) - 1, readOthers);
+    readPart(0, reading);
+    readOthers();
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (!read[i]) return false;
+    for (std::size_t j = i + 1; j < runs.size(); ++j)
+      if (runs[i]->SharesARootWith(*runs[j])) return false;
+  }
+  for (const auto& run : runs) run->Finish();
+  output.End();
+  return true;
+}
+
+// A sorted list is converted on this many threads at the most: each holds a root's group at a
+// time, which bounds the memory.
+constexpr std::size_t kMostSortedThreads = 6;
+// The parts' texts go to the writing in chunks of this size (in buffers of twice it): a few of
+// the part being written wait, and of all later parts together as many as let the threads that
+// read them run ahead while a group's text, which comes whole at the group's end, is written.
+constexpr std::size_t kSortedChunkBytes = std::size_t{64} << 10;
+constexpr std::size_t kSortedAheadOfTaken = 4;
+constexpr std::size_t kSortedAheadOfOthers = 48;
+
+// The parts a file is cut into, each of about partBytes: part k from the first group start
+// that FindGroupStart finds in its share of the file, or the next part's start where its share
+// has none, up to the next part's start; the first from the file's start. Searched once each, by
+// whichever thread asks first.
+class SortedParts {
+public:
+  SortedParts(const std::string& path, std::size_t size, std::size_t partBytes)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), size_(size), partBytes_(partBytes),
+        shares_((size + partBytes - 1) / partBytes), searched_(shares_), found_(shares_) {}
+  ~SortedParts() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SortedParts(const SortedParts&) = delete;
+  SortedParts& operator=(const SortedParts&) = delete;
+
+  bool Opened() const noexcept { return fd_ >= 0; }
+  std::size_t Count() const noexcept { return shares_; }
+
+  // Where the part begins, and the root of its first group (after the first part); the end of
+  // the file, with no root, past the last part.
+  GroupStart StartOf(std::size_t part) {
+    for (std::size_t share = part; share < shares_; ++share)
+      if (const std::optional<GroupStart>& start = FoundIn(share)) return *start;
+    return {size_, {}, {}};
+  }
+  ByteRange RangeOf(std::size_t part) { return {StartOf(part).offset, StartOf(part + 1).offset}; }
+
+private:
+  const std::optional<GroupStart>& FoundIn(std::size_t share) {
+    std::call_once(searched_[share], [&] {
+      if (share == 0) found_[0] = GroupStart{};
+      else found_[share] = FindGroupStart(fd_, share * partBytes_, (share + 1) * partBytes_, size_, folder_, codePage_);
+    });
+    return found_[share];
+  }
+
+  const int fd_;
+  const std::size_t size_;
+  const std::size_t partBytes_;
+  const std::size_t shares_;
+  std::vector<std::once_flag> searched_;
+  std::vector<std::optional<GroupStart>> found_;
+  const CaseFolder folder_;
+  const CodePage codePage_ = CodePage::Current();
+};
+
+// Where a group after a part's first begins: in the part's text, and in its lines.
+struct PartGroup {
+  std::size_t textAt;
+  std::string root;
+  std::string key;
+  std::size_t line;
+};
+
+// What the threads that read the parts hand on besides the texts: each part's groups as they
+// begin, and once it is read, its lines and roots.
+class PartGroups {
+public:
+  explicit PartGroups(std::size_t parts) : groups_(parts), lines_(parts, 0), roots_(parts) {}
+
+  void Begins(std::size_t part, PartGroup group) {
+    const std::lock_guard lock(mutex_);
+    groups_[part].push_back(std::move(group));
+  }
+  // The part's group of this number (from 0, after its first), where it has begun.
+  std::optional<PartGroup> Group(std::size_t part, std::size_t number) {
+    const std::lock_guard lock(mutex_);
+    if (number >= groups_[part].size()) return std::nullopt;
+    return groups_[part][number];
+  }
+  // Written before the part's text is finished, read after it was taken whole.
+  std::size_t& Lines(std::size_t part) { return lines_[part]; }
+  detail::KeyedStringSet& Roots(std::size_t part) { return roots_[part]; }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::vector<PartGroup>> groups_;
+  std::vector<std::size_t> lines_;
+  std::vector<detail::KeyedStringSet> roots_;
+};
+
+// Writes a part's text to output as its thread hands it on, each group after the part's first
+// once its root is known to be none of roots (those of the parts before), and gives true; where
+// one is, refuses it at its line (of the file, after linesBefore), as the reading of the whole
+// file refuses it, after the text before it. Gives false where the part's reading failed, having
+// counted in taken what was written of its text.
+bool WritePart(PartTexts& texts, PartGroups& groups, std::size_t part, const detail::KeyedStringSet& roots,
+               const std::string& file, std::size_t linesBefore, GroupOutput& output, std::size_t& taken) {
+  const CodePage codePage = CodePage::Current();
+  std::size_t group = 0;  // the next of the part's groups to be checked
+  std::string chunk;
+  for (;;) {
+    try {
+      if (!texts.Next(part, chunk)) return true;
+    } catch (...) {
+      return false;
+    }
+    const std::size_t end = taken + chunk.size();
+    for (std::optional<PartGroup> begun; (begun = groups.Group(part, group)) && begun->textAt < end; ++group) {
+      if (!roots.contains(begun->key)) continue;
+      output.Add(std::string_view(chunk).substr(0, begun->textAt - taken));
+      throw RootComesBack(file + ":" + std::to_string(linesBefore + begun->line), begun->root, codePage);
+    }
+    output.Add(chunk);
+    taken = end;
+  }
+}
+
+// Converts a large file whose roots stand together in parts cut between groups, read side by
+// side on a few threads, each group into its part's text, while the calling thread writes the
+// texts in order. A root that comes back from an earlier part is refused as the reading of the
+// whole file refuses it; a part whose reading failed, or ran out of its share of the budget, is
+// read again from its start with the rest of the file, on this thread, on from what was written
+// of it. Gives false, having written nothing, where the file is not to be cut.
+bool ConvertSortedInParts(const Options& options, GroupOutput& output, const ReadProgress& reading,
+                          std::size_t partBytes) {
+  const std::optional<std::size_t> fileSize = SizeOfSingleFile(options.files);
+  if (!options.sorted || !fileSize || *fileSize < 2 * partBytes) return false;
+  const std::string& path = options.files[0];
+  const std::size_t size = *fileSize;
+  SortedParts parts(path, size, partBytes);
+  if (!parts.Opened()) return false;
+  const std::size_t threads = std::min(ThreadsFor(parts.Count()), kMostSortedThreads);
+  if (threads < 2) return false;
+  const std::size_t budget = kConversionMemoryBudget / threads - kReadingBudget;
+  PartTexts texts(parts.Count(), kSortedChunkBytes, kSortedAheadOfTaken, kSortedAheadOfOthers);
+  PartGroups groups(parts.Count());
+  std::atomic<std::size_t> next{0};
+  const auto readParts = [&] {
+    for (std::size_t part = next++; part < parts.Count(); part = next++) {
+      try {
+        PartSink sink(texts.SinkOf(part));
+        GroupedRun run(options, sink, parts.RangeOf(part), budget);
+        run.OnGroupBegins([&](std::string_view root, const std::string& key, std::size_t line) {
+          groups.Begins(part, {sink.Written(), std::string(root), key, line});
+        });
+        groups.Lines(part) = run.Read({});
+        run.Finish();
+        groups.Roots(part) = run.TakeRoots();
+        texts.Finish(part);
+      } catch (const PartTexts::Abandoned&) {
+        texts.Fail(part, nullptr);
+      } catch (...) {
+        texts.Fail(part, std::current_exception());
+      }
+    }
+  };
+  WorkerThreads workers(threads, readParts);
+  if (workers.Count() == 0) return false;
+
+  const std::string file = DisplayName(path);
+  detail::KeyedStringSet roots;  // of the parts written
+  std::size_t linesBefore = 0;
+  std::size_t part = 0;
+  std::size_t taken = 0;  // of the part's text, written
+  try {
+    for (; part < parts.Count(); ++part) {
+      // A part's first group begins where the part does.
+      const GroupStart start = parts.StartOf(part);
+      const ByteRange range = parts.RangeOf(part);
+      if (part > 0 && range.begin < range.end && roots.contains(start.key))
+        throw RootComesBack(file + ":" + std::to_string(linesBefore + 1), start.root, CodePage::Current());
+      taken = 0;
+      if (!WritePart(texts, groups, part, roots, file, linesBefore, output, taken)) break;
+      roots.merge(groups.Roots(part));
+      linesBefore += groups.Lines(part);
+      if (reading) reading(range.end, size);
+    }
+  } catch (...) {
+    texts.Abandon();
+    throw;
+  }
+  texts.Abandon();
+  workers.Join();
+  if (part < parts.Count()) {
+    const std::size_t begin = parts.StartOf(part).offset;
+    GroupedRun run(options, output, ByteRange{begin, size}, kConversionMemoryBudget - kReadingBudget, linesBefore);
+    run.KnowRoots(std::move(roots));
+    output.Skip(taken);
+    run.Read([&](std::size_t done, std::size_t) {
+      if (reading) reading(begin + done, size);
+    });
+    run.Finish();
+  }
+  output.End();
+  return true;
+}
+
+}  // namespace
+
+bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
+                    const TreeConversion& byTree, std::size_t sortedPartBytes) {
+  if (!WindowsReading(options)) return false;
+  for (const std::string& path : InputsOf(options))
+    if (!IsStdin(path) && !IsRegular(path)) return false;
+  // Only an outline written as the input is read needs no second reading. A pipe read again
+  // would have to be kept whole first, on a disk it could fill; it is read by the tree path.
+  const bool streams = options.sorted && IsOutline(options.form);
+  if (!streams && !Rereadable(options)) return false;
+  const off_t start = ReadsStdin(options) && !streams ? ::lseek(0, 0, SEEK_CUR) : 0;
+  std::size_t written = 0;
+  try {
+    GroupOutput output(options, out, makeForm);
+    try {
+      if (ConvertSortedInParts(options, output, reading, sortedPartBytes)) return true;
+      if (ConvertInParts(options, output, reading)) return true;
+      GroupedRun run(options, output);
+      run.Read(reading);
+      run.Finish();
+      output.End();
+      return true;
+    } catch (const FallBack&) {
+      written = output.Written();
+    }
+  } catch (const std::bad_alloc&) {
+    // Merging alone, nothing has been written yet.
+    if (options.sorted) throw;
+  }
+  if (ReadsStdin(options) && ::lseek(0, start, SEEK_SET) != start) throw InputError(DisplayName("-"), errno);
+  SkippingSink rest(out, written);
+  byTree(rest);
+  return true;
+}
+
+}  // namespace pathtree::converter

@@ -1,0 +1,40 @@
+#pragma once
+// The grouped path of reading a list: on the window's own reading (its separators, letter case
+// ignored, lines of codes, no labels, no sorting), a merged tree is the outline builder's as long
+// as no branch below a root comes back after another, and a list whose roots stand together is
+// the builder's one root's group at a time. So --merge and --sorted are built by the builder,
+// at its speed, and fall back to the tree path, exactly, where the list is not so.
+
+#include "converter/read/Input.h"
+#include "converter/convert/ListConversion.h"
+#include "converter/Options.h"
+#include "converter/out/Output.h"
+
+#include <cstddef>
+#include <functional>
+
+namespace pathtree::converter {
+
+// The tree path, which reads options.files from their start and writes to the sink it is given.
+using TreeConversion = std::function<void(ByteSink& out)>;
+
+// Converts the list as ConvertList does, byte for byte and error for error, where the options
+// are the window's reading with --merge or --sorted and the form is not --codes, and gives true;
+// gives false, having read and written nothing, where they are not, or where the input could
+// not be read again for a fall back (a named pipe, or standard input that is not a file, except
+// with --sorted where the outline is written as it is read).
+//
+// It falls back to byTree, reading the input again from where it began, on a list the builder
+// does not give exactly: with --merge alone, a root or a branch that comes back, a segment that
+// an outline line cannot carry, text that does not decode in a UTF-8 form, or a list past the
+// builder's budget; with --sorted, in a form other than the outline, such a segment or text,
+// leaving out of byTree's output what was already written. With --sorted a root, and with
+// --merge --sorted a branch, that comes back is refused as the tree path refuses it (ListRefusal).
+//
+// With --sorted, a file of twice sortedPartBytes or more is read in parts of about that size,
+// side by side; the result is the same for any size, so tests may cut small files fine.
+inline constexpr std::size_t kSortedPartBytes = std::size_t{2} << 20;
+bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
+                    const TreeConversion& byTree, std::size_t sortedPartBytes = kSortedPartBytes);
+
+}  // namespace pathtree::converter

@@ -1,0 +1,422 @@
+#include "converter/convert/ListConversion.h"
+
+#include <pathtree/Errors.h>
+#include <pathtree/ListTree.h>
+#include <pathtree/SegmentText.h>
+#include <pathtree/TextCompare.h>
+#include <pathtree/ThreadCount.h>
+#include "converter/read/CsvRecords.h"
+#include "converter/convert/CodeDepth.h"
+#include "converter/convert/GroupedConversion.h"
+#include "converter/Hints.h"
+#include "converter/read/Utf8Text.h"
+#include "converter/convert/WorkerThreads.h"
+#include "outline/KeyedHash.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <locale.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace pathtree::converter {
+
+namespace {
+
+// A code's origin holds its file's number above its line's.
+constexpr int kFileShift = 40;
+
+class ListRun {
+public:
+  ListRun(const Options& options, ByteSink& out, const FormMaker& makeForm, const WriteProgress& writing)
+      : options_(options), out_(out), makeForm_(makeForm), writing_(writing),
+        list_(std::make_unique<ListTree>(options.list, kListBudget)) {}
+  // A reading that failed may leave a batch being added.
+  ~ListRun() {
+    if (adding_.joinable()) adding_.join();
+  }
+  ListRun(const ListRun&) = delete;
+  ListRun& operator=(const ListRun&) = delete;
+
+  void Read(const ReadProgress& progress) {
+    InputFiles input(options_.files);
+    const auto end = options_.nullRecords ? InputFiles::RecordEnd::Nul
+                     : options_.csv       ? InputFiles::RecordEnd::CsvRecord
+                                          : InputFiles::RecordEnd::Line;
+    input.ForEachRecord(
+        end,
+        [&](std::string_view record, const std::string& file, std::size_t number) {
+          if (files_.empty() || files_.back() != file) files_.push_back(file);
+          const std::uint64_t origin = (std::uint64_t{files_.size() - 1} << kFileShift) | number;
+          std::optional<std::string_view> label;
+          if (options_.csv) {
+            const CsvCodeAndLabel fields = ReadCsvFields(record, origin);
+            record = fields.code;
+            label = fields.label;
+          } else if (options_.labels) {
+            if (const std::size_t at = FindSeparator(record, *options_.labels, codePage_); at != std::string_view::npos) {
+              label = record.substr(at + options_.labels->size());
+              record = record.substr(0, at);
+            }
+          }
+          if (record.size() >= kMostCodeLevels) CheckCodeDepth(record, origin);
+          if (!options_.sorted) return Keep(record, origin, label);
+          list_->Split(record, segments_);
+          if (segments_.Empty()) return;
+          if (!group_ || !list_->Same(*group_, segments_[0])) StartGroup(segments_[0], origin);
+          groupHasChildren_ = groupHasChildren_ || segments_.Count() > 1;
+          try {
+            list_->AddSegments(segments_, origin, label);
+          } catch (const EBranchComesBack& back) {
+            throw ListRefusal(PlaceOf(back.Origin()) + ": branch \"" + Printable(back.Segment(), codePage_) +
+                              "\" comes back after another; --sorted needs each branch's codes together");
+          }
+        },
+        progress);
+    AddKept(false);
+  }
+
+  // The tree of what was read, or with --sorted of the last group, in the chosen form, which
+  // then ends.
+  void Finish() {
+    Write();
+    if (feed_) feed_->End();
+  }
+
+private:
+  CsvCodeAndLabel ReadCsvFields(std::string_view record, std::uint64_t origin) {
+    try {
+      return csvFields_.Read(record);
+    } catch (const MalformedCsv& malformed) {
+      throw ListRefusal(PlaceOf(origin + malformed.Line()) + ": " + malformed.what());
+    }
+  }
+
+  // Refuses a code of more levels than --codes writes, where it is the form and -L does not
+  // leave them out: only a code at least that long can be one.
+  void CheckCodeDepth(std::string_view code, std::uint64_t origin) {
+    if (options_.form != OutputForm::Codes || options_.maxDepth <= kMostCodeLevels) return;
+    list_->Split(code, segments_);
+    if (segments_.Count() > kMostCodeLevels)
+      throw ListRefusal(PlaceOf(origin) + ": " + TooDeepText("code", Printable(code, codePage_), segments_.Count()));
+  }
+
+  // With --sorted each root's group is written once the next root begins, and only its root's
+  // key is kept, to refuse a root that comes back. A root left without children that can still
+  // come back, as in a list sorted by its bytes (CanComeBackAfter), is held: its group and those
+  // after it are written together once none of the roots held can come back.
+  void StartGroup(std::string_view root, std::uint64_t origin) {
+    std::string key(root);
+    if (!options_.list.caseSensitive) folder_.Fold(root, key);
+    const bool held = std::find_if(heldRoots_.begin(), heldRoots_.end(), [&](const std::string& before) {
+                        return list_->Same(before, root);
+                      }) != heldRoots_.end();
+    const bool comesBack = !roots_.insert(key).second && !held;
+    if (group_) {
+      if (!groupHasChildren_) heldRoots_.push_back(*group_);
+      std::erase_if(heldRoots_, [&](const std::string& before) {
+        return list_->Same(before, root) || !CanComeBackAfter(before, root, options_.list, folder_);
+      });
+      if ((heldRoots_.empty() && !held) || comesBack) {
+        Write();
+        list_->Clear();
+      }
+    }
+    if (comesBack)
+      throw ListRefusal(PlaceOf(origin) + ": root \"" + Printable(root, codePage_) +
+                        "\" comes back after another; --sorted needs each root's codes together");
+    group_ = std::string(root);
+    groupHasChildren_ = false;
+  }
+
+  // Without --sorted the codes go to the list many at a time, which it builds faster: each
+  // record's code and label are kept until then. A batch is added on a thread of its own while
+  // the next is read.
+  void Keep(std::string_view code, std::uint64_t origin, std::optional<std::string_view> label) {
+    Batch& batch = batches_[filling_];
+    batch.kept.push_back({batch.text.size(), code.size(), origin, label.has_value(), 0, 0});
+    batch.text.append(code);
+    if (label) {
+      batch.kept.back().label = batch.text.size();
+      batch.kept.back().labelLength = label->size();
+      batch.text.append(*label);
+    }
+    if (batch.kept.size() == kCodesAtOnce || batch.text.size() >= kKeptBytes) AddKept(true);
+  }
+
+  // Adds the batch being filled once the one before is added: aside, on a thread of its own
+  // while the next batch is read; else, or where one thread is all a conversion runs or no
+  // thread is to be had, on this one.
+  void AddKept(bool aside) {
+    WaitForAdding();
+    Batch& batch = batches_[filling_];
+    batch.codes.clear();
+    const std::string_view text(batch.text);
+    for (const KeptCode& kept : batch.kept)
+      batch.codes.push_back({text.substr(kept.code, kept.codeLength), kept.origin,
+                             kept.hasLabel ? std::optional<std::string_view>(text.substr(kept.label, kept.labelLength))
+                                           : std::nullopt});
+    filling_ = 1 - filling_;
+    batches_[filling_].kept.clear();
+    batches_[filling_].text.clear();
+    if (aside && ThreadCount() > 1) {
+      try {
+        adding_ = std::thread([this, &batch, locale = uselocale(nullptr)] {
+          uselocale(locale);
+          try {
+            list_->AddAll(batch.codes);
+          } catch (...) {
+            addingFailure_ = std::current_exception();
+          }
+        });
+        return;
+      } catch (...) {
+        // No thread to be had: the batch is added here.
+      }
+    }
+    list_->AddAll(batch.codes);
+  }
+
+  void WaitForAdding() {
+    if (adding_.joinable()) adding_.join();
+    if (addingFailure_) std::rethrow_exception(std::exchange(addingFailure_, nullptr));
+  }
+
+  // Writes the tree of the nodes read since the last write. A form other than --codes is made
+  // once and given every group's nodes in turn.
+  void Write() {
+    if (options_.form == OutputForm::Codes) return WriteCodes(writing_);
+    const bool outline = options_.form == OutputForm::Outline || options_.form == OutputForm::OutlineCrLf;
+    if (outline) CheckOutlineLines();
+    if (options_.form == OutputForm::Json || options_.form == OutputForm::Html) CheckDecoding();
+    if (!feed_) {
+      form_ = makeForm_(out_);
+      feed_.emplace(*form_, options_.maxDepth);
+    }
+    // Every node of the tree was checked for what its form refuses, so writing it raises nothing.
+    const std::size_t count = list_->Count();
+    std::uint64_t visited = 0;
+    list_->Visit([&](std::uint32_t node, std::size_t depth, bool) {
+      if (writing_ && visited % (1u << 16) == 0) writing_(visited, count);
+      ++visited;
+      FeedNode(node, depth);
+    });
+  }
+
+  void FeedNode(std::uint32_t node, std::size_t depth) { feed_->Add(depth, list_->Segment(node), LabelOf(node)); }
+
+  std::optional<std::string_view> LabelOf(std::uint32_t node) const {
+    return list_->HasLabel(node) ? std::optional<std::string_view>(list_->Label(node)) : std::nullopt;
+  }
+
+  std::string PlaceOf(std::uint64_t origin) const {
+    const auto file = static_cast<std::size_t>(origin >> kFileShift);
+    return files_[file] + ":" + std::to_string(origin & ((std::uint64_t{1} << kFileShift) - 1));
+  }
+
+  // Refuses a node's segment, or label, at the line of the code that gave it.
+  [[noreturn]] void Refuse(std::uint64_t origin, std::string_view what, std::string_view text, std::string_view where) const {
+    throw ListRefusal(PlaceOf(origin) + ": " + std::string(what) + " \"" + Printable(text, codePage_) +
+                      "\" cannot stand in " + std::string(where));
+  }
+
+  // Refuses, before anything is written, the first node whose segment or label would load as
+  // another level, as more than one line or as another label, or would end the reading.
+  void CheckOutlineLines() const {
+    // The nodes are checked a share at a time on several threads.
+    constexpr std::size_t kShare = std::size_t{1} << 16;
+    const std::size_t count = list_->Count();
+    std::atomic<bool> fits = true;
+    std::atomic<std::size_t> next = 0;
+    const auto check = [&] {
+      for (std::size_t from; fits && (from = next.fetch_add(kShare)) < count;)
+        for (std::size_t node = from; fits && node < std::min(count, from + kShare); ++node)
+          if (!FitsOutline(static_cast<std::uint32_t>(node))) fits = false;
+    };
+    {
+      const WorkerThreads threads(ThreadsFor(std::max<std::size_t>(1, (count + kShare - 1) / kShare)) - 1, check);
+      check();
+    }
+    if (fits) return;
+    // Some node does not: the first of them in tree order is refused, naming the forms that do.
+    const std::string where = "an outline line" + std::string(kFormsThatCarryIt);
+    const std::string withLabels = "an outline line with labels" + std::string(kFormsThatCarryIt);
+    list_->Visit([&](std::uint32_t node, std::size_t, bool) {
+      const std::string_view segment = list_->Segment(node);
+      if (!SegmentFitsOutline(node))
+        Refuse(list_->Origin(node), "segment", segment, FitsOutlineLine(segment) ? withLabels : where);
+      if (!LabelFitsOutline(node)) Refuse(list_->LabelOrigin(node), "label", list_->Label(node), where);
+    });
+  }
+
+  bool FitsOutline(std::uint32_t node) const { return SegmentFitsOutline(node) && LabelFitsOutline(node); }
+
+  // Written with labels, a segment's tab would read back as the start of its label, and the tab
+  // after an empty segment as a level.
+  bool SegmentFitsOutline(std::uint32_t node) const {
+    const std::string_view segment = list_->Segment(node);
+    if (!FitsOutlineLine(segment)) return false;
+    return !options_.labels || (segment.find('\t') == std::string_view::npos && !(segment.empty() && list_->HasLabel(node)));
+  }
+
+  // A label's line end would end its line; a NUL, the reading of the outline.
+  bool LabelFitsOutline(std::uint32_t node) const {
+    return list_->Label(node).find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+  }
+
+  // Refuses, before the tree's nodes are written, the first whose text or label does not decode
+  // in the locale's encoding, as a form in UTF-8 would when it came to it.
+  void CheckDecoding() const {
+    Utf8Text utf8;
+    const auto refuse = [&](std::uint32_t node, bool label) {
+      const std::string shown = "node \"" + EscapedBytes(list_->Segment(node)) + "\"";
+      throw ListRefusal(PlaceOf(label ? list_->LabelOrigin(node) : list_->Origin(node)) + ": " +
+                        (label ? "label \"" + EscapedBytes(list_->Label(node)) + "\" of " + shown : shown) + " is " +
+                        utf8.Refusal());
+    };
+    list_->Visit([&](std::uint32_t node, std::size_t depth, bool) {
+      if (depth >= options_.maxDepth) return;
+      if (!utf8.Decodes(list_->Segment(node))) refuse(node, false);
+      if (list_->HasLabel(node) && !utf8.Decodes(list_->Label(node))) refuse(node, true);
+    });
+  }
+
+  // Every node's own code, its path's segments joined as the list separates them, with its label
+  // after the label separator where it has one; each record ended as the input's were. With
+  // --csv each is a CSV record of the code and its label, ended by CR LF. A node whose record
+  // would not read back as it is refused before any record is written.
+  void WriteCodes(const WriteProgress& progress) {
+    if (MayNotReadBack()) ForEachRecord({}, [](std::string_view) {});
+    ForEachRecord(progress, [&](std::string_view record) { out_.Write(record); });
+  }
+
+  // Whether some record may read back as another: with a label separator, which a code may hold;
+  // on lines, where a segment or label ends in CR.
+  bool MayNotReadBack() const {
+    if (options_.labels) return true;
+    // A CSV field that holds a CR is quoted.
+    if (options_.nullRecords || options_.csv) return false;
+    for (std::uint32_t node = 0; node < list_->Count(); ++node)
+      if (list_->Segment(node).ends_with('\r') || list_->Label(node).ends_with('\r')) return true;
+    return false;
+  }
+
+  void ForEachRecord(const WriteProgress& progress, const std::function<void(std::string_view)>& take) {
+    const std::string_view end = options_.nullRecords ? std::string_view("\0", 1) : options_.csv ? "\r\n" : "\n";
+    const std::string& separator = options_.list.separator;
+    const std::string_view joiner = separator.empty() ? CodeJoiner(options_.labels) : std::string_view(separator);
+    std::string code;
+    std::vector<std::size_t> ends;  // where the code ends after the node at each level of the path
+    std::string record;
+    const std::size_t count = list_->Count();
+    std::size_t id = 0;
+    list_->Visit([&](std::uint32_t source, std::size_t level, bool hasChildren) {
+      if (progress && id % (1u << 16) == 0) progress(id, count);
+      ++id;
+      // -L leaves the deeper nodes out, and a node at its last level shows no children.
+      if (level >= options_.maxDepth) return;
+      hasChildren = hasChildren && level + 1 < options_.maxDepth;
+      code.resize(level == 0 ? 0 : ends[level - 1]);
+      if (level > 0) code.append(joiner);
+      if (!SpellSegmentBetween(list_->Segment(source), separator, !hasChildren, codePage_, code))
+        Refuse(list_->Origin(source), "segment", list_->Segment(source), "a path code");
+      ends.resize(level);
+      ends.push_back(code.size());
+      record.clear();
+      if (options_.csv) AppendCsvRecord(code, source, record);
+      else record.assign(code);
+      const bool labelled = options_.labels && list_->HasLabel(source);
+      if (labelled) record.append(*options_.labels).append(list_->Label(source));
+      CheckReadsBack(source, code, record, labelled);
+      record.append(end);
+      take(record);
+    });
+  }
+
+  // Read back, a record is cut at the first label separator, which must stand where the code
+  // ends (a code may hold one, or its last character take the separator's first byte), and a
+  // line that ends in CR would lose it to the CR LF that ends it.
+  void CheckReadsBack(std::uint32_t node, std::string_view code, std::string_view record, bool labelled) const {
+    if (const std::optional<std::string> why = LabelSeparatorMisplaced(code, record, labelled, options_.labels, codePage_))
+      throw ListRefusal(PlaceOf(list_->Origin(node)) + ": " + *why);
+    if (!options_.nullRecords && !options_.csv && record.ends_with('\r'))
+      throw ListRefusal(PlaceOf(labelled ? list_->LabelOrigin(node) : list_->Origin(node)) + ": " +
+                        (labelled ? "label \"" + Printable(list_->Label(node), codePage_)
+                                  : "segment \"" + Printable(list_->Segment(node), codePage_)) +
+                        "\" cannot end a line of path codes (-z can carry it)");
+  }
+
+  void AppendCsvRecord(std::string_view code, std::uint32_t node, std::string& record) const {
+    AppendCsvField(code, record);
+    if (!list_->HasLabel(node)) return;
+    record.push_back(',');
+    AppendCsvField(list_->Label(node), record);
+  }
+
+  const Options& options_;
+  ByteSink& out_;
+  const FormMaker& makeForm_;
+  const WriteProgress& writing_;
+  std::unique_ptr<NodeForm> form_;
+  std::optional<NodeFeed> feed_;
+  std::unique_ptr<ListTree> list_;
+  const CodePage codePage_ = CodePage::Current();
+  const CaseFolder folder_;
+  std::vector<std::string> files_;  // the names of the files read, by their number in origins
+  // With --sorted: the group being read (its root as first spelled), and every root's key.
+  std::optional<std::string> group_;
+  bool groupHasChildren_ = false;
+  std::vector<std::string> heldRoots_;  // roots left without children that can still come back
+  detail::KeyedStringSet roots_;
+  SegmentList segments_;
+  CsvFieldReader csvFields_;
+  // Without --sorted: the codes read since the list last had some, and their bytes; two
+  // batches are held at once, one read and one added.
+  static constexpr std::size_t kCodesAtOnce = 32768;
+  static constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
+  struct KeptCode {
+    std::size_t code;
+    std::size_t codeLength;
+    std::uint64_t origin;
+    bool hasLabel;
+    std::size_t label;
+    std::size_t labelLength;
+  };
+  struct Batch {
+    std::vector<KeptCode> kept;
+    std::string text;
+    std::vector<ListTree::Code> codes;  // views of text, as the list takes them
+  };
+  Batch batches_[2];
+  // The list takes the conversion's budget but for the reading's buffers and the two batches.
+  static constexpr std::size_t kListBudget = kConversionMemoryBudget - kReadingBudget -
+      2 * (kKeptBytes + kCodesAtOnce * (sizeof(KeptCode) + sizeof(ListTree::Code)));
+  int filling_ = 0;
+  std::thread adding_;  // of the batch before the one being filled
+  std::exception_ptr addingFailure_;
+};
+
+}  // namespace
+
+void ConvertListByTree(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
+                       const WriteProgress& writing) {
+  ListRun run(options, out, makeForm, writing);
+  run.Read(reading);
+  run.Finish();
+}
+
+void ConvertList(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
+                 const WriteProgress& writing) {
+  const TreeConversion byTree = [&](ByteSink& sink) { ConvertListByTree(options, sink, makeForm, reading, writing); };
+  if (!ConvertGrouped(options, out, makeForm, reading, byTree)) byTree(out);
+}
+
+}  // namespace pathtree::converter

@@ -1,0 +1,87 @@
+#include "converter/forms/NodeFeed.h"
+
+#include <cstring>
+
+namespace pathtree::converter {
+
+TreeSummary NodeForm::Summary() const { return {}; }
+
+std::string TreeSummary::Text() const {
+  return std::to_string(nodes) + (nodes == 1 ? " node, " : " nodes, ") + std::to_string(topLevel) + " top-level, depth " +
+         std::to_string(depth);
+}
+
+void NodeFeed::Add(std::size_t depth, std::string_view text, std::optional<std::string_view> label) {
+  // What the caller gives lasts only for the call.
+  AddLasting(depth, text, label);
+  KeepHeldText();
+}
+
+void NodeFeed::AddLasting(std::size_t depth, std::string_view text, std::optional<std::string_view> label) {
+  const std::uint64_t number = number_++;
+  if (held_ && depth > heldDepth_) heldBranch_ = true;
+  if (depth >= maxDepth_) return;
+  if (held_) form_.Node({heldDepth_, heldText_, depth > heldDepth_, heldBranch_, heldNumber_, heldLabel_});
+  held_ = true;
+  heldBranch_ = false;
+  heldDepth_ = depth;
+  heldText_ = text;
+  heldLabel_ = label;
+  heldNumber_ = number;
+}
+
+// The held text outlives the piece or line it was read from only as a copy.
+void NodeFeed::KeepHeldText() {
+  if (!held_) return;
+  if (heldText_.data() != heldCopy_.data()) {
+    heldCopy_.assign(heldText_);
+    heldText_ = heldCopy_;
+  }
+  if (heldLabel_ && heldLabel_->data() != heldLabelCopy_.data()) {
+    heldLabelCopy_.assign(*heldLabel_);
+    heldLabel_ = heldLabelCopy_;
+  }
+}
+
+void NodeFeed::AddOutlineText(std::string_view piece) {
+  while (!piece.empty()) {
+    const void* found = std::memchr(piece.data(), '\n', piece.size());
+    if (!found) {
+      partLine_.append(piece);
+      break;
+    }
+    const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - piece.data());
+    if (partLine_.empty()) {
+      AddOutlineLine(piece.substr(0, end));
+    } else {
+      partLine_.append(piece.substr(0, end));
+      AddOutlineLine(partLine_);
+      KeepHeldText();
+      partLine_.clear();
+    }
+    piece.remove_prefix(end + 1);
+  }
+  KeepHeldText();
+}
+
+// No segment of an outline line holds a CR or begins with a tab, so a CR before the LF is the
+// line end's and the leading tabs are the depth.
+void NodeFeed::AddOutlineLine(std::string_view line) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  std::size_t depth = 0;
+  while (depth < line.size() && line[depth] == '\t') ++depth;
+  AddLasting(depth, line.substr(depth));
+}
+
+void NodeFeed::End() {
+  if (!partLine_.empty()) {
+    AddOutlineLine(partLine_);
+    KeepHeldText();
+    partLine_.clear();
+  }
+  if (held_) form_.Node({heldDepth_, heldText_, false, heldBranch_, heldNumber_, heldLabel_});
+  held_ = false;
+  form_.End();
+}
+
+}  // namespace pathtree::converter

@@ -1,0 +1,196 @@
+#include "converter/forms/TreeForms.h"
+
+#include <pathtree/SegmentText.h>
+#include "converter/convert/CodeDepth.h"
+#include "converter/forms/ShownText.h"
+
+namespace pathtree::converter {
+
+namespace {
+
+// Nodes between two progress reports: often enough for a person, rare enough to cost nothing.
+constexpr std::uint32_t kProgressEvery = 1u << 16;
+
+// Lines drawn are written in pieces of about this many bytes.
+constexpr std::size_t kDrawnBytes = std::size_t{1} << 16;
+
+constexpr std::string_view kBranchColor = "\x1b[1;34m";
+constexpr std::string_view kColorEnd = "\x1b[0m";
+
+}  // namespace
+
+// Nodes are numbered in the order they were added, which for a loaded tree is tree order.
+void FeedTree(const TTreeNodes& tree, NodeFeed& feed, const WriteProgress& progress, bool labelsAfterTab) {
+  const auto count = static_cast<std::uint32_t>(tree.Count());
+  for (std::uint32_t id = 0; id < count; ++id) {
+    if (progress && id % kProgressEvery == 0) progress(id, count);
+    const TTreeNode node = tree.Node(id);
+    const auto [text, label] = labelsAfterTab ? SplitLabel(node.Text()) : TextAndLabel{node.Text(), std::nullopt};
+    feed.Add(static_cast<std::size_t>(node.Level()), text, label);
+  }
+  feed.End();
+}
+
+TextAndLabel SplitLabel(std::string_view text) {
+  const std::size_t tab = text.find('\t');
+  if (tab == std::string_view::npos) return {text, std::nullopt};
+  return {text.substr(0, tab), text.substr(tab + 1)};
+}
+
+void OutlineForm::Node(const NodeLine& node) {
+  line_.assign(node.depth, '\t');
+  line_.append(node.text);
+  // The tab between them is what --from-outline --labels reads back.
+  if (node.label) line_.append("\t").append(*node.label);
+  line_.append(lineEnd_);
+  out_.Write(line_);
+}
+
+const TreeGlyphs kUtf8Glyphs{"\u251c\u2500\u2500 ", "\u2514\u2500\u2500 ", "\u2502   ", "    "};
+const TreeGlyphs kAsciiGlyphs{"|-- ", "`-- ", "|   ", "    "};
+
+void DrawingForm::Node(const NodeLine& node) {
+  summary_.Count(node);
+  // The node on the open path at this level, if any, has this one as its later sibling.
+  if (node.depth >= 1 && node.depth < path_.size()) held_[path_[node.depth]].laterSibling = true;
+  // Every node held is now placed: its branch from depth 1 has ended or has a later sibling.
+  if (node.depth <= 1) DrawHeld();
+  path_.resize(node.depth);
+  if (node.depth >= 1) {
+    if (path_.empty()) path_.push_back(0);
+    path_.push_back(held_.size());
+  }
+  AppendShown(node.text, heldTexts_);
+  const std::size_t segmentEnd = heldTexts_.size();
+  if (node.label) {
+    heldTexts_.append("  ");
+    AppendShown(*node.label, heldTexts_);
+  }
+  held_.push_back({node.depth, segmentEnd, heldTexts_.size(), node.branch, false});
+  if (node.depth == 0) DrawHeld();
+}
+
+void DrawingForm::End() {
+  // A node of the next part at a level of the open path is a later sibling of the one held there.
+  if (endDepth_ >= 1 && endDepth_ < path_.size()) held_[path_[endDepth_]].laterSibling = true;
+  DrawHeld();
+  if (ends_ && style_.report) drawn_.append("\n" + summary_.Text() + "\n");
+  out_.Write(drawn_);
+  drawn_.clear();
+}
+
+void DrawingForm::DrawHeld() {
+  std::size_t textBegin = 0;
+  for (const Held& node : held_) {
+    if (node.depth > 0) {
+      // The lines below the ancestors down to the parent, then this node's own glyph.
+      drawn_.append(prefix_, 0, prefixEnds_[node.depth - 1]);
+      drawn_.append(node.laterSibling ? glyphs_.branch : glyphs_.last);
+    }
+    prefixEnds_.resize(node.depth + 1);
+    if (node.depth > 0) {
+      prefix_.resize(prefixEnds_[node.depth - 1]);
+      prefix_.append(node.laterSibling ? glyphs_.through : glyphs_.blank);
+    }
+    prefixEnds_[node.depth] = node.depth > 0 ? prefix_.size() : 0;
+    const std::string_view segment(heldTexts_.data() + textBegin, node.segmentEnd - textBegin);
+    const std::string_view label(heldTexts_.data() + node.segmentEnd, node.textEnd - node.segmentEnd);
+    textBegin = node.textEnd;
+    if (style_.color && node.branch) {
+      drawn_.append(kBranchColor).append(segment).append(kColorEnd);
+    } else {
+      drawn_.append(segment);
+    }
+    drawn_.append(label);
+    drawn_.push_back('\n');
+    if (drawn_.size() >= kDrawnBytes) {
+      out_.Write(drawn_);
+      drawn_.clear();
+    }
+  }
+  held_.clear();
+  heldTexts_.clear();
+  // The levels of the open path point into held_ no more; what they held is drawn.
+  path_.clear();
+}
+
+UnspellableNode::UnspellableNode(std::uint64_t node, const std::string& message)
+    : std::runtime_error(message), node_(node) {}
+
+void CodesForm::Check(const NodeLine& node) {
+  const auto shown = [&] { return "node \"" + Printable(node.text, codePage_) + "\""; };
+  if (node.depth >= kMostCodeLevels)
+    throw UnspellableNode(node.number, TooDeepText("node", Printable(node.text, codePage_), node.depth + 1));
+  std::string scratch;
+  if (!SpellSegment(node.text, !node.hasChildren, codePage_, scratch))
+    throw UnspellableNode(node.number, shown() + " cannot stand in a path code");
+  lastSibling_.resize(node.depth + 1);
+  bool merged = false;
+  if (node.depth == 0) {
+    folder_.Fold(node.text, key_);
+    merged = !topKeys_.insert(key_).second;
+  } else if (const auto& before = lastSibling_[node.depth]) {
+    merged = folder_.Equal(*before, node.text);
+  }
+  if (merged) throw UnspellableNode(node.number, shown() + " would merge with an equal node before it in path codes");
+  lastSibling_[node.depth] = std::string(node.text);
+}
+
+std::string_view CodeJoiner(const std::optional<std::string>& labelSeparator) {
+  if (!labelSeparator || labelSeparator->find('-') == std::string::npos) return "-";
+  return labelSeparator->find(',') == std::string::npos ? "," : " ";
+}
+
+std::optional<std::string> LabelSeparatorMisplaced(std::string_view code, std::string_view record, bool labelled,
+                                                   const std::optional<std::string>& labelSeparator,
+                                                   const CodePage& codePage) {
+  if (!labelSeparator) return std::nullopt;
+  const std::size_t at = FindSeparator(record, *labelSeparator, codePage);
+  if (at == (labelled ? code.size() : std::string_view::npos)) return std::nullopt;
+  const std::string separator = "the label separator \"" + Printable(*labelSeparator, codePage) + "\"";
+  const std::string shown = "code \"" + Printable(code, codePage) + "\"";
+  if (at < code.size()) return shown + " holds " + separator;
+  return shown + " ends in a character that takes the first byte of " + separator;
+}
+
+void CodesForm::Node(const NodeLine& node) {
+  Check(node);
+  code_.resize(node.depth == 0 ? 0 : ends_[node.depth - 1]);
+  if (node.depth > 0) code_.append(joiner_);
+  SpellSegment(node.text, !node.hasChildren, codePage_, code_);
+  ends_.resize(node.depth);
+  ends_.push_back(code_.size());
+  const bool labelled = labelSeparator_ && node.label;
+  if (labelled) code_.append(*labelSeparator_).append(*node.label);
+  if (const std::optional<std::string> why =
+          LabelSeparatorMisplaced(std::string_view(code_).substr(0, ends_.back()), code_, labelled, labelSeparator_, codePage_))
+    throw UnspellableNode(node.number, *why);
+  code_.push_back('\n');
+  out_.Write(code_);
+  code_.resize(ends_.back());
+}
+
+void WriteOutline(const TTreeNodes& tree, std::string_view lineEnd, ByteSink& out, const WriteProgress& progress) {
+  OutlineForm form(out, lineEnd);
+  NodeFeed feed(form);
+  FeedTree(tree, feed, progress);
+}
+
+void WriteDrawing(const TTreeNodes& tree, const TreeGlyphs& glyphs, ByteSink& out, const WriteProgress& progress) {
+  DrawingForm form(out, glyphs, {});
+  NodeFeed feed(form);
+  FeedTree(tree, feed, progress);
+}
+
+// A first pass into a sink that keeps nothing finds the node that cannot be written, if any.
+void WriteCodes(const TTreeNodes& tree, const CodePage& codePage, ByteSink& out, const WriteProgress& progress) {
+  DiscardingSink discard;
+  CodesForm check(discard, codePage);
+  NodeFeed checking(check);
+  FeedTree(tree, checking, {});
+  CodesForm form(out, codePage);
+  NodeFeed feed(form);
+  FeedTree(tree, feed, progress);
+}
+
+}  // namespace pathtree::converter

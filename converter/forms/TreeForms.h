@@ -1,0 +1,170 @@
+#pragma once
+// The converter's forms of a tree written node by node: as outline text, as a drawing for a
+// person, and as the path codes that build it again; and the same forms of a loaded tree.
+
+#include "converter/forms/NodeFeed.h"
+#include "converter/out/Output.h"
+#include <pathtree/PathCode.h>
+#include <pathtree/TextCompare.h>
+#include <pathtree/TreeNodes.h>
+#include "outline/KeyedHash.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pathtree::converter {
+
+// How far the writing has got, in nodes.
+using WriteProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+// A node's text as the outline forms write it for a labelled node: the segment, a tab, the label.
+struct TextAndLabel {
+  std::string_view text;
+  std::optional<std::string_view> label;
+};
+// Cuts a node's text at its first tab, where it has one, into its segment and its label.
+TextAndLabel SplitLabel(std::string_view text);
+
+// Gives every node of a loaded tree, in tree order, to feed, then ends it; with labelsAfterTab,
+// each node's text as SplitLabel cuts it.
+void FeedTree(const TTreeNodes& tree, NodeFeed& feed, const WriteProgress& progress, bool labelsAfterTab = false);
+
+// Outline text: a tab per level before each node's text, then lineEnd.
+class OutlineForm : public NodeForm {
+public:
+  OutlineForm(ByteSink& out, std::string_view lineEnd) : out_(out), lineEnd_(lineEnd) {}
+  void Node(const NodeLine& node) override;
+  void End() override {}
+
+private:
+  ByteSink& out_;
+  std::string_view lineEnd_;
+  std::string line_;
+};
+
+// The characters a drawing is made of, each four columns wide.
+struct TreeGlyphs {
+  std::string_view branch;  // before a node that has a later sibling
+  std::string_view last;    // before a node that is its parent's last child
+  std::string_view through; // below an ancestor that has a later sibling
+  std::string_view blank;   // below an ancestor that is the last child
+};
+// The characters that tree(1) draws with under a UTF-8 locale, and its ASCII ones otherwise.
+extern const TreeGlyphs kUtf8Glyphs;
+extern const TreeGlyphs kAsciiGlyphs;
+
+// How a drawing looks besides its glyphs.
+struct DrawingStyle {
+  bool color = false;   // branches in bold blue, as ls and tree show folders, also where -L leaves out their children
+  bool report = false;  // a blank line and the summary line after the tree
+};
+
+// The tree drawn, one node a line ended by LF: top-level nodes as they are, every other node
+// after the lines that lead to it from its parent; texts and labels as AppendShown shows them. Whether a node has a later sibling is known
+// only when a node at its level or above comes, so the nodes from each node of depth 1 on are
+// held until the next node of depth 1 or 0 (or the end) and then drawn: the memory a drawing
+// takes is that of the largest branch below a top-level node.
+class DrawingForm : public NodeForm {
+public:
+  DrawingForm(ByteSink& out, const TreeGlyphs& glyphs, DrawingStyle style, const FormPart& part = {})
+      : out_(out), glyphs_(glyphs), style_(style), ends_(part.ends), endDepth_(part.endDepth), summary_(part.before) {}
+  void Node(const NodeLine& node) override;
+  void End() override;
+  // What the summary line counts: the nodes drawn and those of the earlier parts.
+  TreeSummary Summary() const override { return summary_; }
+
+private:
+  struct Held {
+    std::size_t depth;
+    std::size_t segmentEnd;  // in heldTexts_, where its label, with the blanks before it, begins
+    std::size_t textEnd;
+    bool branch;
+    bool laterSibling;
+  };
+  void DrawHeld();
+
+  ByteSink& out_;
+  const TreeGlyphs& glyphs_;
+  DrawingStyle style_;
+  bool ends_;
+  std::size_t endDepth_;
+  std::vector<Held> held_;
+  std::string heldTexts_;
+  std::vector<std::size_t> path_;  // for each level of the open path from 1, its node in held_
+  // While drawing: what stands before the glyph of a node at each depth from 1, as the end of
+  // that depth's part of prefix_ (the lines below the ancestors).
+  std::string prefix_;
+  std::vector<std::size_t> prefixEnds_{0};
+  std::string drawn_;  // lines drawn and not yet written
+  TreeSummary summary_;
+};
+
+// What joins the segments of a path code in the window's reading: a hyphen, or where the label
+// separator holds one, a comma, or where it holds that too, a blank, so that no join is taken
+// for the label separator when the codes are read back with it.
+std::string_view CodeJoiner(const std::optional<std::string>& labelSeparator);
+
+// Why a record of path codes, the code with its label after labelSeparator where labelled,
+// would not read back with that separator as the same code and label: the first separator does
+// not stand where the code ends (the code holds one, or its last character takes the
+// separator's first byte), or, unlabelled, stands in the code; nothing where it reads back.
+std::optional<std::string> LabelSeparatorMisplaced(std::string_view code, std::string_view record, bool labelled,
+                                                   const std::optional<std::string>& labelSeparator,
+                                                   const CodePage& codePage);
+
+// A node that no list of path codes can build where it stands; Node() is its number in tree
+// order, from 0, and what() says why.
+class UnspellableNode : public std::runtime_error {
+public:
+  UnspellableNode(std::uint64_t node, const std::string& message);
+  std::uint64_t Node() const noexcept { return node_; }
+
+private:
+  std::uint64_t node_;
+};
+
+// Every node's own path code, one a line ended by LF, in tree order: its path's texts joined by
+// hyphens, each spelled by SpellSegment. Building an outline from these codes gives the same
+// tree again. Raises UnspellableNode at the first node where it would not: its text has no
+// spelling, or the builder would merge it with one before it, as it does a top-level node equal
+// to an earlier one and a node equal to the sibling just before it (letter case ignored under
+// the current locale).
+//
+// With a label separator, a node that has a label gets it after its code and the separator, as
+// --labels reads it; the segments are joined by CodeJoiner, and a code that still holds the
+// separator, which would be cut there, raises UnspellableNode.
+class CodesForm : public NodeForm {
+public:
+  CodesForm(ByteSink& out, const CodePage& codePage, std::optional<std::string> labelSeparator = std::nullopt)
+      : out_(out), codePage_(codePage), labelSeparator_(std::move(labelSeparator)), joiner_(CodeJoiner(labelSeparator_)) {}
+  void Node(const NodeLine& node) override;
+  void End() override {}
+
+private:
+  void Check(const NodeLine& node);
+
+  ByteSink& out_;
+  const CodePage& codePage_;
+  std::optional<std::string> labelSeparator_;
+  std::string_view joiner_;
+  const CaseFolder folder_;
+  detail::KeyedStringSet topKeys_;
+  std::string key_;
+  std::vector<std::optional<std::string>> lastSibling_;  // for each level of the open path
+  std::string code_;               // the code so far
+  std::vector<std::size_t> ends_;  // where it ends after the node at each level of the open path
+};
+
+// The same forms of a loaded tree. WriteCodes raises UnspellableNode before writing anything.
+void WriteOutline(const TTreeNodes& tree, std::string_view lineEnd, ByteSink& out, const WriteProgress& progress);
+void WriteDrawing(const TTreeNodes& tree, const TreeGlyphs& glyphs, ByteSink& out, const WriteProgress& progress);
+void WriteCodes(const TTreeNodes& tree, const CodePage& codePage, ByteSink& out, const WriteProgress& progress);
+
+}  // namespace pathtree::converter
