@@ -16,8 +16,8 @@
 #include "converter/convert/RefusedLine.h"
 #include "converter/forms/TreeForms.h"
 #include "converter/read/Utf8Text.h"
-#include "converter/convert/WorkerThreads.h"
 #include "outline/CodeLines.h"
+#include "outline/WorkerPool.h"
 #include <pathtree/Errors.h>
 #include <pathtree/OutlineBuilder.h>
 #include <pathtree/OutlineLoader.h>
@@ -180,7 +180,7 @@ private:
 
   // The parts of a file of size bytes: one a core, or as partsRule_ says.
   std::vector<ByteRange> PartsOf(const std::string& path, std::size_t size) const {
-    return PartsBetweenRoots(path, size, partsRule_.mostParts != 0 ? partsRule_.mostParts : ThreadsFor(kMostParts));
+    return PartsBetweenRoots(path, size, partsRule_.mostParts != 0 ? partsRule_.mostParts : detail::WorkersFor(kMostParts));
   }
 
   // What building a part came to: its lines, or what it raised.
@@ -211,8 +211,7 @@ private:
         }
       }
     };
-    WorkerThreads threads(ThreadsFor(ranges.size()) - 1, [&] { work(false); });
-    work(true);
+    detail::WorkerPool(detail::WorkersFor(ranges.size())).Run([&](std::size_t worker) { work(worker == 0); });
   }
 
   // Whether a root of one part comes back in another. Each pair of parts is looked at once: on
@@ -231,20 +230,19 @@ private:
     // the rest in a circle that turns by one each round (a part paired with none sits out).
     const std::size_t count = writers.size() + writers.size() % 2;
     std::atomic<bool> shared{false};
+    detail::WorkerPool pool(detail::WorkersFor(count / 2));
     for (std::size_t round = 0; round + 1 < count && !shared; ++round) {
       std::vector<std::pair<std::size_t, std::size_t>> pairs;
       const auto circle = [&](std::size_t at) { return 1 + (round + at) % (count - 1); };
       pairs.emplace_back(0, circle(0));
       for (std::size_t at = 1; at < count / 2; ++at) pairs.emplace_back(circle(at), circle(count - 1 - at));
       std::atomic<std::size_t> next{0};
-      const auto work = [&] {
+      pool.Run([&](std::size_t) {
         for (std::size_t pair = next++; pair < pairs.size(); pair = next++) {
           const auto [a, b] = pairs[pair];
           if (a < writers.size() && b < writers.size() && writers[a]->SharesARootWith(*writers[b])) shared = true;
         }
-      };
-      WorkerThreads threads(ThreadsFor(pairs.size()) - 1, work);
-      work();
+      });
     }
     return shared;
   }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <locale.h>
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
@@ -326,8 +327,9 @@ void ListTree::FinishFound(std::span<const Code> codes, std::uint32_t first, std
 
 void ListTree::AddInSteps(std::span<const Code> codes, std::size_t parts,
                           const std::function<std::span<const Code>(std::size_t part)>& partOf) {
-  if (!pool_) pool_ = std::make_unique<detail::WorkerPool>(parts);
-  const std::size_t workers = pool_->Count();
+  const std::lock_guard lock(poolInUse_);
+  detail::WorkerPool& pool = PoolOf(parts);
+  const std::size_t workers = pool.Count();
   const std::uint32_t first = count_;
   // Step by step, every worker taking what is left of the step until it is done, then waiting
   // for the others, since each step reads what the one before wrote: the parts prepared; a
@@ -378,7 +380,7 @@ void ListTree::AddInSteps(std::span<const Code> codes, std::size_t parts,
       made[worker * parts + part] += FindPlaces(first, part, prepared.tableStarts[group], prepared.tableStarts[group + 1]);
     }
   };
-  pool_->Run([&](std::size_t worker) {
+  pool.Run([&](std::size_t worker) {
     for (std::size_t at = 0; at < steps; ++at) {
       try {
         const std::size_t items = at == 0 || at > levels ? parts : kTables;
@@ -542,12 +544,10 @@ std::uint32_t ListTree::LikelyNode(std::uint32_t hash) const {
 }
 
 void ListTree::InParallel(std::size_t parts, const std::function<void(std::size_t part)>& work) const {
-  if (parts == 1) return work(0);
-  // Each worker takes the next part left; with fewer threads to be had, each takes more.
-  detail::WorkerPool pool(parts);
+  // Each worker takes the next part left; with fewer workers, each takes more.
   std::vector<std::exception_ptr> failures(parts);
   std::atomic<std::size_t> next = 0;
-  pool.Run([&](std::size_t) {
+  const std::function<void(std::size_t)> takeParts = [&](std::size_t) {
     for (std::size_t part; (part = next++) < parts;) {
       try {
         work(part);
@@ -555,9 +555,18 @@ void ListTree::InParallel(std::size_t parts, const std::function<void(std::size_
         failures[part] = std::current_exception();
       }
     }
-  });
+  };
+  // A tree visited on two threads at once lends its pool to one of them; the other works alone.
+  std::unique_lock lock(poolInUse_, std::try_to_lock);
+  if (parts > 1 && lock.owns_lock()) PoolOf(parts).Run(takeParts);
+  else takeParts(0);
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
+}
+
+detail::WorkerPool& ListTree::PoolOf(std::size_t workers) const {
+  if (!pool_) pool_ = std::make_unique<detail::WorkerPool>(workers);
+  return *pool_;
 }
 
 std::uint32_t ListTree::HashAfter(std::uint32_t above, std::string_view segment, std::string& folded) const {

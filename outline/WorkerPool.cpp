@@ -2,10 +2,14 @@
 
 #include <pathtree/ThreadCount.h>
 
+#include <algorithm>
+
 namespace pathtree::detail {
 
+std::size_t WorkersFor(std::size_t parts) noexcept { return std::max<std::size_t>(1, std::min(ThreadCount(), parts)); }
+
 WorkerPool::WorkerPool(std::size_t workers) {
-  threads_.reserve(workers - 1);
+  if (workers > 1) threads_.reserve(workers - 1);
   for (std::size_t worker = 1; worker < workers; ++worker) {
     try {
       threads_.emplace_back([this, worker] { Serve(worker); });
@@ -16,6 +20,7 @@ WorkerPool::WorkerPool(std::size_t workers) {
 }
 
 WorkerPool::~WorkerPool() {
+  Wait();
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -25,6 +30,13 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::Run(const std::function<void(std::size_t worker)>& work) {
+  Start(work);
+  work(0);
+  Wait();
+}
+
+void WorkerPool::Start(const std::function<void(std::size_t worker)>& work) {
+  if (threads_.empty()) return;
   {
     const std::lock_guard lock(mutex_);
     work_ = &work;
@@ -33,7 +45,9 @@ void WorkerPool::Run(const std::function<void(std::size_t worker)>& work) {
     ++round_;
   }
   started_.notify_all();
-  work(0);
+}
+
+void WorkerPool::Wait() {
   std::unique_lock lock(mutex_);
   finished_.wait(lock, [this] { return running_ == 0; });
   work_ = nullptr;

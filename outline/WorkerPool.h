@@ -1,6 +1,8 @@
 #pragma once
-// Threads kept for work that a list does in many short rounds, each round on all of them, so
-// that no round waits for threads to start.
+// The one way the library and the converter run threads: a pool of threads kept for rounds of
+// work, each round the same work on every thread side by side, so that no round waits for
+// threads to start; and the barrier between the steps of a round. Its size comes from
+// ThreadCount(), so that one CPU, or --parallel=1, starts no thread at all.
 
 #include <atomic>
 #include <condition_variable>
@@ -15,11 +17,16 @@
 
 namespace pathtree::detail {
 
+// The workers worth running for work in parts, the calling thread among them: ThreadCount(),
+// no more than the parts, one at the least.
+std::size_t WorkersFor(std::size_t parts) noexcept;
+
 class WorkerPool {
 public:
-  // Starts up to workers - 1 threads, as many as the system gives.
+  // Starts workers - 1 threads, or as many of them as the system gives (its limit on threads
+  // reached, or memory short): Count() says how many workers there are. One worker starts none.
   explicit WorkerPool(std::size_t workers);
-  // Waits for every thread to end.
+  // Waits for a round that Start began, then for every thread to end.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -29,6 +36,10 @@ public:
   // Runs work(worker) for every worker from 0, 0 on this thread, each in this thread's locale,
   // and returns once every one has returned. work must not raise.
   void Run(const std::function<void(std::size_t worker)>& work);
+  // Begins work(worker) for the workers from 1, on the threads alone, in this thread's locale,
+  // and returns at once; Wait waits for them. work must not raise, and must last until then.
+  void Start(const std::function<void(std::size_t worker)>& work);
+  void Wait();
 
 private:
   void Serve(std::size_t worker);

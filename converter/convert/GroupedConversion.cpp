@@ -11,8 +11,8 @@
 #include "converter/forms/OutlineLines.h"
 #include "converter/out/PartTexts.h"
 #include "converter/read/Utf8Text.h"
-#include "converter/convert/WorkerThreads.h"
 #include "outline/KeyedHash.h"
+#include "outline/WorkerPool.h"
 
 #include <atomic>
 #include <cerrno>
@@ -507,7 +507,7 @@ bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgr
   const std::optional<std::size_t> fileSize = SizeOfSingleFile(options.files);
   if (options.sorted || !fileSize || *fileSize < kPartsFrom) return false;
   const std::size_t size = *fileSize;
-  const std::vector<ByteRange> ranges = PartsBetweenRoots(options.files[0], size, ThreadsFor(kMostParts));
+  const std::vector<ByteRange> ranges = PartsBetweenRoots(options.files[0], size, detail::WorkersFor(kMostParts));
   if (ranges.size() < 2) return false;
   const std::size_t budget = PartBuilderBudget(ranges.size());
   std::vector<std::unique_ptr<GroupedRun>> runs;
@@ -524,14 +524,10 @@ bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgr
     } catch (...) {
     }
   };
-  const auto readOthers = [&] {
+  detail::WorkerPool(detail::WorkersFor(ranges.size())).Run([&](std::size_t worker) {
+    if (worker == 0) readPart(0, reading);
     for (std::size_t part = next++; part < ranges.size(); part = next++) readPart(part, {});
-  };
-  {
-    WorkerThreads workers(ThreadsFor(ranges.size()) - 1, readOthers);
-    readPart(0, reading);
-    readOthers();
-  }
+  });
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (!read[i]) return false;
     for (std::size_t j = i + 1; j < runs.size(); ++j)
@@ -674,13 +670,13 @@ bool ConvertSortedInParts(const Options& options, GroupOutput& output, const Rea
   const std::size_t size = *fileSize;
   SortedParts parts(path, size, partBytes);
   if (!parts.Opened()) return false;
-  const std::size_t threads = std::min(ThreadsFor(parts.Count()), kMostSortedThreads);
+  const std::size_t threads = std::min(detail::WorkersFor(parts.Count()), kMostSortedThreads);
   if (threads < 2) return false;
   const std::size_t budget = kConversionMemoryBudget / threads - kReadingBudget;
   PartTexts texts(parts.Count(), kSortedChunkBytes, kSortedAheadOfTaken, kSortedAheadOfOthers);
   PartGroups groups(parts.Count());
   std::atomic<std::size_t> next{0};
-  const auto readParts = [&] {
+  const std::function<void(std::size_t)> readParts = [&](std::size_t) {
     for (std::size_t part = next++; part < parts.Count(); part = next++) {
       try {
         PartSink sink(texts.SinkOf(part));
@@ -699,8 +695,9 @@ bool ConvertSortedInParts(const Options& options, GroupOutput& output, const Rea
       }
     }
   };
-  WorkerThreads workers(threads, readParts);
-  if (workers.Count() == 0) return false;
+  detail::WorkerPool workers(threads + 1);
+  if (workers.Count() == 1) return false;
+  workers.Start(readParts);
 
   const std::string file = DisplayName(path);
   detail::KeyedStringSet roots;  // of the parts written
@@ -725,7 +722,7 @@ bool ConvertSortedInParts(const Options& options, GroupOutput& output, const Rea
     throw;
   }
   texts.Abandon();
-  workers.Join();
+  workers.Wait();
   if (part < parts.Count()) {
     const std::size_t begin = parts.StartOf(part).offset;
     GroupedRun run(options, output, ByteRange{begin, size}, kConversionMemoryBudget - kReadingBudget, linesBefore);

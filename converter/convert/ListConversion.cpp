@@ -10,20 +10,18 @@
 #include "converter/convert/GroupedConversion.h"
 #include "converter/Hints.h"
 #include "converter/read/Utf8Text.h"
-#include "converter/convert/WorkerThreads.h"
 #include "outline/KeyedHash.h"
+#include "outline/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <locale.h>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,10 +37,6 @@ public:
   ListRun(const Options& options, ByteSink& out, const FormMaker& makeForm, const WriteProgress& writing)
       : options_(options), out_(out), makeForm_(makeForm), writing_(writing),
         list_(std::make_unique<ListTree>(options.list, kListBudget)) {}
-  // A reading that failed may leave a batch being added.
-  ~ListRun() {
-    if (adding_.joinable()) adding_.join();
-  }
   ListRun(const ListRun&) = delete;
   ListRun& operator=(const ListRun&) = delete;
 
@@ -152,7 +146,7 @@ private:
     if (batch.kept.size() == kCodesAtOnce || batch.text.size() >= kKeptBytes) AddKept(true);
   }
 
-  // Adds the batch being filled once the one before is added: aside, on a thread of its own
+  // Adds the batch being filled once the one before is added: aside, on the adder's thread
   // while the next batch is read; else, or where one thread is all a conversion runs or no
   // thread is to be had, on this one.
   void AddKept(bool aside) {
@@ -167,26 +161,20 @@ private:
     filling_ = 1 - filling_;
     batches_[filling_].kept.clear();
     batches_[filling_].text.clear();
-    if (aside && ThreadCount() > 1) {
+    if (aside && ThreadCount() > 1 && !adder_) adder_.emplace(2);
+    if (!aside || !adder_ || adder_->Count() == 1) return list_->AddAll(batch.codes);
+    adding_ = [this, &batch](std::size_t) {
       try {
-        adding_ = std::thread([this, &batch, locale = uselocale(nullptr)] {
-          uselocale(locale);
-          try {
-            list_->AddAll(batch.codes);
-          } catch (...) {
-            addingFailure_ = std::current_exception();
-          }
-        });
-        return;
+        list_->AddAll(batch.codes);
       } catch (...) {
-        // No thread to be had: the batch is added here.
+        addingFailure_ = std::current_exception();
       }
-    }
-    list_->AddAll(batch.codes);
+    };
+    adder_->Start(adding_);
   }
 
   void WaitForAdding() {
-    if (adding_.joinable()) adding_.join();
+    if (adder_) adder_->Wait();
     if (addingFailure_) std::rethrow_exception(std::exchange(addingFailure_, nullptr));
   }
 
@@ -236,15 +224,11 @@ private:
     const std::size_t count = list_->Count();
     std::atomic<bool> fits = true;
     std::atomic<std::size_t> next = 0;
-    const auto check = [&] {
+    detail::WorkerPool(detail::WorkersFor((count + kShare - 1) / kShare)).Run([&](std::size_t) {
       for (std::size_t from; fits && (from = next.fetch_add(kShare)) < count;)
         for (std::size_t node = from; fits && node < std::min(count, from + kShare); ++node)
           if (!FitsOutline(static_cast<std::uint32_t>(node))) fits = false;
-    };
-    {
-      const WorkerThreads threads(ThreadsFor(std::max<std::size_t>(1, (count + kShare - 1) / kShare)) - 1, check);
-      check();
-    }
+    });
     if (fits) return;
     // Some node does not: the first of them in tree order is refused, naming the forms that do.
     const std::string where = "an outline line" + std::string(kFormsThatCarryIt);
@@ -400,8 +384,12 @@ private:
   static constexpr std::size_t kListBudget = kConversionMemoryBudget - kReadingBudget -
       2 * (kKeptBytes + kCodesAtOnce * (sizeof(KeptCode) + sizeof(ListTree::Code)));
   int filling_ = 0;
-  std::thread adding_;  // of the batch before the one being filled
+  // The batch before the one being filled is added on the adder's thread, started at the first
+  // batch added aside. Declared after the list, the adder is gone first: a reading that failed
+  // may leave a batch being added, which it waits for.
+  std::function<void(std::size_t)> adding_;
   std::exception_ptr addingFailure_;
+  std::optional<detail::WorkerPool> adder_;
 };
 
 }  // namespace

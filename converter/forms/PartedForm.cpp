@@ -1,7 +1,7 @@
 #include "converter/forms/PartedForm.h"
 
 #include "converter/out/PartTexts.h"
-#include "converter/convert/WorkerThreads.h"
+#include "outline/WorkerPool.h"
 #include <pathtree/ThreadCount.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
@@ -118,21 +119,13 @@ struct HeldText {
   }
 };
 
-// What the threads share: whether they are to start, each builder's text once it is held, and
+// What the threads share: each builder's text once it is held, and
 // how many of its stretches are being made and have been made, so that its text is let go only
 // after them, also where the writing stops early.
 class Board {
 public:
   explicit Board(std::size_t writers)
       : texts_(writers), held_(writers, false), failed_(writers), making_(writers, 0), made_(writers, 0) {}
-
-  // Waits for the word to start; false where the run is called off.
-  bool AwaitStart() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return start_ != Word::Waiting; });
-    return start_ == Word::Go;
-  }
-  void Start(bool go) { Tell([&] { start_ = go ? Word::Go : Word::CalledOff; }); }
 
   HeldText& TextOf(std::size_t writer) { return texts_[writer]; }
   void Held(std::size_t writer) { Tell([&] { held_[writer] = true; }); }
@@ -174,7 +167,6 @@ public:
   }
 
 private:
-  enum class Word { Waiting, Go, CalledOff };
   template <class ChangeFn>
   void Tell(ChangeFn&& change) {
     const std::lock_guard lock(mutex_);
@@ -184,7 +176,6 @@ private:
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  Word start_ = Word::Waiting;
   std::vector<HeldText> texts_;
   std::vector<bool> held_;
   std::vector<std::exception_ptr> failed_;
@@ -282,23 +273,18 @@ bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartForm
       board.Leave(place.writer, made);
     }
   };
-  std::atomic<std::size_t> nextRole{0};
-  const auto work = [&] {
-    const std::size_t role = nextRole++;
-    if (!board.AwaitStart()) return;
-    if (role < writers.size()) hold(role);
+  // The pool's threads from 1: a holder for each builder, then the makers.
+  const std::function<void(std::size_t)> work = [&](std::size_t worker) {
+    if (worker <= writers.size()) hold(worker - 1);
     else make();
   };
 
   if (ThreadCount() == 1) return false;
-  const std::size_t makers = ThreadsFor(kMostMakers);
-  WorkerThreads threads(writers.size() + makers, work);
+  const std::size_t makers = detail::WorkersFor(kMostMakers);
+  detail::WorkerPool threads(1 + writers.size() + makers);
   // A holder for each builder and a maker at least, or nothing is taken.
-  if (threads.Count() < writers.size() + 1) {
-    board.Start(false);
-    return false;
-  }
-  board.Start(true);
+  if (threads.Count() < 1 + writers.size() + 1) return false;
+  threads.Start(work);
   TreeSummary summary;
   try {
     std::string chunk;
@@ -319,7 +305,7 @@ bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartForm
     texts.Abandon();
     throw;
   }
-  threads.Join();
+  threads.Wait();
   makeForm(out, {afterNodes, true, summary})->End();
   return true;
 }

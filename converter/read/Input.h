@@ -262,4 +262,8 @@ std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::si
 // it cannot be cut.
 std::vector<ByteRange> PartsBetweenRoots(const std::string& path, std::size_t size, std::size_t mostParts);
 
+// A large file is cut into no more parts than this, however many cores there are: past it the
+// parts' shares of the budget grow too small.
+inline constexpr std::size_t kMostParts = 16;
+
 }  // namespace pathtree::converter

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -193,6 +194,8 @@ private:
   // Does work(part) for each part from 0 on threads started for it, this one among them, all in
   // this thread's locale; passes on the failure of the first part that failed.
   void InParallel(std::size_t parts, const std::function<void(std::size_t part)>& work) const;
+  // The pool of AddAll's steps and of sorting, started for this many workers the first time.
+  detail::WorkerPool& PoolOf(std::size_t workers) const;
 
   // AddAll's codes, split, and their paths' hashes, made apart from the tree; then what is found
   // of each segment.
@@ -315,7 +318,8 @@ private:
   std::vector<std::string_view> views_;
   std::vector<std::uint32_t> hashes_;
   std::vector<Prepared> prepared_;  // AddAll's, one for each part
-  std::unique_ptr<detail::WorkerPool> pool_;  // AddAll's threads, started at its first large batch
+  mutable std::unique_ptr<detail::WorkerPool> pool_;
+  mutable std::mutex poolInUse_;
   std::vector<std::size_t> partStarts_;  // where each part's segments begin among all the parts'
   std::vector<std::size_t> partsMade_;   // the new nodes of the parts before each
   std::vector<std::vector<std::size_t>> longTexts_;  // each part's new paths whose segment is long, by k
