@@ -1,0 +1,38 @@
+#pragma once
+// The way through the converter that the options choose, worked out before any input is read.
+
+#include "converter/Options.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace pathtree::converter {
+
+// Which files of codes are converted in parts side by side, each part on a thread of its own: a
+// file (not standard input) of fromBytes or more, in as many parts as there are threads, or
+// mostParts where it is not 0. The program's own rule is the default; the result is the same
+// under any rule, so tests may cut small files into many parts.
+struct PartsRule {
+  std::size_t fromBytes = std::size_t{4} << 20;
+  std::size_t mostParts = 0;
+};
+
+// What the input is read as.
+enum class Way {
+  Codes,    // path codes in the window's reading, through the outline builder
+  Outline,  // outline text, loaded as a tree
+  List,     // a list in the options of reading a list (convert/ListConversion.h)
+};
+
+struct Plan {
+  Way way = Way::Codes;
+  // With Way::Codes, the size of the one file that is tried in parts first (CodesInParts.h), in
+  // at most mostParts parts; none where the input is read whole.
+  std::optional<std::size_t> partsOf;
+  std::size_t mostParts = 0;
+};
+
+// The plan for options, after the thread count is set; looks at the size of the one input file.
+Plan PlanRun(const Options& options, const PartsRule& partsRule);
+
+}  // namespace pathtree::converter

@@ -1,0 +1,296 @@
+#include "converter/Run.h"
+
+#include "converter/convert/CheckedCodes.h"
+#include "converter/convert/CodesInParts.h"
+#include "converter/convert/ListConversion.h"
+#include "converter/Failure.h"
+#include "converter/forms/HtmlForm.h"
+#include "converter/forms/JsonForm.h"
+#include "converter/forms/PageLanguage.h"
+#include "converter/forms/PartedForm.h"
+#include "converter/forms/TreeForms.h"
+#include "converter/Hints.h"
+#include "converter/out/Output.h"
+#include "converter/out/OutputFile.h"
+#include "converter/out/Progress.h"
+#include "converter/read/Input.h"
+#include "converter/read/Utf8Text.h"
+#include "converter/convert/CodeDepth.h"
+#include <pathtree/Errors.h>
+#include <pathtree/OutlineBuilder.h>
+#include <pathtree/OutlineLoader.h>
+#include <pathtree/SegmentText.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <utility>
+
+namespace pathtree::converter {
+
+namespace {
+
+constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
+
+// The file and line of a line counted across all inputs of a text read whole.
+std::string PlaceOf(const std::vector<InputFiles::Part>& parts, std::size_t line) {
+  for (const InputFiles::Part& part : parts) {
+    if (line <= part.lines) return part.file + ":" + std::to_string(line);
+    line -= part.lines;
+  }
+  return parts.empty() ? DisplayName("-") : parts.back().file;
+}
+
+// The input's name, as a page's title gives it.
+std::string InputName(const std::vector<std::string>& files) {
+  if (files.empty()) return DisplayName("-");
+  std::string name;
+  for (const std::string& file : files) name += (name.empty() ? "" : ", ") + DisplayName(file);
+  return name;
+}
+
+bool WantsColor(ColorWhen when, int out) {
+  if (when != ColorWhen::Auto) return when == ColorWhen::Always;
+  const char* noColor = std::getenv("NO_COLOR");
+  return ::isatty(out) == 1 && (noColor == nullptr || *noColor == '\0');
+}
+
+bool Utf8Locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
+// Where the output goes: standard output, or a file that it replaces at the end of a run that
+// succeeds, or a device or FIFO written where it is. A checking run writes nothing and replaces
+// nothing.
+class OutputTarget {
+public:
+  OutputTarget(const Options& options, int out) : fd_(out) {
+    if (options.check || options.output.empty() || options.output == "-") return;
+    if (ReplacesAFile(options.output)) fd_ = file_.emplace(options.output).Fd();
+    else fd_ = inPlace_.emplace(options.output).Fd();
+  }
+  int Fd() const noexcept { return fd_; }
+  void Commit() {
+    if (file_) file_->Commit();
+    if (inPlace_) inPlace_->Commit();
+  }
+
+private:
+  std::optional<ReplacingFile> file_;
+  std::optional<FileInPlace> inPlace_;
+  int fd_;
+};
+
+// A check takes every step of the run that writes, into a sink that keeps nothing, so that it
+// refuses exactly what that run refuses.
+class Run {
+public:
+  Run(const Plan& plan, const Options& options, int out, int err)
+      : plan_(plan), options_(options), target_(options, out), fdOut_(target_.Fd()),
+        out_(options.check ? static_cast<ByteSink&>(discard_) : fdOut_), progress_(err, target_.Fd()),
+        codes_(InUtf8(), WritesCodesDeeperThanTheirLimit()) {}
+
+  void Execute() {
+    switch (plan_.way) {
+      case Way::Codes: ConvertCodes(); break;
+      case Way::Outline: ConvertOutline(); break;
+      case Way::List: ConvertListOfCodes(); break;
+    }
+    progress_.Clear();
+    fdOut_.Flush();
+    target_.Commit();
+  }
+
+private:
+  // Every form is written from the outline text as the builder gives it, node by node.
+  void ConvertCodes() {
+    if (plan_.partsOf && ConvertInParts(*plan_.partsOf)) return;
+    InputFiles input(options_.files);
+    codes_.Prepare(input);
+    // The reading's own buffers are set aside from the conversion's budget.
+    OutlineWriter writer(kConversionMemoryBudget - kReadingBudget, LineEndOf());
+    codes_.AddTo(input, writer, [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); });
+    WriteOutlines({&writer});
+  }
+
+  // Gives false, having written nothing, where the file is to be converted as one.
+  bool ConvertInParts(std::size_t size) {
+    const std::vector<std::unique_ptr<OutlineWriter>> writers =
+        BuildInParts(options_.files[0], size, plan_.mostParts, LineEndOf(), codes_,
+                     [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); });
+    if (writers.empty()) return false;
+    std::vector<OutlineWriter*> order;
+    for (const auto& writer : writers) order.push_back(writer.get());
+    WriteOutlines(order);
+    return true;
+  }
+
+  void ConvertListOfCodes() {
+    ConvertList(
+        options_, out_, [this](ByteSink& out) { return MakeForm(out); },
+        [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); },
+        [this](std::size_t done, std::size_t total) { progress_.Update("writing", done, total); });
+  }
+
+  // Whether the form is --codes and -L lets it show more levels than it writes.
+  bool WritesCodesDeeperThanTheirLimit() const noexcept {
+    return options_.form == OutputForm::Codes && options_.maxDepth > kMostCodeLevels;
+  }
+
+  bool InUtf8() const noexcept { return options_.form == OutputForm::Json || options_.form == OutputForm::Html; }
+
+  void ConvertOutline() {
+    InputFiles input(options_.files);
+    std::string text;
+    const auto parts = input.ReadAll(
+        text, [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); },
+        kConversionMemoryBudget);
+    TTreeNodes tree;
+    // The text and the tree share the budget while both are held.
+    tree.SetMaxMemory(kConversionMemoryBudget - text.capacity());
+    {
+      TStringStream stream(std::move(text));
+      const std::string_view outline = stream.ReadToEnd();
+      // Every line before the failing one became exactly one node.
+      try {
+        LoadOutline(tree, outline, options_.indent);
+      } catch (const ETreeViewError& error) {
+        throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": Invalid level (" + std::to_string(error.Level()) +
+                                    ") for item \"" + Printable(error.Item(), codePage_) + "\"" +
+                                    IndentHint(outline, tree.Count() + 1, options_.indent),
+                                kExitBadInput);
+      } catch (const EIndentationError& error) {
+        throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": " + error.Message() +
+                                    IndentHint(outline, tree.Count() + 1, options_.indent),
+                                kExitBadInput);
+      } catch (const EOutOfResources&) {
+        // The text and the tree of the lines before it reached the budget at this line.
+        throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": out of memory", kExitFailure);
+      }
+    }
+    try {
+      WriteTree(tree);
+    } catch (const UnspellableNode& error) {
+      throw InputContentError(PlaceOf(parts, error.Node() + 1) + ": " + error.what(), kExitBadInput);
+    } catch (const UndecodableText& error) {
+      throw InputContentError(PlaceOf(parts, error.Node() + 1) + ": node \"" +
+                                  EscapedBytes(tree.Node(static_cast<std::uint32_t>(error.Node())).Text()) +
+                                  "\" is " + error.what(),
+                              kExitBadInput);
+    }
+  }
+
+  // A loaded tree is checked whole for what its form refuses, before anything is written.
+  void WriteTree(const TTreeNodes& tree) {
+    const WriteProgress progress = [this](std::size_t done, std::size_t total) {
+      progress_.Update("writing", done, total);
+    };
+    if (options_.form == OutputForm::Codes || InUtf8()) {
+      DiscardingSink discard;
+      const std::unique_ptr<NodeForm> check = MakeForm(discard);
+      NodeFeed checking(*check, options_.maxDepth);
+      FeedTree(tree, checking, {}, options_.labels.has_value());
+    }
+    const std::unique_ptr<NodeForm> form = MakeForm(out_);
+    NodeFeed feed(*form, options_.maxDepth);
+    FeedTree(tree, feed, progress, options_.labels.has_value());
+  }
+
+  std::unique_ptr<NodeForm> MakeForm(ByteSink& out, const FormPart& part = {}) const {
+    switch (options_.form) {
+      case OutputForm::Outline: return std::make_unique<OutlineForm>(out, "\n");
+      case OutputForm::OutlineCrLf: return std::make_unique<OutlineForm>(out, "\r\n");
+      case OutputForm::Tree:
+        return std::make_unique<DrawingForm>(out, Utf8Locale() ? kUtf8Glyphs : kAsciiGlyphs,
+                                             DrawingStyle{WantsColor(options_.color, target_.Fd()), !options_.noReport},
+                                             part);
+      case OutputForm::Codes: return std::make_unique<CodesForm>(out, codePage_, options_.labels);
+      case OutputForm::Json: return std::make_unique<JsonForm>(out, part);
+      case OutputForm::Html:
+        return std::make_unique<HtmlForm>(out, InputName(options_.files), PageLanguage(), !options_.noReport,
+                                          part);
+    }
+    return nullptr;
+  }
+
+  // Whether the form is the outline text as the builders give it.
+  bool WritesOutlineText() const noexcept {
+    return (options_.form == OutputForm::Outline || options_.form == OutputForm::OutlineCrLf) &&
+           options_.maxDepth == Options().maxDepth;
+  }
+
+  // The builders write CR LF only where it is asked for; every other form reads LF lines.
+  LineEnd LineEndOf() const noexcept { return options_.form == OutputForm::OutlineCrLf ? LineEnd::CrLf : LineEnd::Lf; }
+
+  // Writes the builders' texts one after another as they give them, in slices, so that progress
+  // can follow: the outline text as it is, and every other form node by node.
+  void WriteText(const std::vector<OutlineWriter*>& writers) {
+    const bool text = WritesOutlineText();
+    std::unique_ptr<NodeForm> form;
+    std::optional<NodeFeed> feed;
+    if (!text) {
+      form = MakeForm(out_);
+      feed.emplace(*form, options_.maxDepth);
+    }
+    std::size_t total = 0;
+    for (const OutlineWriter* writer : writers) total += writer->Size();
+    std::size_t done = 0;
+    const auto write = [&](std::string_view piece) {
+      for (std::size_t at = 0; at < piece.size(); at += kSliceBytes) {
+        progress_.Update("writing", done, total);
+        const std::string_view slice = piece.substr(at, kSliceBytes);
+        done += slice.size();
+        if (feed) feed->AddOutlineText(slice);
+        else out_.Write(slice);
+      }
+    };
+    try {
+      for (OutlineWriter* writer : writers) writer->FinishInPieces(write);
+      if (feed) feed->End();
+    } catch (const UnspellableNode& error) {
+      throw InputContentError(error.what(), kExitBadInput);
+    } catch (const UndecodableText& error) {
+      throw InputContentError(std::string("a node is ") + error.what(), kExitBadInput);
+    }
+  }
+
+  // Writes the builders' texts one after another in the form asked for: every form other than the
+  // outline text as it is made on a few threads side by side, where they can be had.
+  void WriteOutlines(const std::vector<OutlineWriter*>& writers) {
+    if (!WritesOutlineText()) {
+      const PartFormMaker makeForm = [this](ByteSink& out, const FormPart& part) { return MakeForm(out, part); };
+      const OutlineProgress progress = [this](std::size_t done, std::size_t total) {
+        progress_.Update("writing", done, total);
+      };
+      try {
+        // A node's path code takes its whole path, which a part below a top-level node lacks.
+        const bool joinsBelowTopLevel = options_.form != OutputForm::Codes;
+        if (WriteFormInParts(writers, makeForm, options_.maxDepth, joinsBelowTopLevel, out_, progress)) return;
+      } catch (const UnspellableNode& error) {
+        throw InputContentError(error.what(), kExitBadInput);
+      } catch (const UndecodableText& error) {
+        throw InputContentError(std::string("a node is ") + error.what(), kExitBadInput);
+      }
+    }
+    WriteText(writers);
+  }
+
+  const Plan& plan_;
+  const Options& options_;
+  OutputTarget target_;
+  FdSink fdOut_;
+  DiscardingSink discard_;
+  ByteSink& out_;
+  Progress progress_;
+  const CodePage codePage_ = CodePage::Current();
+  const CheckedCodes codes_;
+};
+
+}  // namespace
+
+void ExecutePlan(const Plan& plan, const Options& options, int out, int err) { Run(plan, options, out, err).Execute(); }
+
+}  // namespace pathtree::converter
