@@ -6,15 +6,18 @@
 // each root's codes stand together, as in a list sorted by its bytes, else the refusal of the
 // first root that comes back (an empty one too) or of a segment before it; or outline text, written as codes, which
 // must load as the reference loads it, be refused where the builder would merge a node with one
-// before it, and otherwise build the same tree again. With bit 4, a labelled list instead, read
+// before it, and otherwise build the same tree again. With bits 3 and 4, the input is read in
+// parts and as one, with the options and the form that the next two bytes draw, which must give
+// the same (PartedRuns). With bit 4 alone, a labelled list instead, read
 // with -d / (bit 5), -m (bit 6) and -z (bit 7), its label separator picked by the next byte:
 // labels are cut where the reference cuts them, its outline with labels is the reference's and
 // reads back as itself, or is refused, and its codes read back as the same tree, or are
 // refused. The rest is the input. The locales are
 // those that tests/support/make-locales generates; scripts/fuzz-smoke sets LOCPATH. A byte-order
 // mark that the converter leaves out is no part of what the references read.
-#include "converter/Converter.h"
+#include "fuzz/ConverterRun.h"
 #include "fuzz/FuzzLocales.h"
+#include "fuzz/PartedRuns.h"
 #include "tests/support/Reference.h"
 
 #include <clocale>
@@ -24,65 +27,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace pathtree;
-using pathtree::converter::RunConverter;
+using pathtree::fuzz::Convert;
+using pathtree::fuzz::Run;
 
 namespace {
 
 using reference::Check;
 
 constexpr const char* kLocales[] = {"C", "C.UTF-8", "zh_CN.GBK", "ja_JP.SJIS", "zh_TW.BIG5", "ja_JP.EUC-JP"};
-
-// A file in memory for the converter to read or write.
-class MemoryFile {
-public:
-  MemoryFile() : fd_(::memfd_create("convert", 0)) { Check(fd_ >= 0, "a memory file"); }
-  ~MemoryFile() { ::close(fd_); }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-
-  int Fd() const { return fd_; }
-  std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-  void Write(std::string_view bytes) const {
-    Check(::pwrite(fd_, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()), "the input written");
-  }
-  std::string Read() const {
-    std::string bytes;
-    char buffer[4096];
-    for (off_t at = 0;;) {
-      const ssize_t got = ::pread(fd_, buffer, sizeof buffer, at);
-      if (got <= 0) return bytes;
-      bytes.append(buffer, static_cast<std::size_t>(got));
-      at += got;
-    }
-  }
-
-private:
-  int fd_;
-};
-
-struct Run {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Run Convert(std::vector<std::string> arguments, std::string_view input) {
-  const MemoryFile in;
-  const MemoryFile out;
-  const MemoryFile err;
-  in.Write(input);
-  arguments.push_back(in.Path());
-  const int status = RunConverter(arguments, out.Fd(), err.Fd());
-  // The input's name, which the next run's input may not share, is left out of the messages.
-  std::string message = err.Read();
-  for (std::size_t at; (at = message.find(in.Path())) != std::string::npos;) message.replace(at, in.Path().size(), "INPUT");
-  return {status, out.Read(), message};
-}
 
 // Whether, in a list sorted by its bytes, a root can come back after next: next begins with it,
 // letter case ignored, and goes on with a byte before the hyphen.
@@ -271,7 +226,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SwitchToLocale(kLocales, static_cast<unsigned char>(data[0] & 7));
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string_view text = WithoutByteOrderMark(input);
-  if ((data[0] & 0x10) != 0) {
+  if ((data[0] & 0x18) == 0x18) {
+    if (input.size() < 2) return 0;
+    fuzz::CheckPartedRuns(static_cast<std::uint8_t>(input[0]), static_cast<std::uint8_t>(input[1]), input.substr(2));
+  } else if ((data[0] & 0x10) != 0) {
     static constexpr std::string_view kSeparators[] = {"|", "\t", "-"};
     if (input.empty()) return 0;
     const std::string_view separator = kSeparators[static_cast<unsigned char>(input[0]) % 3];

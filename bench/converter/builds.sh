@@ -1,5 +1,6 @@
 # The converter's benchmarks share these: the packages they need, Release builds of the converter
-# (this tree's, and with BEFORE a git revision's) and of the code generator, in build/bench-converter.
+# (this tree's, and with BEFORE a git revision's; revision_converter builds any other) and of the
+# code generator, in build/bench-converter.
 # Sourced from the root of the tree; sets build, data, ours, before (where BEFORE is given) and
 # LC_ALL, and gives codes_of N, the file of N generated codes, written with paths-N.txt beside it.
 . scripts/packages.sh
@@ -8,20 +9,23 @@ build=build/bench-converter
 data=$build/data
 mkdir -p "$data"
 
+# At most four jobs: the machine is shared.
 release_converter() {  # SOURCE BUILD
   cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPATHTREE_UI=OFF -DPATHTREE_TESTS=OFF >/dev/null
-  cmake --build "$2" --target pathtree-outline >/dev/null
+  cmake --build "$2" -j4 --target pathtree-outline >/dev/null
+}
+# A Release converter of a git revision, built from its files alone: revision_converter REV NAME
+revision_converter() {
+  rm -rf "$build/$2-src" && mkdir -p "$build/$2-src"
+  git archive "$1" | tar -x -C "$build/$2-src"
+  release_converter "$build/$2-src" "$build/$2"
+  realpath "$build/$2/converter/pathtree-outline"
 }
 release_converter . "$build/release"
 ours=$(realpath "$build/release/converter/pathtree-outline")
-if [ -n "${BEFORE:-}" ]; then
-  rm -rf "$build/before-src" && mkdir -p "$build/before-src"
-  git archive "$BEFORE" | tar -x -C "$build/before-src"
-  release_converter "$build/before-src" "$build/before"
-  before=$(realpath "$build/before/converter/pathtree-outline")
-fi
+[ -z "${BEFORE:-}" ] || before=$(revision_converter "$BEFORE" before)
 cmake -S bench/converter -B "$build/generator" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build/generator" >/dev/null
+cmake --build "$build/generator" -j4 >/dev/null
 export LC_ALL=C.UTF-8
 
 codes_of() {  # N

@@ -1,0 +1,114 @@
+#include "fuzz/PartedRuns.h"
+
+#include "converter/Options.h"
+#include "converter/convert/GroupedConversion.h"
+#include "converter/forms/HtmlForm.h"
+#include "converter/forms/JsonForm.h"
+#include "converter/forms/TreeForms.h"
+#include "converter/out/Output.h"
+#include "fuzz/ConverterRun.h"
+#include "tests/support/Reference.h"
+
+#include <exception>
+#include <limits>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace pathtree::fuzz {
+
+namespace {
+
+using reference::Check;
+
+constexpr std::size_t kAsOneBytes = std::numeric_limits<std::size_t>::max();
+
+std::vector<std::string> ArgumentsOf(std::uint8_t options, std::uint8_t shape) {
+  std::vector<std::string> arguments;
+  if (options & 0x01) arguments.insert(arguments.end(), {"-d", "/"});
+  if (options & 0x02) arguments.push_back("-m");
+  if (options & 0x04) arguments.push_back("-s");
+  const bool sorted = (options & 0x80) != 0;
+  // --sort and --sorted are refused together: the sorted reading is drawn the more often.
+  switch (sorted ? 0 : (options >> 3) & 3) {
+    case 1: arguments.push_back("--sort=name"); break;
+    case 2: arguments.push_back("--sort=version"); break;
+    case 3: arguments.insert(arguments.end(), {"--sort=name", "-r"}); break;
+  }
+  if (options & 0x20) arguments.push_back("-z");
+  if (options & 0x40) arguments.push_back("--labels");
+  if (sorted) arguments.push_back("--sorted");
+  static constexpr const char* kForms[] = {"--lf", "--crlf", "--tree", "-J", "-H", "--codes", "--lf", "--tree"};
+  arguments.push_back(kForms[shape & 7]);
+  return arguments;
+}
+
+// The forms as the grouped reading takes them, with what a run would choose on a file.
+std::unique_ptr<converter::NodeForm> MakeForm(converter::OutputForm form, converter::ByteSink& out) {
+  using converter::OutputForm;
+  switch (form) {
+    case OutputForm::Outline: return std::make_unique<converter::OutlineForm>(out, "\n");
+    case OutputForm::OutlineCrLf: return std::make_unique<converter::OutlineForm>(out, "\r\n");
+    case OutputForm::Tree:
+      return std::make_unique<converter::DrawingForm>(out, converter::kAsciiGlyphs, converter::DrawingStyle{false, true});
+    case OutputForm::Json: return std::make_unique<converter::JsonForm>(out);
+    case OutputForm::Html: return std::make_unique<converter::HtmlForm>(out, "list", "", true);
+    case OutputForm::Codes: break;
+  }
+  return nullptr;
+}
+
+// What the grouped reading wrote, and what it raised: the class and the message.
+struct Outcome {
+  bool grouped = false;
+  std::string out;
+  std::string error;
+  bool operator==(const Outcome&) const = default;
+};
+
+// The grouped reading of the options, a file read in parts of about partBytes, falling back to
+// the tree path where it does.
+Outcome Grouped(const converter::Options& options, std::size_t partBytes) {
+  Outcome outcome;
+  converter::StringSink sink;
+  const converter::FormMaker makeForm = [&](converter::ByteSink& out) { return MakeForm(options.form, out); };
+  try {
+    const converter::TreeConversion byTree = [&](converter::ByteSink& out) {
+      converter::ConvertListByTree(options, out, makeForm, {}, {});
+    };
+    outcome.grouped = converter::ConvertGrouped(options, sink, makeForm, {}, byTree, partBytes);
+  } catch (const std::exception& error) {
+    outcome.error = std::string(typeid(error).name()) + ": " + error.what();
+  }
+  outcome.out = sink.text;
+  return outcome;
+}
+
+void CheckSortedInParts(std::vector<std::string> arguments, std::size_t partBytes, std::string_view input) {
+  const MemoryFile file;
+  file.Write(input);
+  arguments.push_back(file.Path());
+  converter::Options options;
+  try {
+    options = converter::ParseOptions(arguments);
+  } catch (const std::exception&) {
+    return;  // refused as a command line, which the runs above compared
+  }
+  if (options.form == converter::OutputForm::Codes) return;
+  const Outcome whole = Grouped(options, kAsOneBytes);
+  if (!whole.grouped) return;
+  Check(Grouped(options, partBytes) == whole, "--sorted read in parts gives what it gives read as one");
+}
+
+}  // namespace
+
+void CheckPartedRuns(std::uint8_t options, std::uint8_t shape, std::string_view input) {
+  const std::vector<std::string> arguments = ArgumentsOf(options, shape);
+  const Run whole = Convert(arguments, input, converter::PartsRule{kAsOneBytes, 0});
+  const Run parted = Convert(arguments, input, converter::PartsRule{1, 2 + static_cast<std::size_t>((shape >> 3) & 3)});
+  Check(parted == whole, "a file read in parts gives what it gives read as one");
+  if (options & 0x80) CheckSortedInParts(arguments, 1 + static_cast<std::size_t>(shape >> 5), input);
+}
+
+}  // namespace pathtree::fuzz
