@@ -3,12 +3,12 @@
 
 #include <pathtree/PathCode.h>
 #include <pathtree/SegmentText.h>
-#include <pathtree/TextCompare.h>
 #include "outline/CodeLines.h"
 #include "outline/OpenPaths.h"
 #include "outline/OutlineText.h"
 #include "outline/PlainCodeReader.h"
 #include "outline/RootTable.h"
+#include "outline/SegmentMatch.h"
 #include "outline/WorkingMemory.h"
 #include "outline/WrittenChildren.h"
 
@@ -30,12 +30,13 @@ std::string_view BytesOf(LineEnd lineEnd) { return lineEnd == LineEnd::Lf ? "\n"
 
 // Each code goes from its reading (in place where it is plain, else split) through the root
 // table, which selects its group, to the group's open path, against which its segments are
-// tested, and its new lines go to the outline text.
+// tested, and its new lines go to the outline text. The reading says where segments end and
+// which are the same; everything after the splitting takes segments of either reading alike.
 class OutlineBuilder {
 public:
-  OutlineBuilder(std::size_t budget, LineEnd lineEnd)
-      : memory_(budget), text_(BytesOf(lineEnd), memory_), roots_(folder_, text_, memory_), paths_(text_, memory_),
-        children_(folder_, text_) {
+  OutlineBuilder(std::size_t budget, LineEnd lineEnd, const CodeReading& reading = {})
+      : separator_(reading.separator), match_(reading.caseSensitive), memory_(budget), text_(BytesOf(lineEnd), memory_),
+        roots_(match_, text_, memory_), paths_(text_, memory_), children_(match_, text_), reader_(codePage_, separator_) {
     memory_.Count(text_);
     memory_.Count(roots_);
     memory_.Count(paths_);
@@ -47,7 +48,7 @@ public:
     if (const std::optional<PlainCode> plain = reader_.ReadCode(code)) {
       AddSegments(*plain, plain->Shared());
     } else {
-      SplitPathCode(code, segments_, codePage_);
+      SplitAtSeparator(code, separator_, segments_, codePage_);
       AddSegments(segments_, 0);
     }
   }
@@ -67,7 +68,7 @@ public:
         next = NextCodeLine(text, plain->Text().size());
       } else {
         const CodeLine line = FirstCodeLine(text);
-        SplitPathCode(line.code, segments_, codePage_);
+        SplitAtSeparator(line.code, separator_, segments_, codePage_);
         added = AddSegments(segments_, 0);
         next = line.next;
       }
@@ -111,7 +112,7 @@ public:
     text_.TakeInPieces(take);
   }
 
-  // Whether a root of other's codes equals one of these, letter case ignored.
+  // Whether a root of other's codes is the same as one of these.
   bool SharesARootWith(OutlineBuilder& other) {
     // The lookup reads this builder's text, which none of other's roots is.
     if (&other == this) return roots_.Count() > 0;
@@ -122,7 +123,7 @@ public:
 
 private:
   // A segment at depth d is written unless all segments above it were already written and the
-  // line the group last wrote at depth d has the same text, letter case ignored. The first
+  // line the group last wrote at depth d is the same segment (SegmentMatch). The first
   // `shared` segments are, byte for byte, those of the code before, which left them open in
   // the group being written: present without a comparison.
   // Gives false, having added nothing, where the watch stops on the code.
@@ -133,7 +134,7 @@ private:
       return false;
     const std::uint32_t group = shared > 0 ? current_ : GroupOf(segments[0]);
     std::size_t depth = std::max<std::size_t>(1, shared);
-    while (depth < segments.Count() && depth <= paths_.Depth() && folder_.Equal(text_.TextOf(paths_.At(depth)), segments[depth]))
+    while (depth < segments.Count() && depth <= paths_.Depth() && match_.Equal(text_.TextOf(paths_.At(depth)), segments[depth]))
       ++depth;
     if (depth == segments.Count()) return true;
     if (merged_) [[unlikely]]
@@ -165,7 +166,7 @@ private:
   // as merging goes back to a group that another group came after.
   [[gnu::noinline]] bool StopsOnRoot(std::string_view root) {
     if (current_ == RootTable::kNone) return false;
-    if (folder_.Equal(text_.TextAt(roots_.RootOf(current_)), root)) return false;
+    if (match_.Equal(text_.TextAt(roots_.RootOf(current_)), root)) return false;
     if (!oneRoot_ && roots_.Find(root) == RootTable::kNone) return false;
     StopOn(oneRoot_ ? WatchStop::Reason::OtherRoot : WatchStop::Reason::RootComesBack, root);
     return true;
@@ -178,8 +179,8 @@ private:
     return false;
   }
 
-  // The group whose root equals root with letter case ignored, made with its root line when
-  // there is none; it becomes the group being written.
+  // The group whose root is the same as root, made with its root line when there is none; it
+  // becomes the group being written.
   std::uint32_t GroupOf(std::string_view root) {
     const RootTable::Found found = roots_.FindOrMake(root);
     if (found.made) {
@@ -215,8 +216,9 @@ private:
     children_.Release();
   }
 
-  const CaseFolder folder_;
   const CodePage codePage_ = CodePage::Current();
+  const std::string separator_;  // empty for the window's splitting
+  const SegmentMatch match_;
   WorkingMemory memory_;
   OutlineText text_;
   RootTable roots_;
@@ -225,7 +227,7 @@ private:
   bool merged_ = false;
   bool oneRoot_ = false;
   WatchStop stop_;
-  PlainCodeReader reader_{codePage_};
+  PlainCodeReader reader_;
   SegmentList segments_;
   std::uint32_t current_ = RootTable::kNone;  // the group being written
 };
@@ -271,12 +273,12 @@ std::string BuildCheckedOutlineText(std::span<const std::string_view> pathCodes,
 }
 
 struct OutlineWriter::State {
-  State(std::size_t budget, LineEnd lineEnd) : builder(budget, lineEnd) {}
+  State(std::size_t budget, LineEnd lineEnd, const CodeReading& reading) : builder(budget, lineEnd, reading) {}
   OutlineBuilder builder;
 };
 
-OutlineWriter::OutlineWriter(std::size_t memoryBudget, LineEnd lineEnd)
-    : state_(std::make_unique<State>(memoryBudget, lineEnd)) {}
+OutlineWriter::OutlineWriter(std::size_t memoryBudget, LineEnd lineEnd, CodeReading reading)
+    : state_(std::make_unique<State>(memoryBudget, lineEnd, reading)) {}
 OutlineWriter::~OutlineWriter() = default;
 void OutlineWriter::Add(std::string_view code) { state_->builder.Add(code); }
 std::size_t OutlineWriter::AddLines(std::string_view text) { return state_->builder.AddLines(text); }

@@ -4,7 +4,8 @@
 // Reading plain codes where they stand, one after another: codes of nothing but separators and
 // one-byte ordinary characters, as most are, read without splitting them, with the segments that
 // each shares, byte for byte, with the plain code read before it (of which the reader keeps a
-// copy).
+// copy). Both readings have such codes: the window's, whose separators are a hyphen or a comma,
+// and a list's whose one separator is a text of the caller's choice.
 
 #include <pathtree/PathCode.h>
 #include "outline/ShortBytes.h"
@@ -36,17 +37,20 @@ struct PlainEnds {
 PlainEnds FindPlainSegmentEnds(std::string_view text, std::size_t from, std::span<std::size_t> ends, std::size_t first,
                                const CodePage& codePage);
 
-// A plain code read where it stands: its segments, each ending where the next one's separator
-// stands, the last at the code's end. Its segment ends last until the reader's next read.
+// A plain code read where it stands: its segments, the first from `start` (past the separators
+// that a code of a list may begin with), each ending where the next one's separator of `gap`
+// bytes stands, the last at the code's end or at a separator that ends it. Its segment ends last
+// until the reader's next read.
 class PlainCode {
 public:
-  PlainCode(std::string_view code, const std::size_t* ends, std::size_t count, std::size_t shared) noexcept
-      : code_(code), ends_(ends), count_(count), shared_(shared) {}
+  PlainCode(std::string_view code, const std::size_t* ends, std::size_t count, std::size_t shared, std::size_t start,
+            std::size_t gap) noexcept
+      : code_(code), ends_(ends), count_(count), shared_(shared), start_(start), gap_(gap) {}
 
   std::string_view Text() const noexcept { return code_; }  // The code, without its line end.
   std::size_t Count() const noexcept { return count_; }      // Its segments; none where it is empty.
   std::string_view operator[](std::size_t index) const noexcept {
-    const std::size_t begin = index == 0 ? 0 : ends_[index - 1] + 1;
+    const std::size_t begin = index == 0 ? start_ : ends_[index - 1] + gap_;
     return std::string_view(code_.data() + begin, ends_[index] - begin);
   }
   // The number of its first segments that are, byte for byte, those of the plain code read
@@ -58,6 +62,8 @@ private:
   const std::size_t* ends_;
   std::size_t count_;
   std::size_t shared_;
+  std::size_t start_;
+  std::size_t gap_;
 };
 
 class PlainCodeReader {
@@ -65,8 +71,12 @@ public:
   // The longest code read in place; a longer one is split.
   static constexpr std::size_t kLongest = 4096;
 
-  // A reader of codes whose characters the code page groups.
-  explicit PlainCodeReader(const CodePage& codePage) : codePage_(codePage) {}
+  // A reader of codes whose characters the code page groups, split as the window splits them
+  // where separator is empty, else only at separator (SplitAtSeparator). A code of a list is
+  // plain where it holds no NUL and no lead byte, does not consist of separators alone and has
+  // no empty segment but before its first separator and after its last; a separator that holds
+  // a CR, an LF, a NUL or a lead byte makes no code plain.
+  explicit PlainCodeReader(const CodePage& codePage, std::string_view separator = {});
 
   // Reads the code at the start of text, up to its first line end or the end of the text; gives
   // nothing where it is not plain or is longer than kLongest.
@@ -74,19 +84,27 @@ public:
     const std::string_view window(text.data(), std::min(text.size(), kLongest));
     const std::size_t same = keptCount_ > 0 ? CommonStart(window, std::string_view(kept_.data(), keptSize_)) : 0;
     const std::size_t shared = SharedSegments(same);
-    const std::size_t from = shared == 0 ? 0 : ends_[shared - 1] + 1;
-    const PlainEnds read = FindPlainSegmentEnds(window, from, ends_, shared, codePage_);
+    PlainEnds read{0, 0};
+    if (separator_.empty()) {
+      const std::size_t from = shared == 0 ? 0 : ends_[shared - 1] + 1;
+      read = FindPlainSegmentEnds(window, from, ends_, shared, codePage_);
+    } else if (separatesPlainly_) {
+      if (shared == 0) start_ = SeparatorsAt(window, 0);
+      read = FindSeparatedEnds(window, shared == 0 ? start_ : ends_[shared - 1] + gap_, shared);
+    }
     const bool endsInWindow = read.stop < window.size() || window.size() == text.size();
     if (read.segments == 0 || !endsInWindow) {
       keptCount_ = 0;
       return std::nullopt;
     }
     const std::string_view code(text.data(), read.stop);
-    // The kept code begins as this one does; only the rest is copied.
-    CopyShort(kept_.data() + same, code.data() + same, code.size() - same);
+    // The kept code begins as this one does; only the rest is copied. A list's code may end at
+    // a CR LF where the kept one goes on with that CR.
+    const std::size_t kept = std::min(same, code.size());
+    CopyShort(kept_.data() + kept, code.data() + kept, code.size() - kept);
     keptSize_ = code.size();
     keptCount_ = code.empty() ? 0 : read.segments;
-    return PlainCode(code, ends_.data(), keptCount_, shared);
+    return PlainCode(code, ends_.data(), keptCount_, shared, start_, gap_);
   }
 
   // Reads a whole code; gives nothing where it is not plain, is longer than kLongest, or holds a
@@ -105,11 +123,25 @@ private:
   std::size_t SharedSegments(std::size_t same) const noexcept {
     if (keptCount_ == 0) return 0;
     std::size_t shared = keptCount_ - 1;
-    while (shared > 0 && ends_[shared - 1] >= same) --shared;
+    while (shared > 0 && ends_[shared - 1] + gap_ > same) --shared;
     return shared;
   }
 
+  // Where the separators that stand one after another from `at` in text end.
+  std::size_t SeparatorsAt(std::string_view text, std::size_t at) const noexcept;
+  // A list's code read from `from` on, as FindPlainSegmentEnds reads the window's, its segment
+  // ends written from index `first` on.
+  PlainEnds FindSeparatedEnds(std::string_view text, std::size_t from, std::size_t first) noexcept;
+
+  // What a byte is to the reading of a list's code.
+  enum class Kind : unsigned char { Text, SeparatorStart, Cr, Lf, NotPlain };
+
   const CodePage codePage_;
+  const std::string separator_;
+  const std::size_t gap_;        // the separator's bytes, 1 for the window's
+  bool separatesPlainly_ = false;  // whether any code of a list can be plain
+  Kind kinds_[256] = {};
+  std::size_t start_ = 0;  // where the first segment of the code read last begins
   std::vector<char> kept_ = std::vector<char>(kLongest);  // the plain code read last
   std::size_t keptSize_ = 0;
   std::size_t keptCount_ = 0;  // its segments, 0 where the code read last was not plain

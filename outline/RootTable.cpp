@@ -1,20 +1,19 @@
-// The root lookup: which group a code's root segment selects, letter case ignored.
+// The root lookup: which group a code's root segment selects.
 #include "outline/RootTable.h"
 
 #include "outline/ShortBytes.h"
 
 namespace pathtree {
 
-RootTable::RootTable(const CaseFolder& folder, OutlineText& text, WorkingMemory& memory)
-    : folder_(folder), text_(text), memory_(memory), hashKey_(detail::NewHashKey()) {}
+RootTable::RootTable(const SegmentMatch& match, OutlineText& text, WorkingMemory& memory)
+    : match_(match), text_(text), memory_(memory), hashKey_(detail::NewHashKey()) {}
 
-// The slot that holds the group whose root equals root with letter case ignored, or the free
-// slot where it would go.
+// The slot that holds the group whose root is the same as root, or the free slot where it would
+// go.
 std::size_t RootTable::SlotOf(std::string_view root) {
-  folder_.Fold(root, key_);
   const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = detail::KeyedHash(hashKey_, 0, key_) & mask;
-  while (slots_[slot] != 0 && !folder_.Equal(text_.TextAt(roots_[slots_[slot] - 1]), root)) slot = (slot + 1) & mask;
+  std::size_t slot = detail::KeyedHash(hashKey_, 0, match_.Key(root, key_)) & mask;
+  while (slots_[slot] != 0 && !match_.Equal(text_.TextAt(roots_[slots_[slot] - 1]), root)) slot = (slot + 1) & mask;
   return slot;
 }
 
@@ -47,8 +46,7 @@ void RootTable::GrowSlots() {
   memory_.Charge(size * sizeof(std::uint32_t));
   std::vector<std::uint32_t> slots(size, 0);
   for (std::uint32_t group = 0; group < Count(); ++group) {
-    folder_.Fold(text_.TextAt(roots_[group]), key_);
-    std::size_t slot = detail::KeyedHash(hashKey_, 0, key_) & (size - 1);
+    std::size_t slot = detail::KeyedHash(hashKey_, 0, match_.Key(text_.TextAt(roots_[group]), key_)) & (size - 1);
     while (slots[slot] != 0) slot = (slot + 1) & (size - 1);
     slots[slot] = group + 1;
   }

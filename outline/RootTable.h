@@ -1,14 +1,15 @@
 #pragma once
-// The root table: each group's root, and which group a root selects, letter case ignored.
+// The root table: each group's root, and which group a root selects, as the reading compares
+// segments.
 //
-// The groups' roots in the order in which they first occur, and the lookup of a root with
-// letter case ignored: open addressing on the folded root, hashed under a key of the table's
-// own (KeyedHash), the roots' bytes read where the outline text holds them.
+// The groups' roots in the order in which they first occur, and the lookup of a root as the
+// reading compares segments (SegmentMatch): open addressing on the root's key, hashed under a
+// key of the table's own (KeyedHash), the roots' bytes read where the outline text holds them.
 
-#include <pathtree/TextCompare.h>
 #include <pathtree/detail/BlockArray.h>
 #include "outline/KeyedHash.h"
 #include "outline/OutlineText.h"
+#include "outline/SegmentMatch.h"
 #include "outline/WorkingMemory.h"
 
 #include <cstdint>
@@ -22,18 +23,18 @@ class RootTable : public MemoryHolder {
 public:
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;  // no group
 
-  // Roots compared by folder and read from text, charged against memory.
-  RootTable(const CaseFolder& folder, OutlineText& text, WorkingMemory& memory);
+  // Roots compared by match and read from text, charged against memory.
+  RootTable(const SegmentMatch& match, OutlineText& text, WorkingMemory& memory);
 
   // A group, and whether the lookup made it.
   struct Found {
     std::uint32_t group;
     bool made;
   };
-  // The group whose root equals root with letter case ignored; where there is none, a new one,
+  // The group whose root is the same as root; where there is none, a new one,
   // last in order, whose root line is to be written at the end of the text next.
   Found FindOrMake(std::string_view root);
-  // The group whose root equals root with letter case ignored, or kNone. root must not be a
+  // The group whose root is the same as root, or kNone. root must not be a
   // text that the outline text gave from its copy of a place.
   std::uint32_t Find(std::string_view root);
 
@@ -50,12 +51,12 @@ private:
   std::size_t SlotOf(std::string_view root);
   void GrowSlots();
 
-  const CaseFolder& folder_;
+  const SegmentMatch& match_;
   OutlineText& text_;
   WorkingMemory& memory_;
   detail::BlockArray<TextPlace> roots_;       // in the order in which they first occur
   std::vector<std::uint32_t> slots_;  // group + 1, or 0 where free
-  std::string key_;                   // a folded root, while it is looked up
+  std::string key_;                   // a root's key, while it is looked up
   std::string lastRoot_;              // the root last looked up, whose group is lastGroup_
   std::uint32_t lastGroup_ = kNone;
   detail::HashKey hashKey_;

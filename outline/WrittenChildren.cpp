@@ -1,4 +1,4 @@
-// The children written under the nodes of a group's open path, by folded text.
+// The children written under the nodes of a group's open path, by their keys.
 #include "outline/WrittenChildren.h"
 
 namespace pathtree {
@@ -13,12 +13,11 @@ bool IsAscii(std::string_view text) {
 
 }  // namespace
 
-WrittenChildren::WrittenChildren(const CaseFolder& folder, OutlineText& text)
-    : folder_(folder), text_(text), hashKey_(detail::NewHashKey()) {}
+WrittenChildren::WrittenChildren(const SegmentMatch& match, OutlineText& text)
+    : match_(match), text_(text), hashKey_(detail::NewHashKey()) {}
 
 std::uint32_t WrittenChildren::HashOf(std::string_view segment) {
-  folder_.Fold(segment, key_);
-  const std::uint64_t hash = detail::KeyedHash(hashKey_, 0, key_);
+  const std::uint64_t hash = detail::KeyedHash(hashKey_, 0, match_.Key(segment, key_));
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
@@ -45,7 +44,7 @@ bool WrittenChildren::Has(std::size_t depth, std::string_view segment) {
     const bool ascii = IsAscii(segment);
     for (const Child& child : children.places) {
       if (ascii && child.ascii && child.segment.place.length != segment.size()) continue;
-      if (folder_.Equal(text_.TextOf(child.segment), segment)) return true;
+      if (match_.Equal(text_.TextOf(child.segment), segment)) return true;
     }
     return false;
   }
@@ -53,7 +52,7 @@ bool WrittenChildren::Has(std::size_t depth, std::string_view segment) {
   const std::size_t mask = children.slots.size() - 1;
   for (std::size_t at = hash & mask; children.slots[at] != 0; at = (at + 1) & mask) {
     const std::uint32_t child = children.slots[at] - 1;
-    if (children.hashes[child] == hash && folder_.Equal(text_.TextOf(children.places[child].segment), segment)) return true;
+    if (children.hashes[child] == hash && match_.Equal(text_.TextOf(children.places[child].segment), segment)) return true;
   }
   return false;
 }

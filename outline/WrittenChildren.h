@@ -1,13 +1,13 @@
 #pragma once
-// The children written so far under each node of a group's open path, found by their text with
-// letter case ignored: what tells a merged build that a code goes back to a branch it has left.
+// The children written so far under each node of a group's open path, found by their text as
+// the reading compares segments (SegmentMatch): what tells a merged build that a code goes back to a branch it has left.
 // Only the open nodes' children are kept, so it holds a few lines for each depth: a node's
 // children are looked through one by one, and, from kLookedUpFrom of them on, by a hash of
-// their folded text under a key of its own (KeyedHash).
+// their key under a key of its own (KeyedHash).
 
-#include <pathtree/TextCompare.h>
 #include "outline/KeyedHash.h"
 #include "outline/OutlineText.h"
+#include "outline/SegmentMatch.h"
 #include "outline/WorkingMemory.h"
 
 #include <cstddef>
@@ -20,13 +20,13 @@ namespace pathtree {
 
 class WrittenChildren : public MemoryHolder {
 public:
-  // Children compared by folder and read from text.
-  WrittenChildren(const CaseFolder& folder, OutlineText& text);
+  // Children compared by match and read from text.
+  WrittenChildren(const SegmentMatch& match, OutlineText& text);
 
   // Notes a line just written at a depth from 1 on: a child of the open node above it, and a
   // node that has no children yet.
   void Note(std::size_t depth, std::string_view segment, const WrittenSegment& written);
-  // Whether the open node above depth has a child whose text equals segment, letter case ignored.
+  // Whether the open node above depth has a child whose text is the same as segment.
   bool Has(std::size_t depth, std::string_view segment);
 
   void Clear() noexcept;    // A new group: its root alone, with no children.
@@ -38,7 +38,7 @@ private:
   // The children of one open node: their places, and from kLookedUpFrom of them on their hashes
   // and the lookup of their numbers (each number + 1, 0 where free).
   // A child's text, and whether it is ASCII alone: two such texts of different lengths are never
-  // equal with letter case ignored, as each of their characters is one byte and folds to one.
+  // the same, as each of their characters is one byte and folds to one.
   struct Child {
     WrittenSegment segment;
     bool ascii;
@@ -58,10 +58,10 @@ private:
   void Place(Children& children, std::uint32_t child);
   void GrowSlots(Children& children);
 
-  const CaseFolder& folder_;
+  const SegmentMatch& match_;
   OutlineText& text_;
   std::vector<Children> levels_;  // by depth: the children of the open node above it
-  std::string key_;               // a folded segment, while it is hashed
+  std::string key_;               // a segment's key, while it is hashed
   detail::HashKey hashKey_;
 };
 

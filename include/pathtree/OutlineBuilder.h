@@ -83,15 +83,31 @@ struct WatchStop {
   std::size_t offset = 0;   // and where that line begins in the text
 };
 
+// How an OutlineWriter reads its codes: where a code's segments end, and when two segments are
+// the same node (for a root's group, for a prefix shared with the line before, for merging).
+// The defaults are the window's reading, that of BuildOutline; a list's reading (ListTree's
+// BuildOptions) gives the same tree as ListTree without merging or sorting.
+struct CodeReading {
+  // What ends a segment. Empty: the window's splitting (SplitPathCode); else only this text
+  // does, and empty segments are skipped (SplitAtSeparator).
+  std::string separator;
+  // Segments are the same only byte for byte; else where they are equal with letter case
+  // ignored under the locale in force when the writer is made (CaseFolder).
+  bool caseSensitive = false;
+};
+
 // Builds outline text one code at a time, for lists too long to hold: the codes given to Add in
 // turn give the text that BuildOutline gives for them as one list, with the same errors (past
-// the writer's own budget, where it is given a smaller one).
+// the writer's own budget, where it is given a smaller one). Read another way (CodeReading),
+// the same rule holds with that reading's segments and sameness: "letter case ignored" below
+// then means "as the reading compares segments".
 class OutlineWriter {
 public:
   // A writer whose working memory and outline together may take memoryBudget bytes at the most
-  // (kConversionMemoryBudget at the most), so that several can share one budget, and whose
-  // lines end with lineEnd.
-  explicit OutlineWriter(std::size_t memoryBudget = kConversionMemoryBudget, LineEnd lineEnd = LineEnd::CrLf);
+  // (kConversionMemoryBudget at the most), so that several can share one budget, whose lines
+  // end with lineEnd, and which reads codes as reading says.
+  explicit OutlineWriter(std::size_t memoryBudget = kConversionMemoryBudget, LineEnd lineEnd = LineEnd::CrLf,
+                         CodeReading reading = {});
   ~OutlineWriter();
   OutlineWriter(const OutlineWriter&) = delete;
   OutlineWriter& operator=(const OutlineWriter&) = delete;

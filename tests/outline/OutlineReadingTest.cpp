@@ -1,0 +1,174 @@
+// A writer that reads its codes as a list does (a separator of the caller's choice, letter case
+// kept or ignored) gives the tree that ListTree builds for the same reading: against a table of
+// cases, then against ListTree on random lists in five locales, code by code and line by line,
+// merged (as far as a watching writer goes) and not.
+#include <pathtree/OutlineBuilder.h>
+
+#include <pathtree/ListTree.h>
+#include "tests/support/GeneratedLocales.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace pathtree {
+namespace {
+
+using namespace generated_locale;
+
+// The text of the codes, each given to Add, or all given to AddLines as one text.
+std::string Written(const std::string& lines, const CodeReading& reading, bool byLines, bool merged = false,
+                    bool* stopped = nullptr) {
+  OutlineWriter writer(kConversionMemoryBudget, LineEnd::Lf, reading);
+  writer.Watch(merged, false);
+  if (byLines) {
+    writer.AddLines(lines);
+  } else {
+    for (std::size_t at = 0; at < lines.size();) {
+      std::size_t end = lines.find('\n', at);
+      if (end == std::string::npos) end = lines.size();
+      std::string_view code(lines.data() + at, end - at);
+      if (code.ends_with('\r') && end < lines.size()) code.remove_suffix(1);
+      writer.Add(code);
+      at = end + 1;
+    }
+  }
+  if (stopped) *stopped = writer.Stopped().reason != WatchStop::Reason::None;
+  return writer.Finish()->DataString();
+}
+
+// The outline of ListTree's tree of the same lines, LF after every line.
+std::string ListOutline(const std::string& lines, const CodeReading& reading, bool merged) {
+  BuildOptions options;
+  options.separator = reading.separator;
+  options.caseSensitive = reading.caseSensitive;
+  options.merge = merged;
+  ListTree list(options);
+  for (std::size_t at = 0; at < lines.size();) {
+    std::size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    std::string_view code(lines.data() + at, end - at);
+    if (code.ends_with('\r') && end < lines.size()) code.remove_suffix(1);
+    list.Add(code);
+    at = end + 1;
+  }
+  std::string text;
+  list.Visit([&](std::uint32_t node, std::size_t depth, bool) {
+    text.append(depth, '\t').append(list.Segment(node)).push_back('\n');
+  });
+  return text;
+}
+
+struct ReadingCase {
+  const char* locale;
+  CodeReading reading;
+  std::string lines;
+  std::string outline;
+};
+
+const ReadingCase kReadingCases[] = {
+    {"C", {"/", false}, "usr/lib\nusr/lib/x\nUsr/share\n", "usr\n\tlib\n\t\tx\n\tshare\n"},
+    {"C", {"/", true}, "usr/lib\nusr/lib/x\nUsr/share\n", "usr\n\tlib\n\t\tx\nUsr\n\tshare\n"},
+    {"C", {"/", true}, "a/B\na/b\na/B/c\n", "a\n\tB\n\tb\n\tB\n\t\tc\n"},
+    // Empty segments are skipped: before the first separator, between two, after the last.
+    {"C", {"/", false}, "/a//b/\n/a/b/c\n//a/d\n", "a\n\tb\n\t\tc\n\td\n"},
+    {"C", {"/", false}, "/\n//\n\n", ""},
+    // Separators of several bytes, and one whose bytes repeat: the first place from the left.
+    {"C", {"::", false}, "a::b:c::d\na::b:c:::e\n", "a\n\tb:c\n\t\td\n\t\t:e\n"},
+    {"C", {"aa", false}, "xaaay\nxaaaay\n", "x\n\tay\n\ty\n"},
+    // Hyphens, commas, blanks and quotes are text.
+    {"C", {"/", false}, "\"a b\"/-c, d\n\"a b\"/-c, d/e\n", "\"a b\"\n\t-c, d\n\t\te\n"},
+    // CR LF ends a line; a CR alone is text.
+    {"C", {"/", false}, "a/b\r\na/b/c\r\na/b\rc\n", "a\n\tb\n\t\tc\n\tb\rc\n"},
+    // A NUL ends the code.
+    {"C", {"/", false}, std::string("a/b\0/c\na/d\n", 11), "a\n\tb\n\td\n"},
+    // In GBK, a separator byte that is a character's second byte separates nothing.
+    {kGbk, {"\x5c", false}, "\x81\x5c\x5cx\n\x81\x5c\x5cy\n", "\x81\x5c\n\tx\n\ty\n"},
+    {kShiftJis, {"@", false}, "\x81@@x\na@b\n", "\x81@\n\tx\na\n\tb\n"},
+    {kGbk, {"\xa4\x40", false}, "a\xa4\x40" "b\na\xa4\x40" "c\n", "a\n\tb\n\tc\n"},
+    // Letter case under the locale: in UTF-8 an accented capital folds to its small letter.
+    {kUtf8, {"/", false}, "\xc3\xa9/x\n\xc3\x89/y\n", "\xc3\xa9\n\tx\n\ty\n"},
+    {kUtf8, {"/", true}, "\xc3\xa9/x\n\xc3\x89/y\n", "\xc3\xa9\n\tx\n\xc3\x89\n\ty\n"},
+    // The window's reading is the default.
+    {"C", {}, "1-1\n1 , 2\nA-\"x y\"\n", "1\n\t1\n\t2\nA\n\tx y\n"},
+};
+
+TEST(OutlineReading, SplitsAndComparesAsTheReadingSays) {
+  for (const ReadingCase& c : kReadingCases) {
+    const LocaleScope locale(c.locale);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    for (const bool byLines : {false, true})
+      EXPECT_EQ(Written(c.lines, c.reading, byLines), c.outline)
+          << c.locale << " at [" << c.reading.separator << "] " << (byLines ? "by lines" : "by codes") << " on ["
+          << c.lines << "]";
+  }
+}
+
+// A random list of lines whose segments are drawn from bytes that the separators and the
+// locales' characters are made of, joined by the separator or by its bytes in another order.
+std::string RandomLines(std::mt19937& random, const std::string& separator) {
+  static const std::vector<std::string> pieces = {
+      "a", "A", "b", "x", "1", " ", "\"", "-", ",", "\r", ":", "@", "\x5c", "\x81", "\xa4", "\x40", "\xc3\xa9",
+      "\xc3\x89", "\xff", std::string(1, '\0')};
+  static const std::vector<std::string> roots = {"a", "A", "b", ""};
+  std::string text;
+  for (int line = static_cast<int>(random() % 12); line > 0; --line) {
+    if (random() % 4 == 0) text += separator;
+    text += roots[random() % roots.size()];
+    for (int depth = static_cast<int>(random() % 4); depth > 0; --depth) {
+      text += random() % 8 == 0 ? separator.substr(0, 1) : separator;
+      if (random() % 10 == 0) text += separator;
+      for (int piece = 1 + static_cast<int>(random() % 2); piece > 0; --piece)
+        text += random() % 3 == 0 ? pieces[random() % pieces.size()] : pieces[random() % 4];
+    }
+    if (random() % 8 == 0) text += separator;
+    text += random() % 6 == 0 ? "\r\n" : "\n";
+  }
+  return text;
+}
+
+// Under the sanitizers a round costs some twenty times as much.
+#if PATHTREE_SANITIZED
+constexpr int kRandomRounds = 100;
+#else
+constexpr int kRandomRounds = 400;
+#endif
+
+TEST(OutlineReading, GivesListTreesTreeOnRandomLists) {
+  struct Reading {
+    const char* locale;
+    std::string separator;
+  };
+  const Reading readings[] = {
+      {"C", "/"},      {"C", "::"},      {"C", "aa"},       {kUtf8, "/"},   {kUtf8, "\xc3\xa9"},
+      {kGbk, "\x5c"},  {kGbk, "\x40"},   {kGbk, "\xa4\x40"}, {kShiftJis, "@"}, {kEucJp, "/"},
+      {"C", "\r"},
+  };
+  std::mt19937 random(29);
+  for (const Reading& r : readings) {
+    const LocaleScope locale(r.locale);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    for (int round = 0; round < kRandomRounds; ++round) {
+      const std::string lines = RandomLines(random, r.separator);
+      for (const bool caseSensitive : {false, true}) {
+        const CodeReading reading{r.separator, caseSensitive};
+        const std::string unmerged = ListOutline(lines, reading, false);
+        for (const bool byLines : {false, true}) {
+          ASSERT_EQ(Written(lines, reading, byLines), unmerged)
+              << r.locale << " at [" << r.separator << "] case " << caseSensitive << " lines " << byLines << " on ["
+              << lines << "]";
+          bool stopped = false;
+          const std::string merged = Written(lines, reading, byLines, true, &stopped);
+          if (stopped) continue;
+          ASSERT_EQ(merged, ListOutline(lines, reading, true))
+              << r.locale << " merged at [" << r.separator << "] on [" << lines << "]";
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pathtree
