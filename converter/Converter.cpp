@@ -6,6 +6,7 @@
 #include <pathtree/ThreadCount.h>
 
 #include <exception>
+#include <string>
 #include <string_view>
 
 namespace pathtree::converter {
@@ -25,8 +26,9 @@ constexpr std::string_view kVersionText =
 
 int RunOptions(const Options& options, int out, int err, const PartsRule& partsRule) {
   if (options.help || options.version) {
+    const std::string text = options.help ? HelpText() : std::string(kVersionText);
     FdSink sink(out);
-    sink.Write(options.help ? std::string_view(kHelpText) : kVersionText);
+    sink.Write(text);
     sink.Flush();
     return kExitSuccess;
   }

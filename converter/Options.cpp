@@ -1,9 +1,12 @@
 #include "converter/Options.h"
 
+#include "converter/forms/FormTable.h"
 #include <pathtree/ThreadCount.h>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -11,21 +14,18 @@ namespace pathtree::converter {
 
 const char* const kUsageLine = "Usage: pathtree-outline [OPTION]... [FILE]...\n";
 
-const char* const kHelpText =
+namespace {
+
+constexpr std::string_view kHelpHead =
     "Usage: pathtree-outline [OPTION]... [FILE]...\n"
     "Turn path codes such as 1-2-2-1, one a line, into an indented outline or a tree.\n"
     "Reads the FILEs in turn as one list, or standard input when there is none or a FILE is -.\n"
     "By default hyphens, commas and runs of blanks separate segments, letter case is ignored, and\n"
     "only neighbouring codes share a prefix: a branch that comes back later is written again\n"
     "(--merge joins it).\n"
-    "\n"
-    "Output forms (one at a time; the default is the outline text with LF line ends):\n"
-    "      --lf            the outline text with LF line ends\n"
-    "      --crlf          the outline text with CR LF line ends, as the library writes it\n"
-    "  -t, --tree          the tree drawn with the characters that tree(1) uses\n"
-    "  -c, --codes         every node's own path code, one a line\n"
-    "  -J, --json          the tree as JSON: nested objects with \"name\" and \"children\"\n"
-    "  -H, --html          the tree as a page whose branches open and close\n"
+    "\n";
+
+constexpr std::string_view kHelpTail =
     "\n"
     "What is written:\n"
     "  -L, --max-depth=N   show N levels from the top, and leave out the nodes below them\n"
@@ -62,6 +62,24 @@ const char* const kHelpText =
     "segment that no outline line can carry, a text that does not decode for --json or --html,\n"
     "a record that is not CSV), 2 for a bad command line, a file that cannot be read or\n"
     "written, or a lack of memory.\n";
+
+// An option's place in the help: the short option, then the long one from the seventh column,
+// the text from the twenty-third.
+std::string HelpLine(char letter, std::string_view name, std::string_view text) {
+  std::string line = letter != 0 ? std::string("  -") + letter + ", --" : std::string("      --");
+  line.append(name);
+  line.resize(std::max<std::size_t>(line.size() + 2, 22), ' ');
+  return line.append(text).append("\n");
+}
+
+}  // namespace
+
+std::string HelpText() {
+  std::string text(kHelpHead);
+  text += "Output forms (one at a time; the default is " + std::string(FormTable()[0].help) + "):\n";
+  for (const FormRow& row : FormTable()) text += HelpLine(row.letter, row.name, row.help);
+  return text.append(kHelpTail);
+}
 
 namespace {
 
@@ -155,13 +173,8 @@ void CheckConflicts(const Reading& reading) {
     throw UsageError("--from-outline and the options of reading a list (-d, -m, -s, --sort) conflict");
 }
 
+// The options besides the output forms, which FormTable() gives.
 const KnownOption kOptions[] = {
-    {0, "lf", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Outline); }},
-    {0, "crlf", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::OutlineCrLf); }},
-    {'t', "tree", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Tree); }},
-    {'c', "codes", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Codes); }},
-    {'J', "json", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Json); }},
-    {'H', "html", Argument::None, [](Reading& r, const std::string&) { SetForm(r, OutputForm::Html); }},
     {'L', "max-depth", Argument::Required, [](Reading& r, const std::string& v) { r.options.maxDepth = DepthOf(v); }},
     {0, "noreport", Argument::None, [](Reading& r, const std::string&) { r.options.noReport = true; }},
     {0, "color", Argument::Optional, [](Reading& r, const std::string& v) { r.options.color = ColorOf(v); }},
@@ -207,6 +220,18 @@ const KnownOption* FindShort(char letter) {
   return nullptr;
 }
 
+const FormRow* FindFormLong(std::string_view name) {
+  for (const FormRow& row : FormTable())
+    if (row.name == name) return &row;
+  return nullptr;
+}
+
+const FormRow* FindFormShort(char letter) {
+  for (const FormRow& row : FormTable())
+    if (row.letter != 0 && row.letter == letter) return &row;
+  return nullptr;
+}
+
 // Reads arguments one by one; an option that takes the next argument as its value takes it.
 class ArgumentReader {
 public:
@@ -229,6 +254,10 @@ private:
   void ReadLong(const std::string& argument) {
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    if (const FormRow* form = FindFormLong(name)) {
+      if (equals != std::string::npos) throw UsageError("option '--" + name + "' takes no argument");
+      return SetForm(reading_, form->form);
+    }
     const KnownOption* known = FindLong(name);
     if (!known) throw UsageError("unknown option '" + argument.substr(0, equals) + "'");
     if (equals != std::string::npos) {
@@ -243,6 +272,10 @@ private:
   // of the word, or the next word where the rest is empty.
   void ReadShorts(const std::string& argument) {
     for (std::size_t at = 1; at < argument.size() && !reading_.ended; ++at) {
+      if (const FormRow* form = FindFormShort(argument[at])) {
+        SetForm(reading_, form->form);
+        continue;
+      }
       const KnownOption* known = FindShort(argument[at]);
       if (!known) throw UsageError("unknown option '-" + std::string(1, argument[at]) + "'");
       if (known->argument != Argument::Required) {

@@ -13,7 +13,7 @@
 
 namespace pathtree::converter {
 
-// What the converter writes.
+// What the converter writes; FormTable() tells of each.
 enum class OutputForm {
   Outline,      // the outline text with LF line ends
   OutlineCrLf,  // the outline text byte for byte as the library writes it, CR LF after every line
@@ -77,8 +77,8 @@ public:
 // conflict counts, but a bad option before it is still an error.
 Options ParseOptions(const std::vector<std::string>& arguments);
 
-// The one-line synopsis, and the full text that --help prints.
+// The one-line synopsis, and the full text that --help prints, its output forms from FormTable().
 extern const char* const kUsageLine;
-extern const char* const kHelpText;
+std::string HelpText();
 
 }  // namespace pathtree::converter

@@ -7,6 +7,8 @@ namespace pathtree::converter {
 
 Plan PlanRun(const Options& options, const PartsRule& partsRule) {
   Plan plan;
+  plan.form = &RowOf(options.form);
+  plan.writesOutlineText = plan.form->writesOutlineText && options.maxDepth == Options().maxDepth;
   if (options.fromOutline) plan.way = Way::Outline;
   else if (options.ReadsAList()) plan.way = Way::List;
   if (plan.way != Way::Codes) return plan;

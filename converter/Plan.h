@@ -1,6 +1,7 @@
 #pragma once
 // The way through the converter that the options choose, worked out before any input is read.
 
+#include "converter/forms/FormTable.h"
 #include "converter/Options.h"
 
 #include <cstddef>
@@ -26,6 +27,10 @@ enum class Way {
 
 struct Plan {
   Way way = Way::Codes;
+  const FormRow* form = nullptr;  // the form written, from FormTable()
+  // The builders' outline text goes out as it is made: the form is the outline text, and no
+  // depth limit leaves nodes out.
+  bool writesOutlineText = false;
   // With Way::Codes, the size of the one file that is tried in parts first (CodesInParts.h), in
   // at most mostParts parts; none where the input is read whole.
   std::optional<std::size_t> partsOf;

@@ -4,9 +4,7 @@
 #include "converter/convert/CodesInParts.h"
 #include "converter/convert/ListConversion.h"
 #include "converter/Failure.h"
-#include "converter/forms/HtmlForm.h"
-#include "converter/forms/JsonForm.h"
-#include "converter/forms/PageLanguage.h"
+#include "converter/forms/FormTable.h"
 #include "converter/forms/PartedForm.h"
 #include "converter/forms/TreeForms.h"
 #include "converter/Hints.h"
@@ -21,14 +19,12 @@
 #include <pathtree/OutlineLoader.h>
 #include <pathtree/SegmentText.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 
 namespace pathtree::converter {
@@ -44,20 +40,6 @@ std::string PlaceOf(const std::vector<InputFiles::Part>& parts, std::size_t line
     line -= part.lines;
   }
   return parts.empty() ? DisplayName("-") : parts.back().file;
-}
-
-// The input's name, as a page's title gives it.
-std::string InputName(const std::vector<std::string>& files) {
-  if (files.empty()) return DisplayName("-");
-  std::string name;
-  for (const std::string& file : files) name += (name.empty() ? "" : ", ") + DisplayName(file);
-  return name;
-}
-
-bool WantsColor(ColorWhen when, int out) {
-  if (when != ColorWhen::Auto) return when == ColorWhen::Always;
-  const char* noColor = std::getenv("NO_COLOR");
-  return ::isatty(out) == 1 && (noColor == nullptr || *noColor == '\0');
 }
 
 bool Utf8Locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
@@ -91,7 +73,9 @@ public:
   Run(const Plan& plan, const Options& options, int out, int err)
       : plan_(plan), options_(options), target_(options, out), fdOut_(target_.Fd()),
         out_(options.check ? static_cast<ByteSink&>(discard_) : fdOut_), progress_(err, target_.Fd()),
-        codes_(InUtf8(), WritesCodesDeeperThanTheirLimit()) {}
+        formSetting_{options, target_.Fd(), Utf8Locale(), codePage_},
+        // --codes with -L past the levels it writes refuses a code deeper than that.
+        codes_(plan.form->needsUtf8, plan.form->form == OutputForm::Codes && options.maxDepth > kMostCodeLevels) {}
 
   void Execute() {
     switch (plan_.way) {
@@ -134,13 +118,6 @@ private:
         [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); },
         [this](std::size_t done, std::size_t total) { progress_.Update("writing", done, total); });
   }
-
-  // Whether the form is --codes and -L lets it show more levels than it writes.
-  bool WritesCodesDeeperThanTheirLimit() const noexcept {
-    return options_.form == OutputForm::Codes && options_.maxDepth > kMostCodeLevels;
-  }
-
-  bool InUtf8() const noexcept { return options_.form == OutputForm::Json || options_.form == OutputForm::Html; }
 
   void ConvertOutline() {
     InputFiles input(options_.files);
@@ -188,7 +165,7 @@ private:
     const WriteProgress progress = [this](std::size_t done, std::size_t total) {
       progress_.Update("writing", done, total);
     };
-    if (options_.form == OutputForm::Codes || InUtf8()) {
+    if (plan_.form->refusesNodes || plan_.form->needsUtf8) {
       DiscardingSink discard;
       const std::unique_ptr<NodeForm> check = MakeForm(discard);
       NodeFeed checking(*check, options_.maxDepth);
@@ -200,38 +177,17 @@ private:
   }
 
   std::unique_ptr<NodeForm> MakeForm(ByteSink& out, const FormPart& part = {}) const {
-    switch (options_.form) {
-      case OutputForm::Outline: return std::make_unique<OutlineForm>(out, "\n");
-      case OutputForm::OutlineCrLf: return std::make_unique<OutlineForm>(out, "\r\n");
-      case OutputForm::Tree:
-        return std::make_unique<DrawingForm>(out, Utf8Locale() ? kUtf8Glyphs : kAsciiGlyphs,
-                                             DrawingStyle{WantsColor(options_.color, target_.Fd()), !options_.noReport},
-                                             part);
-      case OutputForm::Codes: return std::make_unique<CodesForm>(out, codePage_, options_.labels);
-      case OutputForm::Json: return std::make_unique<JsonForm>(out, part);
-      case OutputForm::Html:
-        return std::make_unique<HtmlForm>(out, InputName(options_.files), PageLanguage(), !options_.noReport,
-                                          part);
-    }
-    return nullptr;
+    return plan_.form->make(out, part, formSetting_);
   }
 
-  // Whether the form is the outline text as the builders give it.
-  bool WritesOutlineText() const noexcept {
-    return (options_.form == OutputForm::Outline || options_.form == OutputForm::OutlineCrLf) &&
-           options_.maxDepth == Options().maxDepth;
-  }
-
-  // The builders write CR LF only where it is asked for; every other form reads LF lines.
-  LineEnd LineEndOf() const noexcept { return options_.form == OutputForm::OutlineCrLf ? LineEnd::CrLf : LineEnd::Lf; }
+  LineEnd LineEndOf() const noexcept { return converter::LineEndOf(*plan_.form); }
 
   // Writes the builders' texts one after another as they give them, in slices, so that progress
   // can follow: the outline text as it is, and every other form node by node.
   void WriteText(const std::vector<OutlineWriter*>& writers) {
-    const bool text = WritesOutlineText();
     std::unique_ptr<NodeForm> form;
     std::optional<NodeFeed> feed;
-    if (!text) {
+    if (!plan_.writesOutlineText) {
       form = MakeForm(out_);
       feed.emplace(*form, options_.maxDepth);
     }
@@ -260,15 +216,14 @@ private:
   // Writes the builders' texts one after another in the form asked for: every form other than the
   // outline text as it is made on a few threads side by side, where they can be had.
   void WriteOutlines(const std::vector<OutlineWriter*>& writers) {
-    if (!WritesOutlineText()) {
+    if (!plan_.writesOutlineText) {
       const PartFormMaker makeForm = [this](ByteSink& out, const FormPart& part) { return MakeForm(out, part); };
       const OutlineProgress progress = [this](std::size_t done, std::size_t total) {
         progress_.Update("writing", done, total);
       };
       try {
-        // A node's path code takes its whole path, which a part below a top-level node lacks.
-        const bool joinsBelowTopLevel = options_.form != OutputForm::Codes;
-        if (WriteFormInParts(writers, makeForm, options_.maxDepth, joinsBelowTopLevel, out_, progress)) return;
+        if (WriteFormInParts(writers, makeForm, options_.maxDepth, plan_.form->joinsBelowTopLevel, out_, progress))
+          return;
       } catch (const UnspellableNode& error) {
         throw InputContentError(error.what(), kExitBadInput);
       } catch (const UndecodableText& error) {
@@ -286,6 +241,7 @@ private:
   ByteSink& out_;
   Progress progress_;
   const CodePage codePage_ = CodePage::Current();
+  const FormSetting formSetting_;
   const CheckedCodes codes_;
 };
 

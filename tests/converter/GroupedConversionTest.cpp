@@ -3,9 +3,7 @@
 // builds the list itself or falls back.
 #include "converter/convert/GroupedConversion.h"
 
-#include "converter/forms/HtmlForm.h"
-#include "converter/forms/JsonForm.h"
-#include "converter/forms/TreeForms.h"
+#include "converter/forms/FormTable.h"
 #include "tests/support/GeneratedLocales.h"
 
 #include <gtest/gtest.h>
@@ -44,18 +42,6 @@ private:
   std::string path_;
 };
 
-std::unique_ptr<NodeForm> MakeForm(OutputForm form, ByteSink& out) {
-  switch (form) {
-    case OutputForm::Outline: return std::make_unique<OutlineForm>(out, "\n");
-    case OutputForm::OutlineCrLf: return std::make_unique<OutlineForm>(out, "\r\n");
-    case OutputForm::Tree: return std::make_unique<DrawingForm>(out, kAsciiGlyphs, DrawingStyle{false, true});
-    case OutputForm::Json: return std::make_unique<JsonForm>(out);
-    case OutputForm::Html: return std::make_unique<HtmlForm>(out, "list", "", true);
-    case OutputForm::Codes: break;
-  }
-  return nullptr;
-}
-
 // What a run wrote, and what it raised: the class and the message.
 struct Outcome {
   std::string out;
@@ -73,7 +59,9 @@ std::string ErrorOf(const std::exception& error) { return std::string(typeid(err
 Outcome Convert(const Options& options, bool grouped, std::size_t sortedPartBytes = kSortedPartBytes) {
   Outcome outcome;
   StringSink sink;
-  const FormMaker makeForm = [&](ByteSink& out) { return MakeForm(options.form, out); };
+  const CodePage codePage = CodePage::Current();
+  const FormSetting setting{options, -1, false, codePage};
+  const FormMaker makeForm = [&](ByteSink& out) { return RowOf(options.form).make(out, {}, setting); };
   try {
     const TreeConversion byTree = [&](ByteSink& out) { ConvertListByTree(options, out, makeForm, {}, {}); };
     if (!grouped || !ConvertGrouped(options, sink, makeForm, {}, byTree, sortedPartBytes)) byTree(sink);
@@ -134,7 +122,10 @@ TEST_P(GroupedAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
   const LocaleScope locale(GetParam());
   ASSERT_TRUE(locale.Ok()) << locale.Missing();
   const std::vector<std::vector<std::string>> modes = {{"--merge"}, {"--sorted"}, {"--merge", "--sorted"}};
-  const std::vector<std::string> forms = {"--lf", "--crlf", "--tree", "--json", "--html"};
+  // Every form but --codes, which the grouped path leaves to the tree path.
+  std::vector<std::string> forms;
+  for (const FormRow& row : FormTable())
+    if (row.form != OutputForm::Codes) forms.push_back("--" + std::string(row.name));
   std::mt19937 random(18);
   for (int round = 0; round < kRandomRounds; ++round) {
     const std::string list = RandomList(random);

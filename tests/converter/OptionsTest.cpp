@@ -49,8 +49,6 @@ TEST(ParseOptions, ReadsShortOptionsAloneAndTogetherAndArgumentsInEveryForm) {
       {{"--json", "--output=out.json"}, OutputForm::Json, Options().maxDepth, "out.json"},
       {{"-H", "--output", "-L1"}, OutputForm::Html, Options().maxDepth, "-L1"},  // an argument may begin with -
       {{"-c", "-L10"}, OutputForm::Codes, 10, ""},
-      {{"--crlf"}, OutputForm::OutlineCrLf, Options().maxDepth, ""},
-      {{"--lf"}, OutputForm::Outline, Options().maxDepth, ""},
   };
   for (const Case& c : cases) {
     const Options options = ParseOptions(c.arguments);

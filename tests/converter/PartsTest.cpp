@@ -3,6 +3,7 @@
 // part, a refusal in a later part named by its line in the whole file, a line longer than a part
 // holds, and a closed pipe that stops every thread.
 #include "converter/Converter.h"
+#include "converter/forms/FormTable.h"
 
 #include "tests/converter/ScratchFile.h"
 
@@ -87,11 +88,15 @@ std::string CodesOfRoots(int roots, int lines) {
 
 // Every form, with and without a depth limit: the joins between parts differ in each (the
 // drawing's summary, JSON's commas and brackets, the page's head and foot, codes of nodes).
-const std::vector<std::vector<std::string>> kForms = {
-    {},        {"--crlf"},   {"--tree"}, {"--tree", "--noreport"}, {"--tree", "--color=always"},
-    {"--codes"}, {"--json"}, {"--html"}, {"--html", "--noreport"}, {"-L1"},
-    {"-tL2"},  {"-JL1"},     {"-HL3"},   {"-cL2"},
-};
+std::vector<std::vector<std::string>> EveryForm() {
+  std::vector<std::vector<std::string>> forms = {
+      {},  {"--tree", "--noreport"}, {"--tree", "--color=always"}, {"--html", "--noreport"},
+      {"-L1"}, {"-tL2"}, {"-JL1"}, {"-HL3"}, {"-cL2"},
+  };
+  for (const FormRow& row : FormTable()) forms.push_back({"--" + std::string(row.name)});
+  return forms;
+}
+const std::vector<std::vector<std::string>> kForms = EveryForm();
 
 // The reference for every form is the form of the loaded outline, which is written from the tree
 // in one piece; the page is named by the file of codes.
