@@ -1,11 +1,12 @@
-// What a list holds, charged against its budget before it grows.
-#include <pathtree/ListTree.h>
+// What a list holds, charged against its budget before it grows, and how its tables grow.
+#include "outline/ListTreeState.h"
 
+#include <algorithm>
 #include <new>
 
 namespace pathtree {
 
-std::size_t ListTree::MemoryUsage() const noexcept {
+std::size_t ListTree::State::MemoryUsage() const noexcept {
   std::size_t bytes = nodeBlocks_.capacity() * sizeof(std::unique_ptr<Node[]>) +
                       nodeBlocks_.size() * (sizeof(Node) << kBlockBits) + texts_.MemoryUsage() +
                       labels_.capacity() * sizeof(std::string_view) + openPathBytes_ + preparedBytes_;
@@ -16,7 +17,7 @@ std::size_t ListTree::MemoryUsage() const noexcept {
 
 // Read once a batch is prepared, as its parts hold a view and a few numbers for every segment,
 // and the copies of the codes whose segments could not be views.
-std::size_t ListTree::PreparedBytes() const noexcept {
+std::size_t ListTree::State::PreparedBytes() const noexcept {
   std::size_t bytes = prepared_.capacity() * sizeof(Prepared);
   for (const Prepared& part : prepared_) {
     bytes += part.segments.capacity() * sizeof(std::string_view) + part.counts.capacity() * sizeof(std::size_t);
@@ -28,21 +29,53 @@ std::size_t ListTree::PreparedBytes() const noexcept {
   return bytes;
 }
 
-void ListTree::Charge(std::size_t bytes) const {
+void ListTree::State::Charge(std::size_t bytes) const {
   const std::size_t held = MemoryUsage();
   if (held > memoryBudget_ || bytes > memoryBudget_ - held) throw std::bad_alloc();
 }
 
-void ListTree::AddBlock() {
+void ListTree::State::AddBlock() {
   Charge(sizeof(Node) << kBlockBits);
   nodeBlocks_.push_back(std::make_unique_for_overwrite<Node[]>(kInBlock + 1));
 }
 
-void ListTree::ReserveIn(Table& table, std::size_t more) {
+void ListTree::State::ReserveIn(Table& table, std::size_t more) {
   const std::size_t size = table.SizeFor(more);
   if (size == table.slots.size()) return;
   Charge(size * sizeof(Slot));
   table.Reserve(more);
+}
+
+// Doubles the table until it is at most three quarters full with the nodes to come, and places
+// every node again by its hash, which the slot keeps: a table holds fewer than 2^32 slots, so the
+// hash's 32 bits place it in any size.
+void ListTree::State::Table::Reserve(std::size_t more) {
+  const std::size_t size = SizeFor(more);
+  if (size == slots.size()) return;
+  std::vector<Slot> old(size, Slot{kNone, 0});
+  old.swap(slots);
+  used = 0;
+  for (const Slot& slot : old)
+    if (slot.node != kNone) Place(slot);
+}
+
+std::size_t ListTree::State::Table::SizeFor(std::size_t more) const noexcept {
+  std::size_t size = std::max<std::size_t>(64, slots.size());
+  while ((used + more) * 4 > size * 3) size *= 2;
+  return size;
+}
+
+void ListTree::State::Table::Place(Slot slot) noexcept {
+  const std::size_t mask = slots.size() - 1;
+  std::size_t at = slot.hash & mask;
+  while (slots[at].node != kNone) at = (at + 1) & mask;
+  slots[at] = slot;
+  ++used;
+}
+
+void ListTree::State::Table::Empty() noexcept {
+  std::fill(slots.begin(), slots.end(), Slot{kNone, 0});
+  used = 0;
 }
 
 }  // namespace pathtree

@@ -5,6 +5,7 @@
 #include <pathtree/OutlineBuilder.h>
 #include <pathtree/OutlineLoader.h>
 #include <pathtree/Errors.h>
+#include "outline/SiblingOrder.h"
 #include "tests/support/Fixture.h"
 #include "tests/support/GeneratedLocales.h"
 #include "tests/support/Reference.h"
@@ -141,8 +142,8 @@ TEST(SortsBefore, VersionOrderIsThatOfSortV) {
       {"az", "a%"}, {"01", "1"}, {"3.0.5", "3.0/"}, {"~", "1~"}, {"a", "a.b"}, {"1-2", "1-10"}, {"a1b", "a01c"},
   };
   for (const auto& [first, second] : kPairs) {
-    EXPECT_TRUE(SortsBefore(first, second, SiblingOrder::Version)) << first << " before " << second;
-    EXPECT_FALSE(SortsBefore(second, first, SiblingOrder::Version)) << second << " not before " << first;
+    EXPECT_TRUE(detail::CompareSiblings(first, second, SiblingOrder::Version) < 0) << first << " before " << second;
+    EXPECT_FALSE(detail::CompareSiblings(second, first, SiblingOrder::Version) < 0) << second << " not before " << first;
   }
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+// How two siblings compare in a sorted order of a list's tree.
+
+#include <pathtree/ListTree.h>
+
+#include <string_view>
+
+namespace pathtree::detail {
+
+// Gives <0, 0 or >0 as a sorts before, with or after b among siblings in this order (not
+// Input): by the order, then, where it finds them equal, by their bytes. Name compares by
+// strcoll under the current LC_COLLATE.
+int CompareSiblings(std::string_view a, std::string_view b, SiblingOrder order);
+
+}  // namespace pathtree::detail
