@@ -12,9 +12,11 @@
 #include "converter/out/PartTexts.h"
 #include "converter/read/Utf8Text.h"
 #include "outline/KeyedHash.h"
+#include "outline/SegmentMatch.h"
 #include "outline/WorkerPool.h"
 
 #include <atomic>
+#include <cstring>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
@@ -37,11 +39,24 @@ struct FallBack {};
 
 bool IsStdin(const std::string& path) { return path == "-"; }
 
-bool WindowsReading(const Options& options) {
+// Whether the builder can read the list as its options say: any separator, letter case kept or
+// ignored, lines or NUL records, merged or not, but siblings in the order they come and no labels.
+bool BuilderReads(const Options& options) {
   const BuildOptions& list = options.list;
-  return list.separator.empty() && !list.caseSensitive && list.order == SiblingOrder::Input && !list.reverse &&
-         !options.nullRecords && !options.labels && !options.csv && !options.fromOutline &&
-         (list.merge || options.sorted) && options.form != OutputForm::Codes;
+  return list.order == SiblingOrder::Input && !list.reverse && !options.labels && !options.csv &&
+         !options.fromOutline && options.form != OutputForm::Codes;
+}
+
+CodeReading ReadingOf(const Options& options) { return {options.list.separator, options.list.caseSensitive}; }
+
+// Whether some line of a run of lines of a list may hold a segment that no outline line carries:
+// one that begins with a blank or a tab, or holds a CR (the lines hold no LF).
+bool MayHoldUncarried(std::string_view lines) {
+  if (std::memchr(lines.data(), ' ', lines.size()) || std::memchr(lines.data(), '\t', lines.size())) return true;
+  for (const char* cr = lines.data(); (cr = static_cast<const char*>(std::memchr(cr, '\r', lines.data() + lines.size() - cr)));) {
+    if (++cr == lines.data() + lines.size() || *cr != '\n') return true;
+  }
+  return false;
 }
 
 bool IsOutline(OutputForm form) { return form == OutputForm::Outline || form == OutputForm::OutlineCrLf; }
@@ -217,15 +232,16 @@ public:
              std::size_t budget = kConversionMemoryBudget - kReadingBudget, std::size_t linesBefore = 0,
              std::size_t maxLineBytes = kMaxLineBytes)
       : options_(options), output_(output), part_(part), budget_(budget), linesBefore_(linesBefore),
-        maxLineBytes_(maxLineBytes), lineEnd_(options.form == OutputForm::OutlineCrLf ? LineEnd::CrLf : LineEnd::Lf) {
+        maxLineBytes_(maxLineBytes), lineEnd_(options.form == OutputForm::OutlineCrLf ? LineEnd::CrLf : LineEnd::Lf),
+        reading_(ReadingOf(options)), match_(reading_.caseSensitive) {
     if (options.form == OutputForm::Json || options.form == OutputForm::Html) utf8_.emplace();
   }
 
-  // The roots of groups written before this reading's, folded: each is refused where it comes
-  // back. Before Read.
+  // The keys of the roots of groups written before this reading's (SegmentMatch::Key): each is
+  // refused where it comes back. Before Read.
   void KnowRoots(detail::KeyedStringSet roots) { roots_ = std::move(roots); }
   // Calls begins(root, key, line) where a group after the first begins, before its text is
-  // written: its root as written and folded, and the line of its first code.
+  // written: its root as written and its key, and the line of its first code.
   using GroupBegins = std::function<void(std::string_view root, const std::string& key, std::size_t line)>;
   void OnGroupBegins(GroupBegins begins) { groupBegins_ = std::move(begins); }
 
@@ -237,6 +253,11 @@ public:
     input.HoldLinesUpTo(maxLineBytes_);
     // In a code page of longer characters, a CR after a lead byte is that character's second byte.
     if (codePage_.CharacterRule() != CodePage::Rule::SingleBytes) input.HandOnLinesWithCrAlone();
+    if (options_.nullRecords)
+      return input.ForEachRecord(
+          InputFiles::RecordEnd::Nul,
+          [&](std::string_view code, const std::string& file, std::size_t number) { AddCode(code, file, number); },
+          progress);
     return input.ForEachLine(
         [&](std::string_view lines, const std::string& file, std::size_t number) { return AddRun(lines, file, number); },
         [&](std::string_view code, const std::string& file, std::size_t number) { AddCode(code, file, number); },
@@ -249,18 +270,21 @@ public:
     EndGroup();
   }
 
-  // The folded roots of the groups written, those known before included; after Finish.
+  // The keys of the roots of the groups written, those known before included; after Finish.
   detail::KeyedStringSet TakeRoots() { return std::move(roots_); }
 
-  // Whether a root of this run's text is one of other's, letter case ignored; before Finish.
+  // Whether a root of this run's text is one of other's, as the reading compares them; before
+  // Finish.
   bool SharesARootWith(GroupedRun& other) {
     return writer_ && other.writer_ && writer_->SharesARootWith(*other.writer_);
   }
 
 private:
-  // A run of lines in which no segment needs checking.
+  // A run of lines in which no line holds a quote: in the window's reading, no segment needs
+  // checking; in a list's, the lines are checked one by one where one may need it.
   std::size_t AddRun(std::string_view lines, const std::string& file, std::size_t number) {
     if (utf8_ && !utf8_->Decodes(lines)) throw FallBack();
+    if (!reading_.separator.empty() && MayHoldUncarried(lines)) return AddEachLine(lines, file, number);
     std::size_t added = 0;
     for (;;) {
       if (held_) return added + AddHeldLines(lines, file, number + added);
@@ -277,6 +301,16 @@ private:
     }
   }
 
+  std::size_t AddEachLine(std::string_view lines, const std::string& file, std::size_t number) {
+    std::size_t added = 0;
+    for (; !lines.empty(); ++added) {
+      const CodeLine line = FirstCodeLine(lines);
+      AddCode(line.code, file, number + added);
+      lines.remove_prefix(line.next);
+    }
+    return added;
+  }
+
   void AddCode(std::string_view code, const std::string& file, std::size_t number) {
     if (utf8_ && !utf8_->Decodes(code)) throw FallBack();
     if (held_ && !AddHeld(code, file, number)) return;
@@ -287,17 +321,18 @@ private:
       Writer().Add(code);
     }
     Keep(code, file, number, true);
-    // A segment can begin with a blank, or hold a CR or an LF, only where it is quoted or a CR
-    // is a character's second byte.
-    if (code.find('"') != std::string_view::npos || code.find('\r') != std::string_view::npos)
-      CheckSegments(code, file, number);
+    // In the window's reading a segment can begin with a blank, or hold a CR or an LF, only where
+    // it is quoted or a CR is a character's second byte; in a list's, blanks, tabs, CRs and the
+    // LFs of NUL records are text.
+    const std::string_view suspects = reading_.separator.empty() ? std::string_view("\"\r") : " \t\r\n";
+    if (code.find_first_of(suspects) != std::string_view::npos) CheckSegments(code, file, number);
   }
 
   // The group's first code whose segment no outline line carries made that segment's node,
   // the first such node of the group in tree order, which the outline forms refuse once the
   // group has been read. Every other form shows it, which only the tree path can.
   void CheckSegments(std::string_view code, const std::string& file, std::size_t number) {
-    SplitPathCode(code, segments_, codePage_);
+    Split(code);
     for (std::size_t i = 0; i < segments_.Count(); ++i) {
       if (FitsOutlineLine(segments_[i])) continue;
       if (!IsOutline(options_.form) || !options_.sorted) throw FallBack();
@@ -327,9 +362,14 @@ private:
     BeginGroup(stop.segment, file, line);
   }
 
+  void Split(std::string_view code) { SplitAtSeparator(code, reading_.separator, segments_, codePage_); }
+  std::string KeyOf(std::string_view root) const {
+    std::string scratch;
+    return std::string(match_.Key(root, scratch));
+  }
+
   void BeginGroup(std::string_view root, const std::string& file, std::size_t line) {
-    std::string key;
-    folder_.Fold(root, key);
+    const std::string key = KeyOf(root);
     if (roots_.contains(key)) throw RootComesBack(file + ":" + std::to_string(line), root, codePage_);
     if (groupBegins_) groupBegins_(root, key, line);
   }
@@ -354,7 +394,7 @@ private:
     const std::optional<std::string> root = KeptRoot();
     if (!root) return false;
     const std::size_t rootLine = root->size() + (lineEnd_ == LineEnd::CrLf ? 2 : 1);
-    return writer_->Size() == rootLine && CanComeBackAfter(*root, next, BuildOptions{}, folder_);
+    return writer_->Size() == rootLine && CanComeBackAfter(*root, next, options_.list, folder_);
   }
 
   // The root of the group's first code, as the group's writer took it.
@@ -362,7 +402,7 @@ private:
     for (const KeptText& kept : kept_) {
       for (std::string_view text = std::string_view(keptText_).substr(kept.begin, kept.size); !text.empty();) {
         const CodeLine code = kept.code ? CodeLine{text, text.size()} : FirstCodeLine(text);
-        SplitPathCode(code.code, segments_, codePage_);
+        Split(code.code);
         if (!segments_.Empty()) return std::string(segments_[0]);
         text.remove_prefix(code.next);
       }
@@ -372,7 +412,7 @@ private:
 
   // Builds the group read so far apart, from the codes its writer took.
   void StartHeld() {
-    held_ = std::make_unique<HeldGroup>(options_.list.merge, lineEnd_);
+    held_ = std::make_unique<HeldGroup>(options_.list, lineEnd_);
     writer_.reset();
     refusal_.reset();
     for (const KeptText& kept : kept_) {
@@ -407,9 +447,8 @@ private:
   // Gives the code to the group built apart: false where it took it; where the code begins
   // another group, that group ends, and true.
   bool AddHeld(std::string_view code, const std::string& file, std::size_t line) {
-    SplitPathCode(code, segments_, codePage_);
-    std::string key;
-    if (!segments_.Empty()) folder_.Fold(segments_[0], key);
+    Split(code);
+    const std::string key = segments_.Empty() ? std::string() : KeyOf(segments_[0]);
     // A root that comes back is refused, as the tree path refuses it, after what was read before it.
     const bool written = !segments_.Empty() && roots_.contains(key);
     const HeldGroup::Added added = written ? HeldGroup::Added::RootComesBack : held_->Add(code, file, line);
@@ -431,17 +470,13 @@ private:
                         "\" cannot stand in an outline line" + std::string(kFormsThatCarryIt));
     }
     held->Write([&](std::string_view piece) { output_.WritePiece(piece); });
-    for (const std::string& root : held->Roots()) {
-      std::string key;
-      folder_.Fold(root, key);
-      roots_.insert(std::move(key));
-    }
+    for (const std::string& root : held->Roots()) roots_.insert(KeyOf(root));
   }
 
   OutlineWriter& Writer() {
     if (!writer_) {
       // With --sorted the codes the writer takes are kept too, within a share of the budget.
-      writer_ = std::make_unique<OutlineWriter>(options_.sorted ? budget_ - KeptBudget() : budget_, lineEnd_);
+      writer_ = std::make_unique<OutlineWriter>(options_.sorted ? budget_ - KeptBudget() : budget_, lineEnd_, reading_);
       writer_->Watch(options_.list.merge, options_.sorted);
     }
     return *writer_;
@@ -459,9 +494,7 @@ private:
     // An empty root is a root too: a code that begins with a separator has one.
     const std::optional<std::string> root = output_.Write(*writer);
     if (!options_.sorted || !root) return;
-    std::string key;
-    folder_.Fold(*root, key);
-    roots_.insert(std::move(key));
+    roots_.insert(KeyOf(*root));
   }
 
   const Options& options_;
@@ -472,6 +505,8 @@ private:
   const std::size_t maxLineBytes_;
   GroupBegins groupBegins_;
   const LineEnd lineEnd_;
+  const CodeReading reading_;
+  const SegmentMatch match_;               // of the reading: which roots are the same
   std::unique_ptr<OutlineWriter> writer_;  // of the group being read
   std::unique_ptr<HeldGroup> held_;        // in its place, for a group that goes back to a sibling
   // With --sorted, what the group's writer took, to be read again by a HeldGroup.
@@ -488,7 +523,7 @@ private:
   std::size_t KeptBudget() const noexcept { return std::min(kMostKeptBytes, budget_ / 8); }
   static constexpr std::size_t kMostKeptBytes = std::size_t{64} << 20;
   std::optional<std::string> refusal_;     // of the group being read, where it has a segment to refuse
-  detail::KeyedStringSet roots_;  // the folded roots of the groups written
+  detail::KeyedStringSet roots_;  // the keys of the roots of the groups written
   std::optional<Utf8Text> utf8_;           // for the forms in UTF-8, which refuse what does not decode
   const CodePage codePage_ = CodePage::Current();
   const CaseFolder folder_;
@@ -505,9 +540,10 @@ constexpr std::size_t kPartsFrom = std::size_t{4} << 20;
 // stopped a part, in its order).
 bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgress& reading) {
   const std::optional<std::size_t> fileSize = SizeOfSingleFile(options.files);
-  if (options.sorted || !fileSize || *fileSize < kPartsFrom) return false;
+  if (options.sorted || options.nullRecords || !fileSize || *fileSize < kPartsFrom) return false;
   const std::size_t size = *fileSize;
-  const std::vector<ByteRange> ranges = PartsBetweenRoots(options.files[0], size, detail::WorkersFor(kMostParts));
+  const std::vector<ByteRange> ranges =
+      PartsBetweenRoots(options.files[0], size, detail::WorkersFor(kMostParts), options.list.separator);
   if (ranges.size() < 2) return false;
   const std::size_t budget = PartBuilderBudget(ranges.size());
   std::vector<std::unique_ptr<GroupedRun>> runs;
@@ -554,8 +590,8 @@ constexpr std::size_t kSortedAheadOfOthers = 48;
 // whichever thread asks first.
 class SortedParts {
 public:
-  SortedParts(const std::string& path, std::size_t size, std::size_t partBytes)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), size_(size), partBytes_(partBytes),
+  SortedParts(const std::string& path, std::size_t size, std::size_t partBytes, CodeReading reading)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), size_(size), partBytes_(partBytes), reading_(std::move(reading)),
         shares_((size + partBytes - 1) / partBytes), searched_(shares_), found_(shares_) {}
   ~SortedParts() {
     if (fd_ >= 0) ::close(fd_);
@@ -579,7 +615,7 @@ private:
   const std::optional<GroupStart>& FoundIn(std::size_t share) {
     std::call_once(searched_[share], [&] {
       if (share == 0) found_[0] = GroupStart{};
-      else found_[share] = FindGroupStart(fd_, share * partBytes_, (share + 1) * partBytes_, size_, folder_, codePage_);
+      else found_[share] = FindGroupStart(fd_, share * partBytes_, (share + 1) * partBytes_, size_, reading_, codePage_);
     });
     return found_[share];
   }
@@ -587,10 +623,10 @@ private:
   const int fd_;
   const std::size_t size_;
   const std::size_t partBytes_;
+  const CodeReading reading_;
   const std::size_t shares_;
   std::vector<std::once_flag> searched_;
   std::vector<std::optional<GroupStart>> found_;
-  const CaseFolder folder_;
   const CodePage codePage_ = CodePage::Current();
 };
 
@@ -665,10 +701,10 @@ bool WritePart(PartTexts& texts, PartGroups& groups, std::size_t part, const det
 bool ConvertSortedInParts(const Options& options, GroupOutput& output, const ReadProgress& reading,
                           std::size_t partBytes) {
   const std::optional<std::size_t> fileSize = SizeOfSingleFile(options.files);
-  if (!options.sorted || !fileSize || *fileSize < 2 * partBytes) return false;
+  if (!options.sorted || options.nullRecords || !fileSize || *fileSize < 2 * partBytes) return false;
   const std::string& path = options.files[0];
   const std::size_t size = *fileSize;
-  SortedParts parts(path, size, partBytes);
+  SortedParts parts(path, size, partBytes, ReadingOf(options));
   if (!parts.Opened()) return false;
   const std::size_t threads = std::min(detail::WorkersFor(parts.Count()), kMostSortedThreads);
   if (threads < 2) return false;
@@ -741,7 +777,7 @@ bool ConvertSortedInParts(const Options& options, GroupOutput& output, const Rea
 
 bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
                     const TreeConversion& byTree, std::size_t sortedPartBytes) {
-  if (!WindowsReading(options)) return false;
+  if (!BuilderReads(options)) return false;
   for (const std::string& path : InputsOf(options))
     if (!IsStdin(path) && !IsRegular(path)) return false;
   // Only an outline written as the input is read needs no second reading. A pipe read again

@@ -13,17 +13,16 @@ namespace {
 // A code's origin holds its file's number above its line's.
 constexpr int kFileShift = 40;
 
-BuildOptions WindowsReading(bool merge) {
-  BuildOptions options;
-  options.merge = merge;
-  options.branchesTogether = merge;
+// Merged, each branch's codes stand together, as --sorted says.
+BuildOptions SortedReading(BuildOptions options) {
+  options.branchesTogether = options.merge;
   return options;
 }
 
 }  // namespace
 
-HeldGroup::HeldGroup(bool merge, LineEnd lineEnd)
-    : list_(WindowsReading(merge)), lineEnd_(lineEnd == LineEnd::CrLf ? "\r\n" : "\n") {}
+HeldGroup::HeldGroup(const BuildOptions& list, LineEnd lineEnd)
+    : options_(SortedReading(list)), list_(options_), lineEnd_(lineEnd == LineEnd::CrLf ? "\r\n" : "\n") {}
 
 bool HeldGroup::IsRoot(std::string_view root, const std::vector<std::string>& roots) const {
   return std::any_of(roots.begin(), roots.end(), [&](const std::string& other) { return list_.Same(other, root); });
@@ -42,7 +41,7 @@ HeldGroup::Added HeldGroup::Add(std::string_view code, const std::string& file, 
     std::vector<std::string> stillHeld = heldRoots_;
     if (current_ && !currentHasChildren_) stillHeld.push_back(*current_);
     std::erase_if(stillHeld, [&](const std::string& before) {
-      return list_.Same(before, root) || !CanComeBackAfter(before, root, BuildOptions{}, folder_);
+      return list_.Same(before, root) || !CanComeBackAfter(before, root, options_, folder_);
     });
     if (current_ && stillHeld.empty() && !held) return Added::Ends;
     heldRoots_ = std::move(stillHeld);

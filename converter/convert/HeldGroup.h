@@ -22,8 +22,9 @@ namespace pathtree::converter {
 
 class HeldGroup {
 public:
-  // The codes read as the window reads them, merged or not.
-  HeldGroup(bool merge, LineEnd lineEnd);
+  // The codes read as the list's options say (a separator, letter case kept, merged or not;
+  // siblings in the order they come).
+  HeldGroup(const BuildOptions& list, LineEnd lineEnd);
 
   // What became of a code given to Add.
   enum class Added {
@@ -52,6 +53,7 @@ private:
   std::string PlaceOf(std::uint64_t origin) const;
   bool IsRoot(std::string_view root, const std::vector<std::string>& roots) const;
 
+  const BuildOptions options_;
   ListTree list_;
   const CaseFolder folder_;
   const std::string_view lineEnd_;

@@ -2,8 +2,10 @@
 
 #include "converter/read/Input.h"
 #include "outline/CodeLines.h"
+#include "outline/SegmentMatch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 #include <unistd.h>
 
@@ -15,36 +17,47 @@ constexpr std::size_t kWindowBytes = std::size_t{64} << 10;
 
 class RootReader {
 public:
-  RootReader(const CaseFolder& folder, const CodePage& codePage) : folder_(folder), codePage_(codePage) {}
+  RootReader(const CodeReading& reading, const CodePage& codePage)
+      : separator_(reading.separator), match_(reading.caseSensitive), codePage_(codePage) {}
 
-  // The root of a line, as the reading splits and folds it, into key; false where the line holds
-  // no code.
+  // The root of a line, as the reading splits it, and its key into key; false where the line
+  // holds no code.
   bool Read(std::string_view line, std::string& key, std::string* root = nullptr) {
-    SplitPathCode(line, segments_, codePage_);
+    SplitAtSeparator(line, separator_, segments_, codePage_);
     if (segments_.Empty()) return false;
-    folder_.Fold(segments_[0], key);
+    std::string scratch;
+    key.assign(match_.Key(segments_[0], scratch));
     if (root) root->assign(segments_[0]);
     return true;
   }
 
 private:
-  const CaseFolder& folder_;
+  const std::string& separator_;
+  const SegmentMatch match_;
   const CodePage& codePage_;
   SegmentList segments_;
 };
 
 // Whether a root may be one of the roots that come back to one another in a list sorted by its
-// bytes: a root comes back only after roots that extend it with a byte before the hyphen, and
-// only so can the root after it be one that an earlier root comes back after.
-bool MayComeBack(std::string_view root) {
-  return std::any_of(root.begin(), root.end(), [](char c) { return static_cast<unsigned char>(c) < '-'; });
+// bytes: a root comes back only after roots that extend it with a byte before the separator (the
+// hyphen in the window's reading; a separator of several bytes, or letters in either case, may
+// also sort after such a byte), and only so can the root after it be one that an earlier root
+// comes back after.
+bool MayComeBack(std::string_view root, std::string_view separator) {
+  if (separator.empty()) separator = "-";
+  const auto stop = static_cast<unsigned char>(separator[0]);
+  return std::any_of(root.begin(), root.end(), [&](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    const auto least = std::min({byte, static_cast<unsigned char>(std::tolower(byte)), static_cast<unsigned char>(std::toupper(byte))});
+    return least < stop || (separator.size() > 1 && least == stop);
+  });
 }
 
 }  // namespace
 
 std::optional<GroupStart> FindGroupStart(int fd, std::size_t from, std::size_t to, std::size_t size,
-                                         const CaseFolder& folder, const CodePage& codePage) {
-  RootReader roots(folder, codePage);
+                                         const CodeReading& reading, const CodePage& codePage) {
+  RootReader roots(reading, codePage);
   std::string text;                // from the start of a line, or from `from` at first
   std::size_t textAt = from;       // where text begins in the file
   std::size_t readAt = from;
@@ -69,9 +82,10 @@ std::optional<GroupStart> FindGroupStart(int fd, std::size_t from, std::size_t t
       // A line whose root bytes are the line before's is not split: most lines of a group are
       // such, and a group start passed over so costs only a later cut, never a wrong one.
       // Nor is a list cut between roots that may be siblings that come back (CanComeBackAfter).
-      if (hasPrevious && RootBytesOf(previous) != RootBytesOf(line.code) &&
+      const std::string& separator = reading.separator;
+      if (hasPrevious && RootBytesOf(previous, separator) != RootBytesOf(line.code, separator) &&
           roots.Read(previous, previousKey, &previousRoot) && roots.Read(line.code, key, &start.root) &&
-          key != previousKey && !MayComeBack(previousRoot) && !MayComeBack(start.root)) {
+          key != previousKey && !MayComeBack(previousRoot, separator) && !MayComeBack(start.root, separator)) {
         start.offset = textAt + lineAt;
         start.key = std::move(key);
         return start;

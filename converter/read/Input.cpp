@@ -206,7 +206,7 @@ struct LookedLine {
 // for where the roots change reads a few dozen small windows of a file however long its groups.
 class LineLooker {
 public:
-  LineLooker(int fd, std::size_t size) : fd_(fd), size_(size) {}
+  LineLooker(int fd, std::size_t size, std::string_view separator) : fd_(fd), size_(size), separator_(separator) {}
 
   // The first line that begins past the line holding the byte at from; none where the file
   // cannot be read or the lines there are longer than a part holds, as no part would.
@@ -225,7 +225,7 @@ public:
       }
       const std::size_t start = from + lf + 1;
       if (start == size_) break;
-      const std::string_view root = RootBytesOf(window.substr(lf + 1));
+      const std::string_view root = RootBytesOf(window.substr(lf + 1), separator_);
       // A root that runs to the window's end may go on past it, unless the file ends there.
       if (lf + 1 + root.size() < window.size() || from + window.size() == size_)
         return LookedLine{start, std::string(root)};
@@ -236,6 +236,7 @@ public:
 private:
   int fd_;
   std::size_t size_;
+  std::string_view separator_;
   std::string buffer_;
 };
 
@@ -281,17 +282,23 @@ std::optional<std::size_t> SizeOfSingleFile(const std::vector<std::string>& file
   return static_cast<std::size_t>(status.st_size);
 }
 
-std::string_view RootBytesOf(std::string_view line) {
+std::string_view RootBytesOf(std::string_view line, std::string_view separator) {
+  if (!separator.empty()) {
+    while (line.starts_with(separator)) line.remove_prefix(separator.size());
+    // Up to a line end too, which the window's reading takes for a blank.
+    return line.substr(0, std::min(line.find(separator), line.find_first_of("\r\n")));
+  }
   std::size_t end = 0;
   while (end < line.size() && ClassOfByte(line[end]) == CharClass::Ordinary) ++end;
   return line.substr(0, end);
 }
 
-std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::size_t size, std::size_t parts) {
+std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::size_t size, std::size_t parts,
+                                                std::string_view separator) {
   std::vector<std::size_t> splits;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return splits;
-  LineLooker looker(fd, size);
+  LineLooker looker(fd, size, separator);
   for (std::size_t part = 1; part < parts; ++part) {
     // A root that runs past a share's end is searched past, up to the next share's end and a
     // little further.
@@ -305,14 +312,15 @@ std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::si
   return splits;
 }
 
-std::vector<ByteRange> PartsBetweenRoots(const std::string& path, std::size_t size, std::size_t mostParts) {
+std::vector<ByteRange> PartsBetweenRoots(const std::string& path, std::size_t size, std::size_t mostParts,
+                                         std::string_view separator) {
   // A part's share of the budget, besides its reading, is to hold about four times its bytes.
   const std::size_t room = kConversionMemoryBudget - std::min(kConversionMemoryBudget / 2, 4 * size);
   const std::size_t fitting = std::max<std::size_t>(2, room / (kPartReadingBudget + (std::size_t{1} << 20)));
   std::vector<ByteRange> ranges;
   std::size_t begin = 0;
   const std::size_t parts = std::max<std::size_t>(2, std::min(fitting, mostParts));
-  for (const std::size_t split : FindSplitsBetweenRoots(path, size, parts)) {
+  for (const std::size_t split : FindSplitsBetweenRoots(path, size, parts, separator)) {
     ranges.push_back({begin, split});
     begin = split;
   }

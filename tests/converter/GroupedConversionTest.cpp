@@ -219,6 +219,130 @@ TEST(GroupedAgainstTree, ReadsASortedFileInPartsAsWhole) {
 INSTANTIATE_TEST_SUITE_P(Locales, GroupedAgainstTree,
                          ::testing::Values("C", generated_locale::kUtf8, generated_locale::kGbk));
 
+// A list as lists of paths are: codes joined by the separator (at times doubled, before the
+// first segment or after the last), segments that hold the window's separators, quotes, blanks,
+// tabs, CRs, LFs (which only NUL records keep), bytes that are no UTF-8, double-byte characters
+// whose second byte is a separator's, and letters that differ only in case; lines ended by LF or
+// CR LF, or records by NUL; in any order or sorted.
+std::string RandomSeparatedList(std::mt19937& random, const std::string& separator, bool nulRecords) {
+  static const std::vector<std::string> roots = {"a", "A", "usr", "\xc3\xa9", "\xc3\x89", "\x81\x5c", "a+b", "1", " r"};
+  static const std::vector<std::string> plain = {"1", "x", "X", "lib", "lib.so", "\xc3\xa9", "\xc3\x89", "a-b", "p q", "\"q\""};
+  static const std::vector<std::string> hostile = {" y", "\ty", "\"", "\r", "p\rq", "\x81", "\x81\x5c", "\xa4\x40", "\xff",
+                                                    ",", "\x5c", "@", "x\x40", "\n", "\x95", "y\t"};
+  std::vector<std::string> lines;
+  for (int i = static_cast<int>(random() % 14); i > 0; --i) {
+    std::string line = random() % 5 == 0 ? separator : "";
+    line += roots[random() % (random() % 4 == 0 ? roots.size() : 3)];
+    for (int depth = static_cast<int>(random() % 4); depth > 0; --depth) {
+      line += random() % 10 == 0 ? separator + separator : separator;
+      line += random() % 6 == 0 ? hostile[random() % hostile.size()] : plain[random() % (random() % 3 == 0 ? plain.size() : 3)];
+    }
+    if (random() % 8 == 0) line += separator;
+    lines.push_back(line);
+  }
+  // A node of many children, some of them coming back in another case.
+  if (random() % 6 == 0) {
+    const int wide = 14 + static_cast<int>(random() % 30);
+    for (int child = 0; child < wide; ++child) lines.push_back("w" + separator + "c" + std::to_string(child));
+    for (int back = static_cast<int>(random() % 3); back > 0; --back)
+      lines.push_back((random() % 2 ? "w" + separator + "C" : "W" + separator + "c") + std::to_string(random() % (wide + 2)) +
+                      separator + "z");
+  }
+  if (random() % 2 == 0) std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines)
+    text += line + (nulRecords ? std::string(1, '\0') : random() % 10 == 0 ? "\r\n" : "\n");
+  return text;
+}
+
+class ListReadingAgainstTree : public ::testing::TestWithParam<const char*> {};
+
+// The list readings that the builder takes (a separator, merged or not, letter case kept or
+// not, NUL records, --sorted) give what the tree path gives, or fall back to it, for every form.
+TEST_P(ListReadingAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
+  const LocaleScope locale(GetParam());
+  ASSERT_TRUE(locale.Ok()) << locale.Missing();
+  const std::vector<std::vector<std::string>> readings = {
+      {"-d", "/"},
+      {"-d", "/", "-m"},
+      {"-d", "/", "-m", "-s"},
+      {"-d", "/", "-s"},
+      {"-d", "/", "--sorted"},
+      {"-d", "/", "-m", "--sorted"},
+      {"-d", "/", "-m", "-s", "--sorted"},
+      {"-d", "::", "-m"},
+      {"-d", "\x5c", "-m"},
+      {"-d", "\x40"},
+      {"-z", "-d", "/"},
+      {"-z", "-d", "/", "-m", "-s"},
+      {"-z", "-d", "/", "--sorted"},
+      {"-s"},
+      {"-s", "-m"},
+      {"-z", "-m"},
+  };
+  const std::vector<std::string> forms = {"--lf", "--crlf", "--tree", "--json", "--html"};
+  std::mt19937 random(29);
+  for (int round = 0; round < kRandomRounds / 5; ++round) {
+    for (const std::vector<std::string>& reading : readings) {
+      const bool nul = reading[0] == "-z";
+      const auto separator = std::find(reading.begin(), reading.end(), "-d");
+      const std::string list = RandomSeparatedList(random, separator == reading.end() ? "-" : *(separator + 1), nul);
+      const ListFile file(list);
+      const bool sorted = std::find(reading.begin(), reading.end(), "--sorted") != reading.end();
+      for (const std::string& form : forms) {
+        std::vector<std::string> arguments = reading;
+        arguments.push_back(form);
+        if (random() % 8 == 0) arguments.push_back("-L" + std::to_string(1 + random() % 2));
+        std::string shown;
+        for (const std::string& argument : arguments) shown += argument + " ";
+        arguments.push_back(file.Path());
+        const Options options = ParseOptions(arguments);
+        const Outcome byTree = Convert(options, false);
+        ASSERT_EQ(Convert(options, true), byTree) << shown << "on \"" << list << "\"";
+        if (!sorted || nul || random() % 4 != 0) continue;
+        const std::size_t partBytes = 1 + random() % 24;
+        ASSERT_EQ(Convert(options, true, partBytes), byTree) << shown << "in parts of " << partBytes << " on \"" << list << "\"";
+      }
+    }
+  }
+}
+
+// Lists of paths large enough to be read in parts, whole or merged: roots that stand apart
+// (after a leading separator), a root or a branch of the first half that comes back in the
+// second, a segment no outline line carries, a line longer than a part holds.
+TEST(ListReadingAgainstTree, ReadsALargeListInPartsOnlyWhereThePartsShareNoRoot) {
+  std::string apart;
+  for (int root = 0; root < 5000; ++root)
+    for (int child = 0; child < 100; ++child) apart += "/r" + std::to_string(root) + "/" + std::to_string(child) + "/x\n";
+  ASSERT_GT(apart.size(), std::size_t{4} << 20);
+  const std::vector<std::pair<std::string, std::string>> lists = {
+      {"roots apart", apart},
+      {"a root comes back", apart + "R1/y\n"},
+      {"a branch comes back", apart + "r4999/5/y\n"},
+      {"a segment no outline line carries", apart + "r4999/ y\n"},
+      {"a line longer than a part holds", apart + "r4999/" + std::string(std::size_t{3} << 19, 'y') + "\n"},
+  };
+  for (const auto& [name, list] : lists) {
+    const ListFile file(list);
+    for (const std::vector<std::string>& reading :
+         {std::vector<std::string>{"-d", "/"}, {"-d", "/", "-m"}, {"-d", "/", "-m", "-s"}, {"-d", "/", "--sorted"}}) {
+      for (const char* form : {"--lf", "--tree"}) {
+        std::vector<std::string> arguments = reading;
+        arguments.insert(arguments.end(), {form, file.Path()});
+        const Options options = ParseOptions(arguments);
+        const Outcome whole = Convert(options, false);
+        ASSERT_EQ(Convert(options, true), whole) << name << " " << reading.size() << " " << form;
+        if (reading.back() != "--sorted") continue;
+        ASSERT_EQ(Convert(options, true, 100000), whole) << name << " in parts";
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ListReadingAgainstTree,
+                         ::testing::Values("C", generated_locale::kUtf8, generated_locale::kGbk,
+                                           generated_locale::kShiftJis));
+
 }  // namespace
 
 }  // namespace pathtree::converter
