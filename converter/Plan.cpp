@@ -1,5 +1,6 @@
 #include "converter/Plan.h"
 
+#include "converter/convert/CodesInParts.h"
 #include "converter/read/Input.h"
 #include "outline/WorkerPool.h"
 
@@ -16,6 +17,7 @@ Plan PlanRun(const Options& options, const PartsRule& partsRule) {
   if (!size || *size < partsRule.fromBytes) return plan;
   plan.partsOf = size;
   plan.mostParts = partsRule.mostParts != 0 ? partsRule.mostParts : detail::WorkersFor(kMostParts);
+  plan.mostPartsWrittenAhead = partsRule.mostParts != 0 ? partsRule.mostParts : MostPartsWrittenAhead(*size);
   return plan;
 }
 

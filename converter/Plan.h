@@ -35,6 +35,8 @@ struct Plan {
   // at most mostParts parts; none where the input is read whole.
   std::optional<std::size_t> partsOf;
   std::size_t mostParts = 0;
+  // The same where the outline text is written while the parts are built (WritingAhead.h).
+  std::size_t mostPartsWrittenAhead = 0;
 };
 
 // The plan for options, after the thread count is set; looks at the size of the one input file.

@@ -18,6 +18,7 @@
 #include <pathtree/OutlineBuilder.h>
 #include <pathtree/OutlineLoader.h>
 #include <pathtree/SegmentText.h>
+#include <pathtree/ThreadCount.h>
 
 #include <cstring>
 #include <langinfo.h>
@@ -100,14 +101,27 @@ private:
     WriteOutlines({&writer});
   }
 
-  // Gives false, having written nothing, where the file is to be converted as one.
+  // Gives false, having written nothing, where the file is to be converted as one. The outline
+  // text is written while the later parts are built, where it can be taken back.
   bool ConvertInParts(std::size_t size) {
+    const std::optional<TakeBackMark> mark =
+        plan_.writesOutlineText && !options_.check && ThreadCount() > 1 ? TakeBackMark::Of(target_.Fd()) : std::nullopt;
+    std::optional<WritingAhead> ahead;
+    // Sliced as WriteText slices, so that the sink writes out the same bytes at each step.
+    if (mark) ahead.emplace(*mark, fdOut_, [this](std::string_view piece) {
+      for (std::size_t at = 0; at < piece.size(); at += kSliceBytes) out_.Write(piece.substr(at, kSliceBytes));
+    });
     const std::vector<std::unique_ptr<OutlineWriter>> writers =
-        BuildInParts(options_.files[0], size, plan_.mostParts, LineEndOf(), codes_,
-                     [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); });
+        BuildInParts(options_.files[0], size, mark ? plan_.mostPartsWrittenAhead : plan_.mostParts, LineEndOf(), codes_,
+                     [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); },
+                     ahead ? &*ahead : nullptr);
     if (writers.empty()) return false;
     std::vector<OutlineWriter*> order;
     for (const auto& writer : writers) order.push_back(writer.get());
+    if (ahead) {
+      ahead->Keep();
+      order.erase(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(ahead->Written()));
+    }
     WriteOutlines(order);
     return true;
   }

@@ -112,6 +112,12 @@ public:
     text_.TakeInPieces(take);
   }
 
+  bool ShowInPieces(const std::function<void(std::string_view)>& take) const {
+    if (text_.HasRuns()) return false;
+    text_.ShowInPieces(take);
+    return true;
+  }
+
   // Whether a root of other's codes is the same as one of these.
   bool SharesARootWith(OutlineBuilder& other) {
     // The lookup reads this builder's text, which none of other's roots is.
@@ -290,6 +296,9 @@ void OutlineWriter::Watch(bool merged, bool oneRoot) { state_->builder.Watch(mer
 const WatchStop& OutlineWriter::Stopped() const noexcept { return state_->builder.Stop(); }
 void OutlineWriter::FinishInPieces(const std::function<void(std::string_view)>& take) {
   state_->builder.FinishInPieces(take);
+}
+bool OutlineWriter::ShowInPieces(const std::function<void(std::string_view)>& take) const {
+  return state_->builder.ShowInPieces(take);
 }
 
 }  // namespace pathtree

@@ -87,8 +87,12 @@ std::string OutlineText::TakeOutline(std::uint32_t groups, const std::function<s
 }
 
 void OutlineText::TakeInPieces(const std::function<void(std::string_view)>& take) {
-  text_.ForEachPiece(0, Size(), [&](const char* bytes, std::size_t n) { take(std::string_view(bytes, n)); });
+  ShowInPieces(take);
   text_.Clear();
+}
+
+void OutlineText::ShowInPieces(const std::function<void(std::string_view)>& take) const {
+  text_.ForEachPiece(0, Size(), [&](const char* bytes, std::size_t n) { take(std::string_view(bytes, n)); });
 }
 
 std::uint32_t OutlineText::RunEnd(std::size_t run) const {

@@ -69,6 +69,8 @@ public:
   std::string TakeOutline(std::uint32_t groups, const std::function<std::uint32_t(std::uint32_t group)>& rootOffset);
   // Gives the outline, where it has no runs, to take in pieces as they stand, and empties the text.
   void TakeInPieces(const std::function<void(std::string_view piece)>& take);
+  // Gives the same pieces, where it has no runs, and keeps the text.
+  void ShowInPieces(const std::function<void(std::string_view piece)>& take) const;
 
   std::size_t MemoryUsage() const noexcept override {
     return text_.MemoryUsage() + runs_.MemoryUsage() + scratch_.capacity();

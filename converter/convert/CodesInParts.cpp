@@ -3,8 +3,10 @@
 #include "converter/convert/RefusedLine.h"
 #include "outline/WorkerPool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -22,10 +24,11 @@ struct BuiltPart {
 };
 
 // Builds every part into its writer, the parts taken in turn by a few threads and this one,
-// which alone shows the progress: the bytes that all have read.
+// which alone shows the progress: the bytes that all have read. With ahead, this thread writes
+// each part's text as soon as it and the parts before it are built, and the threads build.
 std::vector<BuiltPart> BuildParts(const std::string& path, std::size_t size, const std::vector<ByteRange>& ranges,
                                   std::vector<std::unique_ptr<OutlineWriter>>& writers, const CheckedCodes& codes,
-                                  const ReadProgress& progress) {
+                                  const ReadProgress& progress, WritingAhead* ahead) {
   std::vector<BuiltPart> built(ranges.size());
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> read{0};
@@ -43,9 +46,22 @@ std::vector<BuiltPart> BuildParts(const std::string& path, std::size_t size, con
       } catch (...) {
         built[part].error = std::current_exception();
       }
+      if (ahead) ahead->Built(part, built[part].error != nullptr);
     }
   };
-  detail::WorkerPool(detail::WorkersFor(ranges.size())).Run([&](std::size_t worker) { work(worker == 0); });
+  if (!ahead) {
+    detail::WorkerPool(detail::WorkersFor(ranges.size())).Run([&](std::size_t worker) { work(worker == 0); });
+    return built;
+  }
+  ahead->Start(ranges.size());
+  detail::WorkerPool pool(detail::WorkersFor(ranges.size()) + 1);
+  const std::function<void(std::size_t)> build = [&](std::size_t) { work(false); };
+  if (pool.Count() == 1) work(false);
+  else pool.Start(build);
+  ahead->WriteAsBuilt(
+      [&](std::size_t part, const std::function<void(std::string_view)>& take) { return writers[part]->ShowInPieces(take); },
+      [&] { progress(read, size); });
+  if (pool.Count() > 1) pool.Wait();
   return built;
 }
 
@@ -86,18 +102,20 @@ bool AnyRootShared(std::vector<std::unique_ptr<OutlineWriter>>& writers) {
 
 std::vector<std::unique_ptr<OutlineWriter>> BuildInParts(const std::string& path, std::size_t size,
                                                          std::size_t mostParts, LineEnd lineEnd,
-                                                         const CheckedCodes& codes, const ReadProgress& progress) {
+                                                         const CheckedCodes& codes, const ReadProgress& progress,
+                                                         WritingAhead* ahead) {
   const std::vector<ByteRange> ranges = PartsBetweenRoots(path, size, mostParts);
   if (ranges.size() < 2) return {};
   std::vector<std::unique_ptr<OutlineWriter>> writers;
   for (std::size_t i = 0; i < ranges.size(); ++i)
     writers.push_back(std::make_unique<OutlineWriter>(PartBuilderBudget(ranges.size()), lineEnd));
-  const std::vector<BuiltPart> built = BuildParts(path, size, ranges, writers, codes, progress);
+  const std::vector<BuiltPart> built = BuildParts(path, size, ranges, writers, codes, progress, ahead);
   // What an earlier part found comes first in the input; a part that ran out of its share of
   // the budget or met a longer line than it holds leaves the whole to be converted as one.
   std::size_t linesBefore = 0;
   for (const BuiltPart& part : built) {
     if (part.error) {
+      if (ahead) ahead->TakeBack();
       try {
         std::rethrow_exception(part.error);
       } catch (const std::bad_alloc&) {
@@ -110,8 +128,20 @@ std::vector<std::unique_ptr<OutlineWriter>> BuildInParts(const std::string& path
     }
     linesBefore += part.lines;
   }
-  if (AnyRootShared(writers)) return {};
+  if (AnyRootShared(writers)) {
+    if (ahead) ahead->TakeBack();
+    return {};
+  }
   return writers;
+}
+
+std::size_t MostPartsWrittenAhead(std::size_t size) {
+  constexpr std::size_t kPartsAThread = 3;
+  constexpr std::size_t kLeastPartBytes = std::size_t{512} << 10;
+  const std::size_t threads = detail::WorkersFor(kMostParts);
+  std::size_t parts = std::min(kPartsAThread * threads, size / kLeastPartBytes);
+  while (parts > threads && PartBuilderBudget(parts) / 8 < size / parts) --parts;
+  return std::max(parts, threads);
 }
 
 }  // namespace pathtree::converter

@@ -82,6 +82,8 @@ public:
   void Write(std::string_view bytes) override;
   // Writes what the buffer holds; call it before the end, since a failure must be reported.
   void Flush();
+  // Drops what the buffer holds, unwritten.
+  void Drop() noexcept { buffer_.clear(); }
 
 private:
   void WriteAll(std::string_view bytes);

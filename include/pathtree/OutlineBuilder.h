@@ -126,6 +126,10 @@ public:
   // putting the text together where it can be given as written (a list whose codes of one root
   // stand together); call once, instead of Finish. What the function raises passes through.
   void FinishInPieces(const std::function<void(std::string_view piece)>& take);
+  // Gives the pieces that FinishInPieces would give, keeping the text and the roots, so that the
+  // text can be written before SharesARootWith is asked; false, having given nothing, where
+  // FinishInPieces would put the text together first. Before Finish.
+  bool ShowInPieces(const std::function<void(std::string_view piece)>& take) const;
 
   // Watching, for a caller that writes every branch once (merged) or one root's group at a time.
   // From the first code that one of these stops on, Add and AddLines add nothing more, and
