@@ -168,7 +168,7 @@ private:
       throw InputContentError(PlaceOf(parts, error.Node() + 1) + ": " + error.what(), kExitBadInput);
     } catch (const UndecodableText& error) {
       throw InputContentError(PlaceOf(parts, error.Node() + 1) + ": node \"" +
-                                  EscapedBytes(tree.Node(static_cast<std::uint32_t>(error.Node())).Text()) +
+                                  Printable(tree.Node(static_cast<std::uint32_t>(error.Node())).Text(), codePage_) +
                                   "\" is " + error.what(),
                               kExitBadInput);
     }

@@ -4,7 +4,8 @@
 #include <pathtree/Errors.h>
 #include "outline/CodeBytes.h"
 
-#include <cstdio>
+#include <cwchar>
+#include <cwctype>
 
 namespace pathtree {
 
@@ -84,33 +85,26 @@ bool SpellSegment(std::string_view text, bool last, const CodePage& codePage, st
 
 namespace {
 
-bool IsControl(unsigned char byte) { return byte < 32 || byte == 127; }
-
 void AppendEscaped(char c, std::string& shown) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   const auto byte = static_cast<unsigned char>(c);
   if (c == '\t') shown += "\\t";
   else if (c == '\r') shown += "\\r";
   else if (c == '\n') shown += "\\n";
   else if (c == '\\') shown += "\\\\";
-  else if (IsControl(byte) || byte >= 128) {
-    char escape[5];
-    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-    shown += escape;
-  } else {
-    shown.push_back(c);
-  }
+  else shown.append({'\\', 'x', kHex[byte >> 4], kHex[byte & 15]});
 }
 
-// Whether a character is shown as it stands: a longer character whose bytes after the first
-// are all printable, or one printable byte that begins no longer character.
-bool ShownAsItIs(std::string_view character, const CodePage& codePage) {
-  const auto first = static_cast<unsigned char>(character[0]);
-  if (character.size() == 1)
-    return !IsControl(first) && character[0] != '\\' &&
-           (codePage.CharacterRule() == CodePage::Rule::SingleBytes || !codePage.Lead()[first]);
-  for (std::size_t at = 1; at < character.size(); ++at)
-    if (IsControl(static_cast<unsigned char>(character[at]))) return false;
-  return true;
+// The length of the character at the start of text where it stands as it is in a message: a
+// printable character of the current locale; else 0.
+std::size_t ShownLength(std::string_view text) {
+  const auto first = static_cast<unsigned char>(text[0]);
+  if (first < 0x80) return first >= 0x20 && first < 0x7f && first != '\\' ? 1 : 0;
+  std::mbstate_t state{};
+  wchar_t character = 0;
+  const std::size_t length = std::mbrtowc(&character, text.data(), text.size(), &state);
+  if (length == 0 || length > text.size() || !std::iswprint(static_cast<wint_t>(character))) return 0;
+  return length;
 }
 
 }  // namespace
@@ -120,11 +114,18 @@ std::string Printable(std::string_view text, const CodePage& codePage) {
   std::size_t characters = 0;
   for (std::size_t at = 0; at < text.size(); ++characters) {
     if (characters == kShownCharacters) return shown + "...";
-    const std::string_view character = text.substr(at, codePage.LengthAt(text, at));
-    if (ShownAsItIs(character, codePage)) shown.append(character);
-    else
-      for (const char c : character) AppendEscaped(c, shown);
-    at += character.size();
+    // A printable character of the locale stands as it is; where the code page reads longer
+    // characters, only one that it reads as the same character, so that no lead byte takes
+    // the quote after it. Anything else goes byte by byte, escaped.
+    const std::size_t printable = ShownLength(text.substr(at));
+    if (printable != 0 && (codePage.CharacterRule() == CodePage::Rule::SingleBytes ||
+                           printable == codePage.LengthAt(text, at))) {
+      shown.append(text.substr(at, printable));
+      at += printable;
+      continue;
+    }
+    AppendEscaped(text[at], shown);
+    ++at;
   }
   return shown;
 }

@@ -15,12 +15,13 @@ namespace pathtree::converter {
 namespace {
 
 // Raises the refusal of the first line of lines, numbered from number, that does not decode.
-void CheckDecoding(std::string_view lines, Utf8Text& utf8, const std::string& file, std::size_t number) {
+void CheckDecoding(std::string_view lines, Utf8Text& utf8, const std::string& file, std::size_t number,
+                   const CodePage& codePage) {
   // Only a CR before an LF ends a line: a code that ends in CR keeps it.
   for (; !lines.empty(); ++number) {
     const CodeLine line = FirstCodeLine(lines);
     if (!utf8.Decodes(line.code))
-      throw RefusedLine(file, number, "code \"" + EscapedBytes(line.code) + "\" is " + utf8.Refusal());
+      throw RefusedLine(file, number, "code \"" + Printable(line.code, codePage) + "\" is " + utf8.Refusal());
     lines.remove_prefix(line.next);
   }
 }
@@ -54,7 +55,7 @@ std::size_t CheckedCodes::AddTo(InputFiles& input, OutlineWriter& writer, const 
       // only where it is quoted or a CR is the second byte of a character, so the lines with
       // neither go as they are (the input hands on alone those with a CR where it can be one).
       [&](std::string_view lines, const std::string& file, std::size_t number) {
-        if (utf8 && !utf8->Decodes(lines)) CheckDecoding(lines, *utf8, file, number);
+        if (utf8 && !utf8->Decodes(lines)) CheckDecoding(lines, *utf8, file, number, codePage_);
         if (checksDepth_) CheckCodeDepth(lines, file, number, codePage_, segments);
         return writer.AddLines(lines);
       },
@@ -63,7 +64,7 @@ std::size_t CheckedCodes::AddTo(InputFiles& input, OutlineWriter& writer, const 
         if (code.find('"') != std::string_view::npos ||
             (CrMayStandInASegment() && code.find('\r') != std::string_view::npos))
           CheckSegments(code, segments, file, number, codePage_);
-        if (utf8 && !utf8->Decodes(code)) CheckDecoding(code, *utf8, file, number);
+        if (utf8 && !utf8->Decodes(code)) CheckDecoding(code, *utf8, file, number, codePage_);
         writer.Add(code);
       },
       progress);

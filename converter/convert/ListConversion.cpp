@@ -261,9 +261,9 @@ private:
   void CheckDecoding() const {
     Utf8Text utf8;
     const auto refuse = [&](std::uint32_t node, bool label) {
-      const std::string shown = "node \"" + EscapedBytes(list_->Segment(node)) + "\"";
+      const std::string shown = "node \"" + Printable(list_->Segment(node), codePage_) + "\"";
       throw ListRefusal(PlaceOf(label ? list_->LabelOrigin(node) : list_->Origin(node)) + ": " +
-                        (label ? "label \"" + EscapedBytes(list_->Label(node)) + "\" of " + shown : shown) + " is " +
+                        (label ? "label \"" + Printable(list_->Label(node), codePage_) + "\" of " + shown : shown) + " is " +
                         utf8.Refusal());
     };
     list_->Visit([&](std::uint32_t node, std::size_t depth, bool) {

@@ -44,25 +44,6 @@ bool ValidUtf8(std::string_view text) noexcept {
   return true;
 }
 
-std::string EscapedBytes(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  for (const char c : text.substr(0, kShownBytes)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      shown.append("\\\\");
-    } else if (byte >= 0x20 && byte < 0x7f) {
-      shown.push_back(c);
-    } else {
-      shown.append("\\x");
-      shown.push_back(kHex[byte >> 4]);
-      shown.push_back(kHex[byte & 15]);
-    }
-  }
-  if (text.size() > kShownBytes) shown.append("...");
-  return shown;
-}
-
 namespace {
 
 // The refusal names the way to read the text in its own encoding.

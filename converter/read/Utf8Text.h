@@ -49,11 +49,6 @@ private:
   std::string scratch_;
 };
 
-// Text for a message about text that does not decode: printable ASCII as it is, a backslash
-// doubled, every other byte as \xHH; at most kShownBytes bytes of it, and "..." where it goes on.
-std::string EscapedBytes(std::string_view text);
-inline constexpr std::size_t kShownBytes = 60;
-
 // Whether text is valid UTF-8: no stray or missing continuation byte, no overlong form, no
 // surrogate, nothing past U+10FFFF.
 bool ValidUtf8(std::string_view text) noexcept;

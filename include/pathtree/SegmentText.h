@@ -34,9 +34,13 @@ bool SpellSegment(std::string_view text, bool last, const CodePage& codePage, st
 bool SpellSegmentBetween(std::string_view text, std::string_view separator, bool last, const CodePage& codePage,
                          std::string& code);
 
-// Text for a message, at most kShownCharacters characters of it and "..." where it goes on,
-// with tabs, line ends and other control bytes written as \t, \r, \n, \xHH, a backslash
-// doubled, and a lead byte written as \xHH where it makes no character with a printable byte.
+// Text for a message, safe to show on a terminal: at most kShownCharacters characters of it and
+// "..." where it goes on. Each printable character of the current locale (iswprint) stands as
+// it is, a character of codePage's lead bytes only where the locale reads it as the same one;
+// every other byte is escaped: a tab, CR and LF as \t, \r and \n, a backslash doubled, and any
+// other (a control byte, a byte that decodes to nothing printable, a lead byte that makes no
+// character) as \xHH. So no control byte, no invalid byte and no lone lead byte reaches the
+// terminal.
 std::string Printable(std::string_view text, const CodePage& codePage);
 inline constexpr std::size_t kShownCharacters = 60;
 

@@ -271,6 +271,27 @@ class Refusals(Scratch):
                 for form in ([], ["--tree"], ["--check"]):
                     self.assertFails(run(*form, path), 1, f"pathtree-outline: {path}:2: segment {shown} cannot stand in an outline line\n")
 
+    def test_a_message_shows_no_byte_that_a_terminal_would_act_on(self):
+        # Every message escapes alike: a printable character of the locale as it is, a tab, CR
+        # and LF as \t, \r and \n, and any other byte, a C1 control or one that decodes to
+        # nothing among them, as \xHH.
+        cases = [
+            ("C.UTF-8", b"\t\xff", "\\t\\xFF"),
+            ("C.UTF-8", b"\t\xc2\x9b[2J", "\\t\\xC2\\x9B[2J"),
+            ("C.UTF-8", "\tdéjà".encode(), "\\tdéjà"),
+            ("C", b"\td\xc3\xa9", "\\td\\xC3\\xA9"),
+        ]
+        for locale, segment, shown in cases:
+            env = {"LC_ALL": locale}
+            with self.subTest(locale=locale, segment=segment):
+                self.assertFails(run(stdin=b'1-"' + segment + b'"\n', env=env), 1,
+                                 f'pathtree-outline: (standard input):1: segment "{shown}" cannot stand in an outline line\n')
+                self.assertFails(run("-d", "/", stdin=b"1/" + segment + b"\n", env=env), 1,
+                                 f'pathtree-outline: (standard input):1: segment "{shown}" cannot stand in an outline line'
+                                 ' (--tree, --json, --html or --codes can carry it)\n')
+                self.assertFails(run("--from-outline", stdin=b"A\n\t\t" + segment[1:] + b"\n", env=env), 1,
+                                 f'pathtree-outline: (standard input):2: Invalid level (2) for item "{shown[2:]}"\n')
+
     def test_a_cr_that_a_double_byte_character_takes_is_refused(self):
         # A lead byte takes the CR after it as its second byte, so the CR stands in the segment.
         cases = [
@@ -604,8 +625,10 @@ class Json(Scratch):
             ("C", ["-d", "/"], b"docs/F\xf5tan\xfas.crt\n", '(standard input):1: node "F\\xF5tan\\xFAs.crt"', c),
             ("C.UTF-8", ["--from-outline"], b"a\n\tb\n\t\xc3(\n", '(standard input):3: node "\\xC3("', utf8),
             # A CR that no LF follows is the code's, at the end of the input or before CR LF.
-            ("C.UTF-8", [], b"1\n1-\xff\r", '(standard input):2: code "1-\\xFF\\x0D"', utf8),
-            ("C.UTF-8", [], b'"1"-\xff\r\r\n', '(standard input):1: code ""1"-\\xFF\\x0D"', utf8),
+            ("C.UTF-8", [], b"1\n1-\xff\r", '(standard input):2: code "1-\\xFF\\r"', utf8),
+            ("C.UTF-8", [], b'"1"-\xff\r\r\n', '(standard input):1: code ""1"-\\xFF\\r"', utf8),
+            # Escaped as every message escapes: a tab as \t, a printable character as it is.
+            ("C.UTF-8", [], b"1-\t\xc3\xa9\xff\n", '(standard input):1: code "1-\\té\\xFF"', utf8),
             ("C.UTF-8", [], b"1-\xff\r\n", '(standard input):1: code "1-\\xFF"', utf8),
             # A label is refused at the line that gave it, after the one that made its node.
             ("C.UTF-8", ["--labels"], b"a\na\t\xff\n", '(standard input):2: label "\\xFF" of node "a"', utf8),

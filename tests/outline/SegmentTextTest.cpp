@@ -140,8 +140,27 @@ TEST(FitsOutlineLine, RefusesWhatWouldLoadAsAnotherLevelOrLine) {
   for (const auto& [segment, fits] : cases) EXPECT_EQ(FitsOutlineLine(segment), fits) << Printable(segment, kSingleBytes);
 }
 
-TEST(Printable, WritesControlBytesAsEscapes) {
-  EXPECT_EQ(Printable("a\tb\r\n\x01\x7f\\ \xc3\xa9", kSingleBytes), "a\\tb\\r\\n\\x01\\x7F\\\\ \xc3\xa9");
+// A printable character of the locale stands as it is; every other byte is escaped, so that
+// no control byte, C1 control or byte that decodes to nothing reaches a terminal.
+TEST(Printable, WritesEveryByteThatIsNoPrintableCharacterAsAnEscape) {
+  struct Case {
+    const char* locale;
+    std::string text;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"C", "a\tb\r\n\x01\x7f\\ x", "a\\tb\\r\\n\\x01\\x7F\\\\ x"},
+      {"C", "\xc3\xa9\xff", "\\xC3\\xA9\\xFF"},
+      {generated_locale::kUtf8, "a\tb\r\n\x01\x7f\\ \xc3\xa9", "a\\tb\\r\\n\\x01\\x7F\\\\ \xc3\xa9"},
+      {generated_locale::kUtf8, "\xff\xc3(\xed\xa0\x80", "\\xFF\\xC3(\\xED\\xA0\\x80"},
+      {generated_locale::kUtf8, "\xc2\x9b[2J\xc2\x85", "\\xC2\\x9B[2J\\xC2\\x85"},
+      {generated_locale::kEucJp, "\xa4\xa2\x8e", "\xa4\xa2\\x8E"},
+  };
+  for (const Case& c : cases) {
+    const LocaleScope locale(c.locale);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    EXPECT_EQ(Printable(c.text, CodePage::Current()), c.shown) << c.locale << " " << c.shown;
+  }
 }
 
 TEST(Printable, ShowsAtMostSoManyCharacters) {
