@@ -86,19 +86,21 @@ group() {
 
 # One run of COMMAND under GNU time (the program's own process where it reads a pipe), its
 # output compared with EXPECTED (a file, or - for none): peak NAME EXPECTED COMMAND
-# Writes NAME, seconds, peak KB, exit status and same/DIFFERENT/- to the column's peaks.
+# Writes NAME, seconds, peak KB, exit status and same/DIFFERENT/- to the column's peaks, and the
+# start of what a failed run said to its checks.
 peak() {
   local name=$1 expected=$2 command=$3 timed
   timed="/usr/bin/time -f '%e %M' -o $scratch/time"
   if [[ $command == "cat "*" | "* ]]; then command=${command/ | / | $timed }; else command="$timed $command"; fi
   local status=0
-  sh -c "$command >$scratch/out" || status=$?
+  sh -c "$command >$scratch/out 2>$scratch/err" || status=$?
+  [ "$status" = 0 ] || echo "$name: exit $status: $(head -c 300 "$scratch/err" | head -n 2 | tr '\n' ' ')" >>"$column_dir/checks"
   local same=-
   if [ "$expected" != - ]; then
     if cmp -s "$scratch/out" "$expected"; then same=same; else same=DIFFERENT; fi
   fi
   echo "$name $(tail -1 "$scratch/time") $status $same" >>"$column_dir/peaks"
-  rm -f "$scratch/out"
+  rm -f "$scratch/out" "$scratch/err"
 }
 
 # The outline of codes under one root "root": the expected output of a one-root list.

@@ -103,7 +103,8 @@ def cell(column, figure, test, key):
     if column is None:
         return "", ""
     if key and column.failed(key):
-        return f"exit {column.runs[key]['status']}", "no"
+        run = column.runs[key]
+        return f"exit {run['status']}: {run['seconds']:.0f} s, {run['mb']:.0f} MB", "no"
     if figure is None:
         return "n/a", ""
     if key and column.runs.get(key, {}).get("same") == "DIFFERENT":
