@@ -52,7 +52,9 @@ for n in 1000000 10000000; do
 done
 [ -s "$data/shuffled-1000000.txt" ] ||
   python3 bench/converter/make_paths.py 1000000 "$data/found-1000000.txt" "$data/shuffled-1000000.txt"
-[ -s "$data/oneroot-10000000.txt" ] || sed 's|^|root/|' "$data/paths-10000000.txt" >"$data/oneroot-10000000.txt"
+for n in 1000000 10000000; do
+  [ -s "$data/oneroot-$n.txt" ] || sed 's|^|root/|' "$data/paths-$n.txt" >"$data/oneroot-$n.txt"
+done
 [ -s "$data/roots-4000000.txt" ] ||
   awk 'BEGIN { for (i = 1; i <= 4000000; i++) printf "r%09d-x\n", i }' >"$data/roots-4000000.txt"
 for kind in keyed-roots random-roots keyed-siblings random-siblings; do
@@ -190,7 +192,7 @@ measure_column() {  # PROGRAM
       "-z" "-z $data/records-1000000.txt"
       "--merge" "--merge $data/codes-1000000.txt"
       "--sorted" "--sorted $data/codes-1000000.txt"
-      "--sorted -d / one root" "--sorted -d / $data/oneroot-10000000.txt"
+      "--sorted -d / one root" "--sorted -d / $data/oneroot-1000000.txt"
       "--tree" "--tree $data/codes-1000000.txt"
     )
     local one_cpu=()
@@ -201,7 +203,8 @@ measure_column() {  # PROGRAM
         echo "one-cpu ${modes[i]} against --parallel=1: same" >>"$column_dir/checks" ||
         echo "one-cpu ${modes[i]} against --parallel=1: DIFFERENT" >>"$column_dir/checks"
     done
-    group one-cpu 5 "${one_cpu[@]}"
+    # Nine rounds: one CPU is shared with whatever else the machine runs.
+    group one-cpu 9 "${one_cpu[@]}"
     group four-cpus 5 "default 1e7" "taskset -c 0-3 $p $data/codes-10000000.txt" \
       "default 1e7 -j1" "taskset -c 0-3 $p --parallel=1 $data/codes-10000000.txt"
   fi
