@@ -1,6 +1,6 @@
 #include "bench/StandardItemLoader.h"
 
-#include "outline/OutlineLines.h"
+#include "outline/OutlineLineReader.h"
 
 #include <QStandardItem>
 #include <QStandardItemModel>
@@ -17,7 +17,7 @@ std::size_t FillStandardItemModel(QStandardItemModel& model, std::string_view te
   model.clear();
   // The loader's own line cutting, in one pass as the loader cuts, so that the two sides differ
   // only in their models.
-  OutlineLines lines(text);
+  OutlineLineReader lines(text);
   std::size_t items = 0;
   // The items from the top level down to the item added last, one per level.
   std::vector<QStandardItem*> path;

@@ -1,6 +1,6 @@
 #include "converter/Hints.h"
 
-#include "outline/OutlineLines.h"
+#include "outline/OutlineLineReader.h"
 
 #include <numeric>
 
@@ -20,7 +20,7 @@ std::size_t BlanksBefore(std::string_view line) {
 }  // namespace
 
 std::string IndentHint(std::string_view text, std::size_t line, std::size_t indent) {
-  OutlineLines lines(text);
+  OutlineLineReader lines(text);
   std::size_t shared = 0;
   bool lineIndentedByBlanks = false;
   std::size_t number = 0;

@@ -35,12 +35,12 @@ namespace {
 constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
 
 // The file and line of a line counted across all inputs of a text read whole.
-std::string PlaceOf(const std::vector<InputFiles::Part>& parts, std::size_t line) {
-  for (const InputFiles::Part& part : parts) {
-    if (line <= part.lines) return part.file + ":" + std::to_string(line);
-    line -= part.lines;
+std::string PlaceOf(const std::vector<InputFiles::FileLines>& files, std::size_t line) {
+  for (const InputFiles::FileLines& file : files) {
+    if (line <= file.lines) return file.file + ":" + std::to_string(line);
+    line -= file.lines;
   }
-  return parts.empty() ? DisplayName("-") : parts.back().file;
+  return files.empty() ? DisplayName("-") : files.back().file;
 }
 
 bool Utf8Locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
@@ -136,7 +136,7 @@ private:
   void ConvertOutline() {
     InputFiles input(options_.files);
     std::string text;
-    const auto parts = input.ReadAll(
+    const auto files = input.ReadAll(
         text, [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); },
         kConversionMemoryBudget);
     TTreeNodes tree;
@@ -149,25 +149,25 @@ private:
       try {
         LoadOutline(tree, outline, options_.indent);
       } catch (const ETreeViewError& error) {
-        throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": Invalid level (" + std::to_string(error.Level()) +
+        throw InputContentError(PlaceOf(files, tree.Count() + 1) + ": Invalid level (" + std::to_string(error.Level()) +
                                     ") for item \"" + Printable(error.Item(), codePage_) + "\"" +
                                     IndentHint(outline, tree.Count() + 1, options_.indent),
                                 kExitBadInput);
       } catch (const EIndentationError& error) {
-        throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": " + error.Message() +
+        throw InputContentError(PlaceOf(files, tree.Count() + 1) + ": " + error.Message() +
                                     IndentHint(outline, tree.Count() + 1, options_.indent),
                                 kExitBadInput);
       } catch (const EOutOfResources&) {
         // The text and the tree of the lines before it reached the budget at this line.
-        throw InputContentError(PlaceOf(parts, tree.Count() + 1) + ": out of memory", kExitFailure);
+        throw InputContentError(PlaceOf(files, tree.Count() + 1) + ": out of memory", kExitFailure);
       }
     }
     try {
       WriteTree(tree);
     } catch (const UnspellableNode& error) {
-      throw InputContentError(PlaceOf(parts, error.Node() + 1) + ": " + error.what(), kExitBadInput);
+      throw InputContentError(PlaceOf(files, error.Node() + 1) + ": " + error.what(), kExitBadInput);
     } catch (const UndecodableText& error) {
-      throw InputContentError(PlaceOf(parts, error.Node() + 1) + ": node \"" +
+      throw InputContentError(PlaceOf(files, error.Node() + 1) + ": node \"" +
                                   Printable(tree.Node(static_cast<std::uint32_t>(error.Node())).Text(), codePage_) +
                                   "\" is " + error.what(),
                               kExitBadInput);

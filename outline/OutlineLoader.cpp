@@ -1,7 +1,7 @@
 #include <pathtree/OutlineLoader.h>
 
 #include <pathtree/Errors.h>
-#include "outline/OutlineLines.h"
+#include "outline/OutlineLineReader.h"
 
 #include <algorithm>
 #include <string_view>
@@ -29,7 +29,7 @@ std::size_t LevelOf(std::string_view line, std::size_t indent, std::size_t blank
 // node added before it, so that no list of lines is ever held and the tree grows only as far
 // as the text has been read.
 void AddNodes(TTreeNodes& tree, std::string_view text, std::size_t blanksPerLevel) {
-  OutlineLines lines(text);
+  OutlineLineReader lines(text);
   TTreeNode previous;
   std::size_t depth = 0;  // the level of previous in the tree
   for (std::string_view line; lines.Next(line);) {

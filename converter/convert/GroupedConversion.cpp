@@ -8,7 +8,7 @@
 #include "converter/convert/HeldGroup.h"
 #include "converter/Hints.h"
 #include "converter/forms/NodeFeed.h"
-#include "converter/forms/OutlineLines.h"
+#include "converter/forms/OutlineLineWriter.h"
 #include "converter/out/PartTexts.h"
 #include "converter/read/Utf8Text.h"
 #include "outline/KeyedHash.h"
@@ -196,7 +196,7 @@ private:
   CountingSink counted_;
   std::unique_ptr<NodeForm> form_;
   std::optional<NodeFeed> feed_;
-  std::optional<OutlineLines> lines_;  // in place of the form, for the whole outline
+  std::optional<OutlineLineWriter> lines_;  // in place of the form, for the whole outline
   std::size_t skip_ = 0;
 };
 

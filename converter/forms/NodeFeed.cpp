@@ -47,17 +47,17 @@ void NodeFeed::AddOutlineText(std::string_view piece) {
   while (!piece.empty()) {
     const void* found = std::memchr(piece.data(), '\n', piece.size());
     if (!found) {
-      partLine_.append(piece);
+      begunLine_.append(piece);
       break;
     }
     const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - piece.data());
-    if (partLine_.empty()) {
+    if (begunLine_.empty()) {
       AddOutlineLine(piece.substr(0, end));
     } else {
-      partLine_.append(piece.substr(0, end));
-      AddOutlineLine(partLine_);
+      begunLine_.append(piece.substr(0, end));
+      AddOutlineLine(begunLine_);
       KeepHeldText();
-      partLine_.clear();
+      begunLine_.clear();
     }
     piece.remove_prefix(end + 1);
   }
@@ -74,10 +74,10 @@ void NodeFeed::AddOutlineLine(std::string_view line) {
 }
 
 void NodeFeed::End() {
-  if (!partLine_.empty()) {
-    AddOutlineLine(partLine_);
+  if (!begunLine_.empty()) {
+    AddOutlineLine(begunLine_);
     KeepHeldText();
-    partLine_.clear();
+    begunLine_.clear();
   }
   if (held_) form_.Node({heldDepth_, heldText_, false, heldBranch_, heldNumber_, heldLabel_});
   held_ = false;

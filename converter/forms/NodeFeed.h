@@ -97,7 +97,7 @@ private:
   std::optional<std::string_view> heldLabel_;  // in the caller's text while it lasts, else in heldLabelCopy_
   std::string heldLabelCopy_;
   std::uint64_t heldNumber_ = 0;
-  std::string partLine_;      // a line of outline text begun in an earlier piece
+  std::string begunLine_;      // a line of outline text begun in an earlier piece
 };
 
 }  // namespace pathtree::converter

@@ -2,7 +2,7 @@
 
 #include "converter/read/LocaleEncoding.h"
 #include "outline/CodeBytes.h"
-#include "outline/OutlineLines.h"
+#include "outline/OutlineLineReader.h"
 #include <pathtree/MemoryBudget.h>
 
 #include <algorithm>
@@ -154,9 +154,9 @@ bool InputFiles::NeedsLinesAlone(std::string_view lines) const noexcept {
   return false;
 }
 
-std::vector<InputFiles::Part> InputFiles::ReadAll(std::string& text, const ReadProgress& progress,
-                                                  std::size_t maxBytes) {
-  std::vector<Part> parts;
+std::vector<InputFiles::FileLines> InputFiles::ReadAll(std::string& text, const ReadProgress& progress,
+                                                       std::size_t maxBytes) {
+  std::vector<FileLines> files;
   std::size_t done = 0;
   const std::size_t total = TotalSize();
   // Room for it all at once where the size is known: growing by doubling would copy it over.
@@ -182,9 +182,9 @@ std::vector<InputFiles::Part> InputFiles::ReadAll(std::string& text, const ReadP
       makeRoom(1);
       text.push_back('\n');
     }
-    parts.push_back({DisplayName(path), CountOutlineLineEnds(std::string_view(text).substr(start))});
+    files.push_back({DisplayName(path), CountOutlineLineEnds(std::string_view(text).substr(start))});
   }
-  return parts;
+  return files;
 }
 
 namespace {

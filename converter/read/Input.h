@@ -175,7 +175,7 @@ public:
   }
 
   // One input file's share of a text read whole: its name and its number of lines.
-  struct Part {
+  struct FileLines {
     std::string file;
     std::size_t lines;
   };
@@ -184,7 +184,7 @@ public:
   // the next; gives each file's lines as an outline reader counts them (CR LF, LF and CR each
   // end one). The text's buffers never take more than maxBytes, also while it grows: past them,
   // InputOverBudget "out of memory" names the line that was being read.
-  std::vector<Part> ReadAll(std::string& text, const ReadProgress& progress, std::size_t maxBytes);
+  std::vector<FileLines> ReadAll(std::string& text, const ReadProgress& progress, std::size_t maxBytes);
 
 private:
   template <class Cutter, class RecordFn>

@@ -253,22 +253,22 @@ TEST_F(InputFilesTest, ReadsOutlineTextWholeWithNoLineRunningIntoTheNextFile) {
   const std::string c = File("c", "\nE\0F\n"s);          // an LF first; a NUL ends this file's text
   const std::string d = File("d", "G\n");
   std::string text;
-  const auto parts = InputFiles({a, b, c, d}).ReadAll(text, {}, 1000);
+  const auto files = InputFiles({a, b, c, d}).ReadAll(text, {}, 1000);
   EXPECT_EQ(text, "A\r\n\tB\nC\rD\r\n\nE\nG\n");
-  ASSERT_EQ(parts.size(), 4u);
-  EXPECT_EQ(parts[0].lines, 2u);
-  EXPECT_EQ(parts[1].lines, 2u);
-  EXPECT_EQ(parts[2].lines, 2u);
-  EXPECT_EQ(parts[3].lines, 1u);
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[0].lines, 2u);
+  EXPECT_EQ(files[1].lines, 2u);
+  EXPECT_EQ(files[2].lines, 2u);
+  EXPECT_EQ(files[3].lines, 1u);
 }
 
 // Reading stops at the NUL that ends the text, so that an endless source of NULs ends at once.
 TEST_F(InputFilesTest, ReadsOutlineTextOnlyUpToTheFirstNul) {
   std::string text;
-  const auto parts = InputFiles({"/dev/zero", File("a", "A\n")}).ReadAll(text, {}, 1000);
+  const auto files = InputFiles({"/dev/zero", File("a", "A\n")}).ReadAll(text, {}, 1000);
   EXPECT_EQ(text, "A\n");
-  ASSERT_EQ(parts.size(), 2u);
-  EXPECT_EQ(parts[0].lines, 0u);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].lines, 0u);
 }
 
 TEST_F(InputFilesTest, RefusesOutlineTextPastItsBudgetAtTheLineBeingRead) {

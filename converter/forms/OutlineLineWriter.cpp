@@ -1,4 +1,4 @@
-#include "converter/forms/OutlineLines.h"
+#include "converter/forms/OutlineLineWriter.h"
 
 #include <cstring>
 
@@ -15,7 +15,7 @@ std::size_t FirstLineLength(std::string_view lines) {
 
 }  // namespace
 
-void OutlineLines::Add(std::string_view piece) {
+void OutlineLineWriter::Add(std::string_view piece) {
   const std::size_t last = piece.rfind('\n');
   if (last == std::string_view::npos) {
     waiting_.append(piece);
@@ -38,7 +38,7 @@ void OutlineLines::Add(std::string_view piece) {
   waiting_.append(piece.substr(last + 1));
 }
 
-void OutlineLines::End() {
+void OutlineLineWriter::End() {
   if (!waiting_.empty()) out_.Write(waiting_);
   waiting_.clear();
   lastLine_ = 0;
@@ -48,7 +48,7 @@ void OutlineLines::End() {
 // kHeld: then it writes out what it holds first, and a line of kHeld or more goes out at once.
 // So each run written here holds the lines that the sink takes between two write-outs, and one
 // of exactly kHeld bytes goes as its first line and the rest, as a run that large would go out.
-void OutlineLines::WriteLines(std::string_view lines) {
+void OutlineLineWriter::WriteLines(std::string_view lines) {
   while (!lines.empty()) {
     const std::size_t first = FirstLineLength(lines);
     const std::size_t held = held_ + first > kHeld ? 0 : held_;

@@ -9,9 +9,9 @@
 namespace pathtree {
 
 // Gives the lines of a text one at a time, as views into it.
-class OutlineLines {
+class OutlineLineReader {
 public:
-  explicit OutlineLines(std::string_view text) noexcept : text_(text) {}
+  explicit OutlineLineReader(std::string_view text) noexcept : text_(text) {}
 
   // Puts the next line into line and gives true, or gives false when no line is left.
   bool Next(std::string_view& line) noexcept {
@@ -40,7 +40,7 @@ private:
 // each end one), up to its first NUL: its number of lines where its last line has an end, and
 // the number before the line it stops in where it is cut short.
 inline std::size_t CountOutlineLineEnds(std::string_view text) noexcept {
-  OutlineLines lines(text);
+  OutlineLineReader lines(text);
   std::string_view line;
   std::size_t ends = 0;
   while (lines.Next(line)) {

@@ -1,6 +1,6 @@
 // Cutting outline text into lines, as the loader does, and counting the line ends of a text that
 // may be cut short: one table of cases read by both.
-#include "outline/OutlineLines.h"
+#include "outline/OutlineLineReader.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +34,11 @@ const OutlineLineCase kOutlineLineCases[] = {
     {"\0a\n"s, {}, 0},
 };
 
-TEST(OutlineLines, CutsAndCountsEveryKindOfLineEnd) {
+TEST(OutlineLineReader, CutsAndCountsEveryKindOfLineEnd) {
   for (const OutlineLineCase& row : kOutlineLineCases) {
     SCOPED_TRACE(::testing::PrintToString(row.text));
     std::vector<std::string> lines;
-    OutlineLines cut(row.text);
+    OutlineLineReader cut(row.text);
     for (std::string_view line; cut.Next(line);) lines.emplace_back(line);
     EXPECT_EQ(lines, row.lines);
     EXPECT_EQ(CountOutlineLineEnds(row.text), row.lineEnds);

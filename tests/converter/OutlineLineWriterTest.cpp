@@ -1,7 +1,7 @@
 // Outline text written in runs of lines against the outline form fed a line at a time: at every
 // moment the same bytes have gone out of a standard output sink, with lines of every length up
 // to past what the sink holds, in pieces cut anywhere.
-#include "converter/forms/OutlineLines.h"
+#include "converter/forms/OutlineLineWriter.h"
 
 #include "converter/forms/NodeFeed.h"
 #include "converter/forms/TreeForms.h"
@@ -27,7 +27,7 @@ std::string RandomLine(std::mt19937& random, const std::string& lineEnd) {
   return line + lineEnd;
 }
 
-TEST(OutlineLinesToSink, LeaveTheSameBytesWrittenAsTheOutlineFormAtEveryStep) {
+TEST(OutlineLineWriter, LeaveTheSameBytesWrittenAsTheOutlineFormAtEveryStep) {
   std::mt19937 random(18);
   for (int round = 0; round < 60; ++round) {
     ScratchFile byForm;
@@ -37,7 +37,7 @@ TEST(OutlineLinesToSink, LeaveTheSameBytesWrittenAsTheOutlineFormAtEveryStep) {
     const std::string lineEnd = random() % 2 ? "\r\n" : "\n";
     OutlineForm form(formSink, lineEnd);
     NodeFeed feed(form);
-    OutlineLines lines(runSink);
+    OutlineLineWriter lines(runSink);
     for (int group = static_cast<int>(random() % 12); group >= 0; --group) {
       std::string text;
       for (int line = static_cast<int>(random() % 40); line >= 0; --line) text += RandomLine(random, lineEnd);

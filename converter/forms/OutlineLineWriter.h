@@ -13,9 +13,9 @@
 
 namespace pathtree::converter {
 
-class OutlineLines {
+class OutlineLineWriter {
 public:
-  explicit OutlineLines(ByteSink& out) : out_(out) {}
+  explicit OutlineLineWriter(ByteSink& out) : out_(out) {}
 
   // The next piece of outline text, each line ended by LF; a piece may end inside a line.
   void Add(std::string_view piece);
