@@ -2,9 +2,7 @@
 
 #include "converter/Options.h"
 #include "converter/convert/GroupedConversion.h"
-#include "converter/forms/HtmlForm.h"
-#include "converter/forms/JsonForm.h"
-#include "converter/forms/TreeForms.h"
+#include "converter/forms/FormTable.h"
 #include "converter/out/Output.h"
 #include "fuzz/ConverterRun.h"
 #include "tests/support/Reference.h"
@@ -44,21 +42,6 @@ std::vector<std::string> ArgumentsOf(std::uint8_t options, std::uint8_t shape) {
   return arguments;
 }
 
-// The forms as the grouped reading takes them, with what a run would choose on a file.
-std::unique_ptr<converter::NodeForm> MakeForm(converter::OutputForm form, converter::ByteSink& out) {
-  using converter::OutputForm;
-  switch (form) {
-    case OutputForm::Outline: return std::make_unique<converter::OutlineForm>(out, "\n");
-    case OutputForm::OutlineCrLf: return std::make_unique<converter::OutlineForm>(out, "\r\n");
-    case OutputForm::Tree:
-      return std::make_unique<converter::DrawingForm>(out, converter::kAsciiGlyphs, converter::DrawingStyle{false, true});
-    case OutputForm::Json: return std::make_unique<converter::JsonForm>(out);
-    case OutputForm::Html: return std::make_unique<converter::HtmlForm>(out, "list", "", true);
-    case OutputForm::Codes: break;
-  }
-  return nullptr;
-}
-
 // What the grouped reading wrote, and what it raised: the class and the message.
 struct Outcome {
   bool grouped = false;
@@ -72,7 +55,12 @@ struct Outcome {
 Outcome Grouped(const converter::Options& options, std::size_t partBytes) {
   Outcome outcome;
   converter::StringSink sink;
-  const converter::FormMaker makeForm = [&](converter::ByteSink& out) { return MakeForm(options.form, out); };
+  // The forms as a run makes them, on a file that is no terminal.
+  const CodePage codePage = CodePage::Current();
+  const converter::FormSetting setting{options, -1, false, codePage};
+  const converter::FormMaker makeForm = [&](converter::ByteSink& out) {
+    return converter::RowOf(options.form).make(out, {}, setting);
+  };
   try {
     const converter::TreeConversion byTree = [&](converter::ByteSink& out) {
       converter::ConvertListByTree(options, out, makeForm, {}, {});
