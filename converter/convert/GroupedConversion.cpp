@@ -7,6 +7,7 @@
 #include "converter/read/GroupStarts.h"
 #include "converter/convert/HeldGroup.h"
 #include "converter/Hints.h"
+#include "converter/forms/FormTable.h"
 #include "converter/forms/NodeFeed.h"
 #include "converter/forms/OutlineLineWriter.h"
 #include "converter/out/PartTexts.h"
@@ -59,7 +60,7 @@ bool MayHoldUncarried(std::string_view lines) {
   return false;
 }
 
-bool IsOutline(OutputForm form) { return form == OutputForm::Outline || form == OutputForm::OutlineCrLf; }
+bool IsOutline(OutputForm form) { return RowOf(form).writesOutlineText; }
 
 bool IsRegular(int fd) {
   struct stat status{};
@@ -232,9 +233,9 @@ public:
              std::size_t budget = kConversionMemoryBudget - kReadingBudget, std::size_t linesBefore = 0,
              std::size_t maxLineBytes = kMaxLineBytes)
       : options_(options), output_(output), part_(part), budget_(budget), linesBefore_(linesBefore),
-        maxLineBytes_(maxLineBytes), lineEnd_(options.form == OutputForm::OutlineCrLf ? LineEnd::CrLf : LineEnd::Lf),
+        maxLineBytes_(maxLineBytes), lineEnd_(LineEndOf(RowOf(options.form))),
         reading_(ReadingOf(options)), match_(reading_.caseSensitive) {
-    if (options.form == OutputForm::Json || options.form == OutputForm::Html) utf8_.emplace();
+    if (RowOf(options.form).needsUtf8) utf8_.emplace();
   }
 
   // The keys of the roots of groups written before this reading's (SegmentMatch::Key): each is

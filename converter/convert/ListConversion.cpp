@@ -1,5 +1,6 @@
 #include "converter/convert/ListConversion.h"
 
+#include "converter/forms/FormTable.h"
 #include <pathtree/Errors.h>
 #include <pathtree/ListTree.h>
 #include <pathtree/SegmentText.h>
@@ -182,9 +183,8 @@ private:
   // once and given every group's nodes in turn.
   void Write() {
     if (options_.form == OutputForm::Codes) return WriteCodes(writing_);
-    const bool outline = options_.form == OutputForm::Outline || options_.form == OutputForm::OutlineCrLf;
-    if (outline) CheckOutlineLines();
-    if (options_.form == OutputForm::Json || options_.form == OutputForm::Html) CheckDecoding();
+    if (RowOf(options_.form).writesOutlineText) CheckOutlineLines();
+    if (RowOf(options_.form).needsUtf8) CheckDecoding();
     if (!feed_) {
       form_ = makeForm_(out_);
       feed_.emplace(*form_, options_.maxDepth);
