@@ -4,6 +4,7 @@
 // it, so that a form is added by adding its row.
 
 #include "converter/forms/NodeFeed.h"
+#include "converter/forms/PartForm.h"
 #include "converter/Options.h"
 #include "converter/out/Output.h"
 #include <pathtree/OutlineBuilder.h>

@@ -44,8 +44,8 @@ void AppendHtmlEscaped(std::string_view text, std::string& out) { AppendEscaped(
 
 HtmlForm::HtmlForm(ByteSink& out, std::string_view title, std::string_view language, bool report,
                    const FormPart& part)
-    : out_(out), line_(out_.Text()), language_(language), report_(report), ends_(part.ends), endDepth_(part.endDepth),
-      started_(part.afterNodes), open_(part.afterNodes ? part.startDepth : 0), summary_(part.before) {
+    : PartForm(part), out_(out), line_(out_.Text()), language_(language), report_(report),
+      open_(part.afterNodes ? part.startDepth : 0) {
   // A name that does not decode is shown with each byte that does not as U+FFFD.
   if (!utf8_.Append(title, converted_)) {
     for (const char c : title) converted_.append(static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : "\uFFFD");
@@ -71,9 +71,8 @@ void HtmlForm::CloseTo(std::size_t depth) {
   for (; open_ > depth; --open_) line_.append("</ul></details></li>\n");
 }
 
-void HtmlForm::Begin() {
-  if (started_) return;
-  started_ = true;
+// The head stays written where the first node's text raises.
+void HtmlForm::Open() {
   line_.append("<!DOCTYPE html>\n<html");
   if (!language_.empty()) {
     line_.append(" lang=\"");
@@ -89,9 +88,8 @@ void HtmlForm::Begin() {
       .append("</h1>\n<noscript><ul>\n");
 }
 
-void HtmlForm::Node(const NodeLine& node) {
-  Begin();
-  summary_.Count(node);
+void HtmlForm::Add(const NodeLine& node) {
+  if (Opening()) Open();
   out_.AddNode([&] { AppendNode(node); });
 }
 
@@ -109,18 +107,11 @@ void HtmlForm::AppendNode(const NodeLine& node) {
   }
 }
 
-void HtmlForm::End() {
-  // A part that shows no node and does not end the page writes nothing.
-  if (!ends_ && !started_) return;
-  Begin();
-  CloseTo(ends_ ? 0 : endDepth_);
-  if (ends_) {
-    line_.append("</ul></noscript>\n<script>").append(kPageScript).append("</script>\n");
-    // The summary line is in English whatever the page's language.
-    if (report_) line_.append("<p class=\"summary\" lang=\"en\">" + summary_.Text() + "</p>\n");
-    line_.append("</body>\n</html>\n");
-  }
-  out_.Flush();
+void HtmlForm::Close(const TreeSummary& whole) {
+  line_.append("</ul></noscript>\n<script>").append(kPageScript).append("</script>\n");
+  // The summary line is in English whatever the page's language.
+  if (report_) line_.append("<p class=\"summary\" lang=\"en\">" + whole.Text() + "</p>\n");
+  line_.append("</body>\n</html>\n");
 }
 
 }  // namespace pathtree::converter

@@ -5,7 +5,7 @@
 // and are the page's tree where scripts do not run. No text of the markup holds a "<" of its own,
 // so that none can end the <noscript> early.
 
-#include "converter/forms/NodeFeed.h"
+#include "converter/forms/PartForm.h"
 #include "converter/out/Output.h"
 #include "converter/read/Utf8Text.h"
 
@@ -16,24 +16,23 @@ namespace pathtree::converter {
 
 // Writes the page in UTF-8, every text converted from the locale's encoding and escaped.
 // Raises UndecodableText, with the node's number, for a text that does not decode.
-class HtmlForm : public NodeForm {
+class HtmlForm : public PartForm {
 public:
   // title is in the locale's encoding; language is the page's (<html lang>), none where empty;
   // report says whether the summary line is shown. After the nodes of an earlier part, the page's
   // head has been written.
   HtmlForm(ByteSink& out, std::string_view title, std::string_view language, bool report,
            const FormPart& part = {});
-  void Node(const NodeLine& node) override;
-  void End() override;
-  // What the summary line counts: the nodes written and those of the earlier parts.
-  TreeSummary Summary() const override { return summary_; }
 
 private:
-  void Begin();  // Appends the page's head and opens its list, once.
+  void Add(const NodeLine& node) override;
+  void Open() override;  // the page's head, and its list opened
+  void CloseTo(std::size_t depth) override;
+  void Close(const TreeSummary& whole) override;
+  void Flush() override { out_.Flush(); }
   void AppendText(std::string_view text, std::uint64_t node);
   void AppendName(const NodeLine& node);  // its text, then its label where it has one
   void AppendNode(const NodeLine& node);
-  void CloseTo(std::size_t depth);
 
   GatheredText out_;
   std::string& line_;  // out_'s text
@@ -41,12 +40,8 @@ private:
   std::string title_;
   std::string language_;
   bool report_;
-  bool ends_;
-  std::size_t endDepth_;  // the branches below it are closed at the end of a part
-  bool started_;  // whether the page's head has been written
   std::size_t open_ = 0;  // branches open on the current path
   std::string converted_;
-  TreeSummary summary_;
 };
 
 // Appends text to out with &, <, >, " and ' written as character references.

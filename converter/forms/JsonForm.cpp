@@ -38,7 +38,7 @@ void AppendJsonString(std::string_view text, std::string& out) {
 }
 
 JsonForm::JsonForm(ByteSink& out, const FormPart& part)
-    : out_(out), line_(out_.Text()), ends_(part.ends), endDepth_(part.endDepth), started_(part.afterNodes),
+    : PartForm(part), out_(out), line_(out_.Text()),
       firstChild_(part.afterNodes ? part.startDepth + 1 : 1, !part.afterNodes) {}
 
 void JsonForm::AppendConverted(std::string_view text, std::uint64_t node) {
@@ -57,13 +57,17 @@ void JsonForm::CloseTo(std::size_t depth) {
   }
 }
 
-void JsonForm::Node(const NodeLine& node) {
-  out_.AddNode([&] { AppendNode(node); });
+// The array opens with the first node's text, and is dropped with it where that raises.
+void JsonForm::Add(const NodeLine& node) {
+  out_.AddNode([&] {
+    if (Opening()) Open();
+    AppendNode(node);
+  });
 }
 
+void JsonForm::Open() { line_.push_back('['); }
+
 void JsonForm::AppendNode(const NodeLine& node) {
-  if (!started_) line_.push_back('[');
-  started_ = true;
   CloseTo(node.depth);
   line_.append(firstChild_.back() ? "\n" : ",\n");
   firstChild_.back() = false;
@@ -82,14 +86,6 @@ void JsonForm::AppendNode(const NodeLine& node) {
   }
 }
 
-void JsonForm::End() {
-  if (!started_) {
-    if (ends_) line_.append("[]\n");
-  } else {
-    CloseTo(ends_ ? 0 : endDepth_);
-    if (ends_) line_.append("\n]\n");
-  }
-  out_.Flush();
-}
+void JsonForm::Close(const TreeSummary& whole) { line_.append(whole.nodes == 0 ? "]\n" : "\n]\n"); }
 
 }  // namespace pathtree::converter

@@ -53,18 +53,6 @@ struct TreeSummary {
   std::string Text() const;
 };
 
-// A tree can be written in parts, each part by a form of its own (on a thread of its own), their
-// texts one after another. A part begins at a top-level node, or at a child of one that is not
-// its first child, where the children of top-level nodes are shown. What a form of one part is
-// told of the others; a form of the whole tree is the part that comes first and ends the text.
-struct FormPart {
-  bool afterNodes = false;  // an earlier part has shown a node
-  bool ends = true;         // End() writes what closes the whole text, the summary among it
-  TreeSummary before;       // what the earlier parts have shown, for the summary
-  std::size_t startDepth = 0;  // the depth of the part's first node: 1 inside a top-level node
-  std::size_t endDepth = 0;    // the depth of the next part's first node, 0 where none follows
-};
-
 // Hands nodes on to a form one behind, so that each is given knowing whether it has children,
 // and leaves out those at maxDepth levels or deeper.
 class NodeFeed {

@@ -5,6 +5,7 @@
 // texts in order.
 
 #include "converter/forms/NodeFeed.h"
+#include "converter/forms/PartForm.h"
 #include "converter/out/Output.h"
 #include <pathtree/OutlineBuilder.h>
 

@@ -49,8 +49,7 @@ void OutlineForm::Node(const NodeLine& node) {
 const TreeGlyphs kUtf8Glyphs{"\u251c\u2500\u2500 ", "\u2514\u2500\u2500 ", "\u2502   ", "    "};
 const TreeGlyphs kAsciiGlyphs{"|-- ", "`-- ", "|   ", "    "};
 
-void DrawingForm::Node(const NodeLine& node) {
-  summary_.Count(node);
+void DrawingForm::Add(const NodeLine& node) {
   // The node on the open path at this level, if any, has this one as its later sibling.
   if (node.depth >= 1 && node.depth < path_.size()) held_[path_[node.depth]].laterSibling = true;
   // Every node held is now placed: its branch from depth 1 has ended or has a later sibling.
@@ -70,11 +69,17 @@ void DrawingForm::Node(const NodeLine& node) {
   if (node.depth == 0) DrawHeld();
 }
 
-void DrawingForm::End() {
-  // A node of the next part at a level of the open path is a later sibling of the one held there.
-  if (endDepth_ >= 1 && endDepth_ < path_.size()) held_[path_[endDepth_]].laterSibling = true;
+// A node of the next part at a level of the open path is a later sibling of the one held there.
+void DrawingForm::CloseTo(std::size_t depth) {
+  if (depth >= 1 && depth < path_.size()) held_[path_[depth]].laterSibling = true;
   DrawHeld();
-  if (ends_ && style_.report) drawn_.append("\n" + summary_.Text() + "\n");
+}
+
+void DrawingForm::Close(const TreeSummary& whole) {
+  if (style_.report) drawn_.append("\n" + whole.Text() + "\n");
+}
+
+void DrawingForm::Flush() {
   out_.Write(drawn_);
   drawn_.clear();
 }

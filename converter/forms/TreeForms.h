@@ -3,6 +3,7 @@
 // person, and as the path codes that build it again; and the same forms of a loaded tree.
 
 #include "converter/forms/NodeFeed.h"
+#include "converter/forms/PartForm.h"
 #include "converter/out/Output.h"
 #include <pathtree/PathCode.h>
 #include <pathtree/TextCompare.h>
@@ -71,16 +72,16 @@ struct DrawingStyle {
 // only when a node at its level or above comes, so the nodes from each node of depth 1 on are
 // held until the next node of depth 1 or 0 (or the end) and then drawn: the memory a drawing
 // takes is that of the largest branch below a top-level node.
-class DrawingForm : public NodeForm {
+class DrawingForm : public PartForm {
 public:
   DrawingForm(ByteSink& out, const TreeGlyphs& glyphs, DrawingStyle style, const FormPart& part = {})
-      : out_(out), glyphs_(glyphs), style_(style), ends_(part.ends), endDepth_(part.endDepth), summary_(part.before) {}
-  void Node(const NodeLine& node) override;
-  void End() override;
-  // What the summary line counts: the nodes drawn and those of the earlier parts.
-  TreeSummary Summary() const override { return summary_; }
+      : PartForm(part), out_(out), glyphs_(glyphs), style_(style) {}
 
 private:
+  void Add(const NodeLine& node) override;
+  void CloseTo(std::size_t depth) override;
+  void Close(const TreeSummary& whole) override;
+  void Flush() override;
   struct Held {
     std::size_t depth;
     std::size_t segmentEnd;  // in heldTexts_, where its label, with the blanks before it, begins
@@ -93,8 +94,6 @@ private:
   ByteSink& out_;
   const TreeGlyphs& glyphs_;
   DrawingStyle style_;
-  bool ends_;
-  std::size_t endDepth_;
   std::vector<Held> held_;
   std::string heldTexts_;
   std::vector<std::size_t> path_;  // for each level of the open path from 1, its node in held_
@@ -103,7 +102,6 @@ private:
   std::string prefix_;
   std::vector<std::size_t> prefixEnds_{0};
   std::string drawn_;  // lines drawn and not yet written
-  TreeSummary summary_;
 };
 
 // What joins the segments of a path code in the window's reading: a hyphen, or where the label
