@@ -2,6 +2,7 @@
 
 #include "converter/out/PartTexts.h"
 #include "outline/WorkerPool.h"
+#include <pathtree/StringStream.h>
 #include <pathtree/ThreadCount.h>
 
 #include <algorithm>
@@ -119,13 +120,11 @@ struct HeldText {
   }
 };
 
-// What the threads share: each builder's text once it is held, and
-// how many of its stretches are being made and have been made, so that its text is let go only
-// after them, also where the writing stops early.
+// What the threads share: each builder's text once it is held, or what holding it raised, and
+// whether the writing has stopped.
 class Board {
 public:
-  explicit Board(std::size_t writers)
-      : texts_(writers), held_(writers, false), failed_(writers), making_(writers, 0), made_(writers, 0) {}
+  explicit Board(std::size_t writers) : texts_(writers), held_(writers, false), failed_(writers) {}
 
   HeldText& TextOf(std::size_t writer) { return texts_[writer]; }
   void Held(std::size_t writer) { Tell([&] { held_[writer] = true; }); }
@@ -137,33 +136,15 @@ public:
   }
   void Abandon() { Tell([&] { abandoned_ = true; }); }
 
-  // Waits until the writer's text is held (or failed) and counts a stretch of it as being made;
-  // false, counting nothing, where the writing has stopped.
+  // Waits until the writer's text is held (or failed); false where the writing has stopped.
   bool Enter(std::size_t writer) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return abandoned_ || held_[writer]; });
-    if (abandoned_) return false;
-    ++making_[writer];
-    return true;
-  }
-  // The stretch entered is done with; made says whether it was one of the text's stretches.
-  void Leave(std::size_t writer, bool made) {
-    Tell([&] {
-      --making_[writer];
-      if (made) ++made_[writer];
-    });
+    return !abandoned_;
   }
   std::exception_ptr FailureOf(std::size_t writer) {
     const std::lock_guard lock(mutex_);
     return failed_[writer];
-  }
-  // Waits until every stretch of the writer's text has been made, or the writing has stopped
-  // and none is being made.
-  void AwaitMade(std::size_t writer) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] {
-      return made_[writer] == texts_[writer].Stretches() || (abandoned_ && making_[writer] == 0);
-    });
   }
 
 private:
@@ -179,8 +160,6 @@ private:
   std::vector<HeldText> texts_;
   std::vector<bool> held_;
   std::vector<std::exception_ptr> failed_;
-  std::vector<std::size_t> making_;
-  std::vector<std::size_t> made_;
   bool abandoned_ = false;
 };
 
@@ -218,28 +197,23 @@ bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartForm
   std::vector<TreeSummary> summaries(lanes.size());
   std::vector<std::size_t> laneEnds(lanes.size(), 0);  // outline bytes up to the stretch's end
 
-  // Each builder's text is held by a thread of its own, inside the call that gives its pieces,
-  // until every stretch of it has been made.
+  // Each builder's text is held as it stands, by the first thread free, which cuts it into its
+  // stretches and then makes stretches; a text that is put together first (a root whose group
+  // came back) is held as the stream it is finished into.
+  std::vector<std::unique_ptr<TStringStream>> finished(writers.size());
   const auto hold = [&](std::size_t writer) {
     HeldText& text = board.TextOf(writer);
-    const std::size_t size = sizes[writer];
-    bool held = false;
     try {
-      writers[writer]->FinishInPieces([&](std::string_view piece) {
-        text.Take(piece);
-        if (text.size < size) return;
-        text.Cut(within);
-        held = true;
-        board.Held(writer);
-        board.AwaitMade(writer);
-      });
-      if (!held && size > 0) throw std::logic_error("outline text shorter than it was said to be");
-      if (!held) {
-        text.Cut(within);
-        board.Held(writer);
+      const auto take = [&](std::string_view piece) { text.Take(piece); };
+      if (!writers[writer]->ShowInPieces(take)) {
+        finished[writer] = writers[writer]->Finish();
+        if (finished[writer]->Size() > 0) take(finished[writer]->DataString());
       }
+      if (text.size != sizes[writer]) throw std::logic_error("outline text other than it was said to be");
+      text.Cut(within);
+      board.Held(writer);
     } catch (...) {
-      if (!held) board.Failed(writer, std::current_exception());
+      board.Failed(writer, std::current_exception());
     }
   };
   std::atomic<std::size_t> nextLane{0};
@@ -270,20 +244,19 @@ bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartForm
       } catch (...) {
         texts.Fail(lane, std::current_exception());
       }
-      board.Leave(place.writer, made);
     }
   };
-  // The pool's threads from 1: a holder for each builder, then the makers.
-  const std::function<void(std::size_t)> work = [&](std::size_t worker) {
-    if (worker <= writers.size()) hold(worker - 1);
-    else make();
+  // The pool's threads from 1: each holds the builders' texts not yet held, then makes.
+  std::atomic<std::size_t> nextHeld{0};
+  const std::function<void(std::size_t)> work = [&](std::size_t) {
+    for (std::size_t writer = nextHeld++; writer < writers.size(); writer = nextHeld++) hold(writer);
+    make();
   };
 
   if (ThreadCount() == 1) return false;
-  const std::size_t makers = detail::WorkersFor(kMostMakers);
-  detail::WorkerPool threads(1 + writers.size() + makers);
-  // A holder for each builder and a maker at least, or nothing is taken.
-  if (threads.Count() < 1 + writers.size() + 1) return false;
+  detail::WorkerPool threads(1 + detail::WorkersFor(kMostMakers));
+  // A thread at least, or nothing is taken.
+  if (threads.Count() < 2) return false;
   threads.Start(work);
   TreeSummary summary;
   try {

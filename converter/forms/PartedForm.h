@@ -22,7 +22,7 @@ using PartFormMaker = std::function<std::unique_ptr<NodeForm>(ByteSink& out, con
 using OutlineProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 // Writes to out the form that makeForm makes of the texts of writers one after another (each
-// finished here), the nodes at maxDepth levels or deeper left out, then what ends it, with the
+// read as it stands, or finished here where its text is put together first), the nodes at maxDepth levels or deeper left out, then what ends it, with the
 // summary of the whole. joinsBelowTopLevel says whether the form's parts may begin at a child of
 // a top-level node (FormPart); else each begins at a top-level node. Raises what a form raises,
 // after the text before the failing node. Gives false, having finished no writer, where the
