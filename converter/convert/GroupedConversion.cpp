@@ -16,6 +16,8 @@
 #include "outline/SegmentMatch.h"
 #include "outline/WorkerPool.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <cerrno>
@@ -322,11 +324,18 @@ private:
       Writer().Add(code);
     }
     Keep(code, file, number, true);
-    // In the window's reading a segment can begin with a blank, or hold a CR or an LF, only where
-    // it is quoted or a CR is a character's second byte; in a list's, blanks, tabs, CRs and the
-    // LFs of NUL records are text.
-    const std::string_view suspects = reading_.separator.empty() ? std::string_view("\"\r") : " \t\r\n";
-    if (code.find_first_of(suspects) != std::string_view::npos) CheckSegments(code, file, number);
+    if (std::any_of(code.begin(), code.end(), [&](char c) { return suspects_[static_cast<unsigned char>(c)]; }))
+      CheckSegments(code, file, number);
+  }
+
+  // The bytes of a code that may make a segment no outline line carries: in the window's reading
+  // a segment can begin with a blank, or hold a CR or an LF, only where it is quoted or a CR is a
+  // character's second byte; in a list's, blanks, tabs, CRs and the LFs of NUL records are text.
+  static std::array<bool, 256> SuspectBytes(const CodeReading& reading) {
+    std::array<bool, 256> suspects{};
+    for (const char c : reading.separator.empty() ? std::string_view("\"\r") : " \t\r\n")
+      suspects[static_cast<unsigned char>(c)] = true;
+    return suspects;
   }
 
   // The group's first code whose segment no outline line carries made that segment's node,
@@ -508,6 +517,7 @@ private:
   const LineEnd lineEnd_;
   const CodeReading reading_;
   const SegmentMatch match_;               // of the reading: which roots are the same
+  const std::array<bool, 256> suspects_ = SuspectBytes(reading_);
   std::unique_ptr<OutlineWriter> writer_;  // of the group being read
   std::unique_ptr<HeldGroup> held_;        // in its place, for a group that goes back to a sibling
   // With --sorted, what the group's writer took, to be read again by a HeldGroup.
