@@ -15,7 +15,7 @@ std::string TooDeepText(std::string_view kind, const std::string& shown, std::si
 }
 
 void CheckCodeDepth(std::string_view lines, const std::string& file, std::size_t number, const CodePage& codePage,
-                    SegmentList& segments) {
+                    SegmentList& segments, std::string_view separator) {
   // A line that begins at `at` is short where an LF stands in the window of kMostCodeLevels
   // bytes from there, and so is every line after it that begins in the window: the search goes
   // on after the window's last LF, a look or so for each window, not one for each line.
@@ -26,7 +26,7 @@ void CheckCodeDepth(std::string_view lines, const std::string& file, std::size_t
       continue;
     }
     const CodeLine line = FirstCodeLine(lines.substr(at));
-    SplitPathCode(line.code, segments, codePage);
+    SplitAtSeparator(line.code, separator, segments, codePage);
     if (segments.Count() > kMostCodeLevels) {
       const auto before = static_cast<std::size_t>(std::count(lines.begin(), lines.begin() + at, '\n'));
       throw RefusedLine(file, number + before, TooDeepText("code", Printable(line.code, codePage), segments.Count()));

@@ -21,9 +21,10 @@ inline constexpr std::size_t kMostCodeLevels = 4096;
 std::string TooDeepText(std::string_view kind, const std::string& shown, std::size_t levels);
 
 // Raises RefusedLine for the first of these lines of codes, the first numbered number in file,
-// that the window's splitting cuts into more than kMostCodeLevels segments. Only a line of at
-// least kMostCodeLevels bytes can be one, so the others are not split.
+// that the window's splitting (or with a list's separator, SplitAtSeparator) cuts into more than
+// kMostCodeLevels segments. Only a line of at least kMostCodeLevels bytes can be one, so the
+// others are not split.
 void CheckCodeDepth(std::string_view lines, const std::string& file, std::size_t number, const CodePage& codePage,
-                    SegmentList& segments);
+                    SegmentList& segments, std::string_view separator = {});
 
 }  // namespace pathtree::converter

@@ -5,7 +5,9 @@
 #include <pathtree/SegmentText.h>
 #include <pathtree/TextCompare.h>
 #include "converter/read/GroupStarts.h"
+#include "converter/convert/CodeDepth.h"
 #include "converter/convert/HeldGroup.h"
+#include "converter/convert/RefusedLine.h"
 #include "converter/Hints.h"
 #include "converter/forms/FormTable.h"
 #include "converter/forms/NodeFeed.h"
@@ -43,11 +45,11 @@ struct FallBack {};
 bool IsStdin(const std::string& path) { return path == "-"; }
 
 // Whether the builder can read the list as its options say: any separator, letter case kept or
-// ignored, lines or NUL records, merged or not, but siblings in the order they come and no labels.
+// ignored, lines or NUL records, merged or not, in any form, but siblings in the order they come
+// and no labels.
 bool BuilderReads(const Options& options) {
   const BuildOptions& list = options.list;
-  return list.order == SiblingOrder::Input && !list.reverse && !options.labels && !options.csv &&
-         !options.fromOutline && options.form != OutputForm::Codes;
+  return list.order == SiblingOrder::Input && !list.reverse && !options.labels && !options.csv && !options.fromOutline;
 }
 
 CodeReading ReadingOf(const Options& options) { return {options.list.separator, options.list.caseSensitive}; }
@@ -288,6 +290,13 @@ private:
   std::size_t AddRun(std::string_view lines, const std::string& file, std::size_t number) {
     if (utf8_ && !utf8_->Decodes(lines)) throw FallBack();
     if (!reading_.separator.empty() && MayHoldUncarried(lines)) return AddEachLine(lines, file, number);
+    if (WritesCodesDeeperThanTheirLimit()) {
+      try {
+        CheckCodeDepth(lines, file, number, codePage_, segments_, reading_.separator);
+      } catch (const RefusedLine& refused) {
+        throw ListRefusal(refused.Message());
+      }
+    }
     std::size_t added = 0;
     for (;;) {
       if (held_) return added + AddHeldLines(lines, file, number + added);
@@ -314,8 +323,20 @@ private:
     return added;
   }
 
+  // Whether the form is --codes and -L lets it show more levels than it writes: only a code at
+  // least that long can have more.
+  bool WritesCodesDeeperThanTheirLimit() const noexcept {
+    return options_.form == OutputForm::Codes && options_.maxDepth > kMostCodeLevels;
+  }
+
   void AddCode(std::string_view code, const std::string& file, std::size_t number) {
     if (utf8_ && !utf8_->Decodes(code)) throw FallBack();
+    if (WritesCodesDeeperThanTheirLimit() && code.size() >= kMostCodeLevels) {
+      Split(code);
+      if (segments_.Count() > kMostCodeLevels)
+        throw ListRefusal(file + ":" + std::to_string(number) + ": " +
+                          TooDeepText("code", Printable(code, codePage_), segments_.Count()));
+    }
     if (held_ && !AddHeld(code, file, number)) return;
     Writer().Add(code);
     if (const WatchStop stop = writer_->Stopped(); stop.reason != WatchStop::Reason::None) {

@@ -1,8 +1,9 @@
 #pragma once
-// The grouped path of reading a list: on the window's own reading (its separators, letter case
-// ignored, lines of codes, no labels, no sorting), a merged tree is the outline builder's as long
-// as no branch below a root comes back after another, and a list whose roots stand together is
-// the builder's one root's group at a time. So --merge and --sorted are built by the builder,
+// The grouped path of reading a list: read as the builder reads codes (CodeReading: the window's
+// separators or a list's separator, letter case ignored or kept; lines or NUL records; no labels,
+// no sorting), a list is the builder's tree; a merged tree is the builder's as long as no branch
+// below a root comes back after another, and a list whose roots stand together is the builder's
+// one root's group at a time. So these readings, --merge and --sorted are built by the builder,
 // at its speed, and fall back to the tree path, exactly, where the list is not so.
 
 #include "converter/read/Input.h"
@@ -18,16 +19,16 @@ namespace pathtree::converter {
 // The tree path, which reads options.files from their start and writes to the sink it is given.
 using TreeConversion = std::function<void(ByteSink& out)>;
 
-// Converts the list as ConvertList does, byte for byte and error for error, where the options
-// are the window's reading with --merge or --sorted and the form is not --codes, and gives true;
+// Converts the list as ConvertList does, byte for byte and error for error, where the builder
+// reads the list as its options say (no --labels, --csv, --sort or --reverse), and gives true;
 // gives false, having read and written nothing, where they are not, or where the input could
 // not be read again for a fall back (a named pipe, or standard input that is not a file, except
 // with --sorted where the outline is written as it is read).
 //
 // It falls back to byTree, reading the input again from where it began, on a list the builder
-// does not give exactly: with --merge alone, a root or a branch that comes back, a segment that
-// an outline line cannot carry, text that does not decode in a UTF-8 form, or a list past the
-// builder's budget; with --sorted, in a form other than the outline, such a segment or text,
+// does not give exactly: without --sorted, a segment that an outline line cannot carry, text
+// that does not decode in a UTF-8 form, or a list past the builder's budget, and with --merge a
+// root or a branch that comes back; with --sorted, in a form other than the outline, such a segment or text,
 // leaving out of byTree's output what was already written. With --sorted a root, and with
 // --merge --sorted a branch, that comes back is refused as the tree path refuses it (ListRefusal).
 //

@@ -83,7 +83,7 @@ public:
   // then ends.
   void Finish() {
     Write();
-    if (feed_) feed_->End();
+    if (feed_) RefusingWhatTheFormRefuses(fed_ - list_->Count(), [&] { feed_->End(); });
   }
 
 private:
@@ -182,24 +182,53 @@ private:
   // Writes the tree of the nodes read since the last write. A form other than --codes is made
   // once and given every group's nodes in turn.
   void Write() {
-    if (options_.form == OutputForm::Codes) return WriteCodes(writing_);
     if (RowOf(options_.form).writesOutlineText) CheckOutlineLines();
     if (RowOf(options_.form).needsUtf8) CheckDecoding();
+    // A code's record that may not read back is looked for before any record is written.
+    if (options_.form == OutputForm::Codes && MayNotReadBack()) {
+      DiscardingSink discard;
+      const std::unique_ptr<NodeForm> check = makeForm_(discard);
+      NodeFeed checking(*check, options_.maxDepth);
+      Feed(checking, {}, 0);
+      RefusingWhatTheFormRefuses(0, [&] { checking.End(); });
+    }
     if (!feed_) {
       form_ = makeForm_(out_);
       feed_.emplace(*form_, options_.maxDepth);
     }
     // Every node of the tree was checked for what its form refuses, so writing it raises nothing.
+    Feed(*feed_, writing_, fed_);
+    fed_ += list_->Count();
+  }
+
+  // Gives every node of the tree to feed, which numbers them on from first, in tree order.
+  void Feed(NodeFeed& feed, const WriteProgress& progress, std::uint64_t first) {
     const std::size_t count = list_->Count();
     std::uint64_t visited = 0;
-    list_->Visit([&](std::uint32_t node, std::size_t depth, bool) {
-      if (writing_ && visited % (1u << 16) == 0) writing_(visited, count);
-      ++visited;
-      FeedNode(node, depth);
+    RefusingWhatTheFormRefuses(first, [&] {
+      list_->Visit([&](std::uint32_t node, std::size_t depth, bool) {
+        if (progress && visited % (1u << 16) == 0) progress(visited, count);
+        ++visited;
+        feed.Add(depth, list_->Segment(node), LabelOf(node));
+      });
     });
   }
 
-  void FeedNode(std::uint32_t node, std::size_t depth) { feed_->Add(depth, list_->Segment(node), LabelOf(node)); }
+  // Runs feeding, in which the tree's nodes are numbered on from first, refusing a node that the
+  // codes form refuses at the line of the code that made it, or that gave its label.
+  template <class Feeding>
+  void RefusingWhatTheFormRefuses(std::uint64_t first, Feeding&& feeding) {
+    try {
+      feeding();
+    } catch (const UnspellableNode& refused) {
+      std::uint64_t at = 0;
+      std::uint64_t origin = 0;
+      list_->Visit([&](std::uint32_t node, std::size_t, bool) {
+        if (first + at++ == refused.Node()) origin = refused.OfLabel() ? list_->LabelOrigin(node) : list_->Origin(node);
+      });
+      throw ListRefusal(PlaceOf(origin) + ": " + refused.what());
+    }
+  }
 
   std::optional<std::string_view> LabelOf(std::uint32_t node) const {
     return list_->HasLabel(node) ? std::optional<std::string_view>(list_->Label(node)) : std::nullopt;
@@ -273,15 +302,6 @@ private:
     });
   }
 
-  // Every node's own code, its path's segments joined as the list separates them, with its label
-  // after the label separator where it has one; each record ended as the input's were. With
-  // --csv each is a CSV record of the code and its label, ended by CR LF. A node whose record
-  // would not read back as it is refused before any record is written.
-  void WriteCodes(const WriteProgress& progress) {
-    if (MayNotReadBack()) ForEachRecord({}, [](std::string_view) {});
-    ForEachRecord(progress, [&](std::string_view record) { out_.Write(record); });
-  }
-
   // Whether some record may read back as another: with a label separator, which a code may hold;
   // on lines, where a segment or label ends in CR.
   bool MayNotReadBack() const {
@@ -293,64 +313,13 @@ private:
     return false;
   }
 
-  void ForEachRecord(const WriteProgress& progress, const std::function<void(std::string_view)>& take) {
-    const std::string_view end = options_.nullRecords ? std::string_view("\0", 1) : options_.csv ? "\r\n" : "\n";
-    const std::string& separator = options_.list.separator;
-    const std::string_view joiner = separator.empty() ? CodeJoiner(options_.labels) : std::string_view(separator);
-    std::string code;
-    std::vector<std::size_t> ends;  // where the code ends after the node at each level of the path
-    std::string record;
-    const std::size_t count = list_->Count();
-    std::size_t id = 0;
-    list_->Visit([&](std::uint32_t source, std::size_t level, bool hasChildren) {
-      if (progress && id % (1u << 16) == 0) progress(id, count);
-      ++id;
-      // -L leaves the deeper nodes out, and a node at its last level shows no children.
-      if (level >= options_.maxDepth) return;
-      hasChildren = hasChildren && level + 1 < options_.maxDepth;
-      code.resize(level == 0 ? 0 : ends[level - 1]);
-      if (level > 0) code.append(joiner);
-      if (!SpellSegmentBetween(list_->Segment(source), separator, !hasChildren, codePage_, code))
-        Refuse(list_->Origin(source), "segment", list_->Segment(source), "a path code");
-      ends.resize(level);
-      ends.push_back(code.size());
-      record.clear();
-      if (options_.csv) AppendCsvRecord(code, source, record);
-      else record.assign(code);
-      const bool labelled = options_.labels && list_->HasLabel(source);
-      if (labelled) record.append(*options_.labels).append(list_->Label(source));
-      CheckReadsBack(source, code, record, labelled);
-      record.append(end);
-      take(record);
-    });
-  }
-
-  // Read back, a record is cut at the first label separator, which must stand where the code
-  // ends (a code may hold one, or its last character take the separator's first byte), and a
-  // line that ends in CR would lose it to the CR LF that ends it.
-  void CheckReadsBack(std::uint32_t node, std::string_view code, std::string_view record, bool labelled) const {
-    if (const std::optional<std::string> why = LabelSeparatorMisplaced(code, record, labelled, options_.labels, codePage_))
-      throw ListRefusal(PlaceOf(list_->Origin(node)) + ": " + *why);
-    if (!options_.nullRecords && !options_.csv && record.ends_with('\r'))
-      throw ListRefusal(PlaceOf(labelled ? list_->LabelOrigin(node) : list_->Origin(node)) + ": " +
-                        (labelled ? "label \"" + Printable(list_->Label(node), codePage_)
-                                  : "segment \"" + Printable(list_->Segment(node), codePage_)) +
-                        "\" cannot end a line of path codes (-z can carry it)");
-  }
-
-  void AppendCsvRecord(std::string_view code, std::uint32_t node, std::string& record) const {
-    AppendCsvField(code, record);
-    if (!list_->HasLabel(node)) return;
-    record.push_back(',');
-    AppendCsvField(list_->Label(node), record);
-  }
-
   const Options& options_;
   ByteSink& out_;
   const FormMaker& makeForm_;
   const WriteProgress& writing_;
   std::unique_ptr<NodeForm> form_;
   std::optional<NodeFeed> feed_;
+  std::uint64_t fed_ = 0;  // nodes given to feed_ before the tree's, as it numbers them
   std::unique_ptr<ListTree> list_;
   const CodePage codePage_ = CodePage::Current();
   const CaseFolder folder_;

@@ -26,8 +26,9 @@ public:
 // Makes the chosen form, writing to a sink.
 using FormMaker = std::function<std::unique_ptr<NodeForm>(ByteSink& out)>;
 
-// Reads options.files as a list and writes it to out: --codes as the list's own codes, every
-// other form as makeForm makes it. Takes the grouped path (GroupedConversion.h) where it can.
+// Reads options.files as a list and writes it to out in the form makeForm makes (for --codes the
+// one codes writer, CodesForm, spelled as the list is read). Takes the grouped path
+// (GroupedConversion.h) where it can.
 void ConvertList(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
                  const WriteProgress& writing);
 // The same by the tree path alone: the list built whole as a ListTree (with --sorted one root's

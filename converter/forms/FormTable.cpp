@@ -42,7 +42,10 @@ std::unique_ptr<NodeForm> MakeDrawing(ByteSink& out, const FormPart& part, const
 }
 
 std::unique_ptr<NodeForm> MakeCodes(ByteSink& out, const FormPart&, const FormSetting& setting) {
-  return std::make_unique<CodesForm>(out, setting.codePage, setting.options.labels);
+  const Options& options = setting.options;
+  return std::make_unique<CodesForm>(
+      out, setting.codePage,
+      CodeSpelling{options.list.separator, options.list.caseSensitive, options.labels, options.nullRecords, options.csv});
 }
 
 std::unique_ptr<NodeForm> MakeJson(ByteSink& out, const FormPart& part, const FormSetting&) {

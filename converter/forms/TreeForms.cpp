@@ -119,62 +119,6 @@ void DrawingForm::DrawHeld() {
   path_.clear();
 }
 
-UnspellableNode::UnspellableNode(std::uint64_t node, const std::string& message)
-    : std::runtime_error(message), node_(node) {}
-
-void CodesForm::Check(const NodeLine& node) {
-  const auto shown = [&] { return "node \"" + Printable(node.text, codePage_) + "\""; };
-  if (node.depth >= kMostCodeLevels)
-    throw UnspellableNode(node.number, TooDeepText("node", Printable(node.text, codePage_), node.depth + 1));
-  std::string scratch;
-  if (!SpellSegment(node.text, !node.hasChildren, codePage_, scratch))
-    throw UnspellableNode(node.number, shown() + " cannot stand in a path code");
-  lastSibling_.resize(node.depth + 1);
-  bool merged = false;
-  if (node.depth == 0) {
-    folder_.Fold(node.text, key_);
-    merged = !topKeys_.insert(key_).second;
-  } else if (const auto& before = lastSibling_[node.depth]) {
-    merged = folder_.Equal(*before, node.text);
-  }
-  if (merged) throw UnspellableNode(node.number, shown() + " would merge with an equal node before it in path codes");
-  lastSibling_[node.depth] = std::string(node.text);
-}
-
-std::string_view CodeJoiner(const std::optional<std::string>& labelSeparator) {
-  if (!labelSeparator || labelSeparator->find('-') == std::string::npos) return "-";
-  return labelSeparator->find(',') == std::string::npos ? "," : " ";
-}
-
-std::optional<std::string> LabelSeparatorMisplaced(std::string_view code, std::string_view record, bool labelled,
-                                                   const std::optional<std::string>& labelSeparator,
-                                                   const CodePage& codePage) {
-  if (!labelSeparator) return std::nullopt;
-  const std::size_t at = FindSeparator(record, *labelSeparator, codePage);
-  if (at == (labelled ? code.size() : std::string_view::npos)) return std::nullopt;
-  const std::string separator = "the label separator \"" + Printable(*labelSeparator, codePage) + "\"";
-  const std::string shown = "code \"" + Printable(code, codePage) + "\"";
-  if (at < code.size()) return shown + " holds " + separator;
-  return shown + " ends in a character that takes the first byte of " + separator;
-}
-
-void CodesForm::Node(const NodeLine& node) {
-  Check(node);
-  code_.resize(node.depth == 0 ? 0 : ends_[node.depth - 1]);
-  if (node.depth > 0) code_.append(joiner_);
-  SpellSegment(node.text, !node.hasChildren, codePage_, code_);
-  ends_.resize(node.depth);
-  ends_.push_back(code_.size());
-  const bool labelled = labelSeparator_ && node.label;
-  if (labelled) code_.append(*labelSeparator_).append(*node.label);
-  if (const std::optional<std::string> why =
-          LabelSeparatorMisplaced(std::string_view(code_).substr(0, ends_.back()), code_, labelled, labelSeparator_, codePage_))
-    throw UnspellableNode(node.number, *why);
-  code_.push_back('\n');
-  out_.Write(code_);
-  code_.resize(ends_.back());
-}
-
 void WriteOutline(const TTreeNodes& tree, std::string_view lineEnd, ByteSink& out, const WriteProgress& progress) {
   OutlineForm form(out, lineEnd);
   NodeFeed feed(form);

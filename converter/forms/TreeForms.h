@@ -1,7 +1,9 @@
 #pragma once
 // The converter's forms of a tree written node by node: as outline text, as a drawing for a
-// person, and as the path codes that build it again; and the same forms of a loaded tree.
+// person (the path codes that build it again stand in CodesForm); and the same forms of a loaded
+// tree.
 
+#include "converter/forms/CodesForm.h"
 #include "converter/forms/NodeFeed.h"
 #include "converter/forms/PartForm.h"
 #include "converter/out/Output.h"
@@ -102,62 +104,6 @@ private:
   std::string prefix_;
   std::vector<std::size_t> prefixEnds_{0};
   std::string drawn_;  // lines drawn and not yet written
-};
-
-// What joins the segments of a path code in the window's reading: a hyphen, or where the label
-// separator holds one, a comma, or where it holds that too, a blank, so that no join is taken
-// for the label separator when the codes are read back with it.
-std::string_view CodeJoiner(const std::optional<std::string>& labelSeparator);
-
-// Why a record of path codes, the code with its label after labelSeparator where labelled,
-// would not read back with that separator as the same code and label: the first separator does
-// not stand where the code ends (the code holds one, or its last character takes the
-// separator's first byte), or, unlabelled, stands in the code; nothing where it reads back.
-std::optional<std::string> LabelSeparatorMisplaced(std::string_view code, std::string_view record, bool labelled,
-                                                   const std::optional<std::string>& labelSeparator,
-                                                   const CodePage& codePage);
-
-// A node that no list of path codes can build where it stands; Node() is its number in tree
-// order, from 0, and what() says why.
-class UnspellableNode : public std::runtime_error {
-public:
-  UnspellableNode(std::uint64_t node, const std::string& message);
-  std::uint64_t Node() const noexcept { return node_; }
-
-private:
-  std::uint64_t node_;
-};
-
-// Every node's own path code, one a line ended by LF, in tree order: its path's texts joined by
-// hyphens, each spelled by SpellSegment. Building an outline from these codes gives the same
-// tree again. Raises UnspellableNode at the first node where it would not: its text has no
-// spelling, or the builder would merge it with one before it, as it does a top-level node equal
-// to an earlier one and a node equal to the sibling just before it (letter case ignored under
-// the current locale).
-//
-// With a label separator, a node that has a label gets it after its code and the separator, as
-// --labels reads it; the segments are joined by CodeJoiner, and a code that still holds the
-// separator, which would be cut there, raises UnspellableNode.
-class CodesForm : public NodeForm {
-public:
-  CodesForm(ByteSink& out, const CodePage& codePage, std::optional<std::string> labelSeparator = std::nullopt)
-      : out_(out), codePage_(codePage), labelSeparator_(std::move(labelSeparator)), joiner_(CodeJoiner(labelSeparator_)) {}
-  void Node(const NodeLine& node) override;
-  void End() override {}
-
-private:
-  void Check(const NodeLine& node);
-
-  ByteSink& out_;
-  const CodePage& codePage_;
-  std::optional<std::string> labelSeparator_;
-  std::string_view joiner_;
-  const CaseFolder folder_;
-  detail::KeyedStringSet topKeys_;
-  std::string key_;
-  std::vector<std::optional<std::string>> lastSibling_;  // for each level of the open path
-  std::string code_;               // the code so far
-  std::vector<std::size_t> ends_;  // where it ends after the node at each level of the open path
 };
 
 // The same forms of a loaded tree. WriteCodes raises UnspellableNode before writing anything.

@@ -258,7 +258,8 @@ std::string RandomSeparatedList(std::mt19937& random, const std::string& separat
 class ListReadingAgainstTree : public ::testing::TestWithParam<const char*> {};
 
 // The list readings that the builder takes (a separator, merged or not, letter case kept or
-// not, NUL records, --sorted) give what the tree path gives, or fall back to it, for every form.
+// not, NUL records, --sorted) give what the tree path gives, or fall back to it, for every form,
+// the codes form too.
 TEST_P(ListReadingAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
   const LocaleScope locale(GetParam());
   ASSERT_TRUE(locale.Ok()) << locale.Missing();
@@ -279,8 +280,13 @@ TEST_P(ListReadingAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
       {"-s"},
       {"-s", "-m"},
       {"-z", "-m"},
+      {"-m"},
+      {"--sorted"},
+      {"-m", "--sorted"},
   };
-  const std::vector<std::string> forms = {"--lf", "--crlf", "--tree", "--json", "--html"};
+  // Every form, --codes too.
+  std::vector<std::string> listForms;
+  for (const FormRow& row : FormTable()) listForms.push_back("--" + std::string(row.name));
   std::mt19937 random(29);
   for (int round = 0; round < kRandomRounds / 5; ++round) {
     for (const std::vector<std::string>& reading : readings) {
@@ -289,7 +295,7 @@ TEST_P(ListReadingAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
       const std::string list = RandomSeparatedList(random, separator == reading.end() ? "-" : *(separator + 1), nul);
       const ListFile file(list);
       const bool sorted = std::find(reading.begin(), reading.end(), "--sorted") != reading.end();
-      for (const std::string& form : forms) {
+      for (const std::string& form : listForms) {
         std::vector<std::string> arguments = reading;
         arguments.push_back(form);
         if (random() % 8 == 0) arguments.push_back("-L" + std::to_string(1 + random() % 2));
@@ -326,7 +332,7 @@ TEST(ListReadingAgainstTree, ReadsALargeListInPartsOnlyWhereThePartsShareNoRoot)
     const ListFile file(list);
     for (const std::vector<std::string>& reading :
          {std::vector<std::string>{"-d", "/"}, {"-d", "/", "-m"}, {"-d", "/", "-m", "-s"}, {"-d", "/", "--sorted"}}) {
-      for (const char* form : {"--lf", "--tree"}) {
+      for (const char* form : {"--lf", "--tree", "--codes"}) {
         std::vector<std::string> arguments = reading;
         arguments.insert(arguments.end(), {form, file.Path()});
         const Options options = ParseOptions(arguments);
