@@ -44,22 +44,34 @@ void NodeFeed::KeepHeldText() {
 }
 
 void NodeFeed::AddOutlineText(std::string_view piece) {
-  while (!piece.empty()) {
-    const void* found = std::memchr(piece.data(), '\n', piece.size());
-    if (!found) {
+  if (!begunLine_.empty()) {
+    const std::size_t end = piece.find('\n');
+    if (end == std::string_view::npos) {
       begunLine_.append(piece);
+      return;
+    }
+    begunLine_.append(piece.substr(0, end));
+    AddOutlineLine(begunLine_);
+    KeepHeldText();
+    begunLine_.clear();
+    piece.remove_prefix(end + 1);
+  }
+  // Each line's tabs are counted as it is found, and its text is read where it stands.
+  const char* at = piece.data();
+  const char* const end = at + piece.size();
+  while (at < end) {
+    const char* text = at;
+    while (text < end && *text == '\t') ++text;
+    const void* found = std::memchr(text, '\n', static_cast<std::size_t>(end - text));
+    if (!found) {
+      begunLine_.assign(at, end);
       break;
     }
-    const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - piece.data());
-    if (begunLine_.empty()) {
-      AddOutlineLine(piece.substr(0, end));
-    } else {
-      begunLine_.append(piece.substr(0, end));
-      AddOutlineLine(begunLine_);
-      KeepHeldText();
-      begunLine_.clear();
-    }
-    piece.remove_prefix(end + 1);
+    const char* const lineEnd = static_cast<const char*>(found);
+    std::string_view segment(text, static_cast<std::size_t>(lineEnd - text));
+    if (segment.ends_with('\r')) segment.remove_suffix(1);
+    AddLasting(static_cast<std::size_t>(text - at), segment);
+    at = lineEnd + 1;
   }
   KeepHeldText();
 }
