@@ -572,10 +572,10 @@ constexpr std::size_t kPartsFrom = std::size_t{4} << 20;
 // stopped a part, in its order).
 bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgress& reading) {
   const std::optional<std::size_t> fileSize = SizeOfSingleFile(options.files);
-  if (options.sorted || options.nullRecords || !fileSize || *fileSize < kPartsFrom) return false;
+  if (options.sorted || !fileSize || *fileSize < kPartsFrom) return false;
   const std::size_t size = *fileSize;
-  const std::vector<ByteRange> ranges =
-      PartsBetweenRoots(options.files[0], size, detail::WorkersFor(kMostParts), options.list.separator);
+  const std::vector<ByteRange> ranges = PartsBetweenRoots(options.files[0], size, detail::WorkersFor(kMostParts),
+                                                          options.list.separator, options.nullRecords ? '\0' : '\n');
   if (ranges.size() < 2) return false;
   const std::size_t budget = PartBuilderBudget(ranges.size());
   std::vector<std::unique_ptr<GroupedRun>> runs;

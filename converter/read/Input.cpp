@@ -206,7 +206,8 @@ struct LookedLine {
 // for where the roots change reads a few dozen small windows of a file however long its groups.
 class LineLooker {
 public:
-  LineLooker(int fd, std::size_t size, std::string_view separator) : fd_(fd), size_(size), separator_(separator) {}
+  LineLooker(int fd, std::size_t size, std::string_view separator, char recordEnd)
+      : fd_(fd), size_(size), separator_(separator), end_(recordEnd) {}
 
   // The first line that begins past the line holding the byte at from; none where the file
   // cannot be read or the lines there are longer than a part holds, as no part would.
@@ -218,7 +219,7 @@ public:
       const ssize_t got = ::pread(fd_, buffer_.data(), count, static_cast<off_t>(from));
       if (got <= 0) return std::nullopt;
       const std::string_view window(buffer_.data(), static_cast<std::size_t>(got));
-      const std::size_t lf = window.find('\n');
+      const std::size_t lf = window.find(end_);
       if (lf == std::string_view::npos) {
         if (from + window.size() == size_) break;  // the last line, with no end
         continue;
@@ -237,6 +238,7 @@ private:
   int fd_;
   std::size_t size_;
   std::string_view separator_;
+  char end_;  // of a line, or of a NUL record
   std::string buffer_;
 };
 
@@ -286,7 +288,7 @@ std::string_view RootBytesOf(std::string_view line, std::string_view separator) 
   if (!separator.empty()) {
     while (line.starts_with(separator)) line.remove_prefix(separator.size());
     // Up to a line end too, which the window's reading takes for a blank.
-    return line.substr(0, std::min(line.find(separator), line.find_first_of("\r\n")));
+    return line.substr(0, std::min(line.find(separator), line.find_first_of(std::string_view("\r\n\0", 3))));
   }
   std::size_t end = 0;
   while (end < line.size() && ClassOfByte(line[end]) == CharClass::Ordinary) ++end;
@@ -294,11 +296,11 @@ std::string_view RootBytesOf(std::string_view line, std::string_view separator) 
 }
 
 std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::size_t size, std::size_t parts,
-                                                std::string_view separator) {
+                                                std::string_view separator, char recordEnd) {
   std::vector<std::size_t> splits;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return splits;
-  LineLooker looker(fd, size, separator);
+  LineLooker looker(fd, size, separator, recordEnd);
   for (std::size_t part = 1; part < parts; ++part) {
     // A root that runs past a share's end is searched past, up to the next share's end and a
     // little further.
@@ -313,14 +315,14 @@ std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::si
 }
 
 std::vector<ByteRange> PartsBetweenRoots(const std::string& path, std::size_t size, std::size_t mostParts,
-                                         std::string_view separator) {
+                                         std::string_view separator, char recordEnd) {
   // A part's share of the budget, besides its reading, is to hold about four times its bytes.
   const std::size_t room = kConversionMemoryBudget - std::min(kConversionMemoryBudget / 2, 4 * size);
   const std::size_t fitting = std::max<std::size_t>(2, room / (kPartReadingBudget + (std::size_t{1} << 20)));
   std::vector<ByteRange> ranges;
   std::size_t begin = 0;
   const std::size_t parts = std::max<std::size_t>(2, std::min(fitting, mostParts));
-  for (const std::size_t split : FindSplitsBetweenRoots(path, size, parts, separator)) {
+  for (const std::size_t split : FindSplitsBetweenRoots(path, size, parts, separator, recordEnd)) {
     ranges.push_back({begin, split});
     begin = split;
   }

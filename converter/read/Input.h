@@ -245,7 +245,8 @@ std::optional<std::size_t> SizeOfSingleFile(const std::vector<std::string>& file
 
 // The bytes of a line of codes up to its first separator, blank or quote: where two lines differ
 // in them, their roots most often differ. With a list's separator, the bytes after those of
-// the separators it begins with up to the next one: its root where it is plain.
+// the separators it begins with up to the next one, or a CR, LF or NUL: its root where it is
+// plain.
 std::string_view RootBytesOf(std::string_view line, std::string_view separator = {});
 
 // Where a regular file of codes of this size may be cut into up to parts parts of about equal
@@ -255,16 +256,17 @@ std::string_view RootBytesOf(std::string_view line, std::string_view separator =
 // the next share; where each root's lines stand together, the first such line. The search
 // reads a few small windows of the file, not the lines in between. Fewer where no root begins
 // there; none where the file cannot be read. With a list's separator, roots are read as
-// RootBytesOf reads them with it.
+// RootBytesOf reads them with it; with recordEnd NUL, the file is one of NUL records, which
+// take the place of lines.
 std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::size_t size, std::size_t parts,
-                                                std::string_view separator = {});
+                                                std::string_view separator = {}, char recordEnd = '\n');
 
 // The parts such a file is converted in, each with its share of the conversion's memory budget:
 // up to mostParts, and as many as the budget has room for with each part's reading
 // (kPartReadingBudget) set aside, cut as FindSplitsBetweenRoots cuts; one, the whole file, where
 // it cannot be cut.
 std::vector<ByteRange> PartsBetweenRoots(const std::string& path, std::size_t size, std::size_t mostParts,
-                                         std::string_view separator = {});
+                                         std::string_view separator = {}, char recordEnd = '\n');
 
 // A large file is cut into no more parts than this, however many cores there are: past it the
 // parts' shares of the budget grow too small.

@@ -313,9 +313,9 @@ TEST_P(ListReadingAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
   }
 }
 
-// Lists of paths large enough to be read in parts, whole or merged: roots that stand apart
-// (after a leading separator), a root or a branch of the first half that comes back in the
-// second, a segment no outline line carries, a line longer than a part holds.
+// Lists of paths large enough to be read in parts, whole or merged, as lines or NUL records:
+// roots that stand apart (after a leading separator), a root or a branch of the first half that
+// comes back in the second, a segment no outline line carries, a line longer than a part holds.
 TEST(ListReadingAgainstTree, ReadsALargeListInPartsOnlyWhereThePartsShareNoRoot) {
   std::string apart;
   for (int root = 0; root < 5000; ++root)
@@ -330,11 +330,15 @@ TEST(ListReadingAgainstTree, ReadsALargeListInPartsOnlyWhereThePartsShareNoRoot)
   };
   for (const auto& [name, list] : lists) {
     const ListFile file(list);
+    std::string records = list;
+    std::replace(records.begin(), records.end(), '\n', '\0');
+    const ListFile nulFile(records);
     for (const std::vector<std::string>& reading :
-         {std::vector<std::string>{"-d", "/"}, {"-d", "/", "-m"}, {"-d", "/", "-m", "-s"}, {"-d", "/", "--sorted"}}) {
+         {std::vector<std::string>{"-d", "/"}, {"-d", "/", "-m"}, {"-d", "/", "-m", "-s"}, {"-d", "/", "--sorted"},
+          {"-z", "-d", "/"}, {"-z", "-d", "/", "-m"}}) {
       for (const char* form : {"--lf", "--tree", "--codes"}) {
         std::vector<std::string> arguments = reading;
-        arguments.insert(arguments.end(), {form, file.Path()});
+        arguments.insert(arguments.end(), {form, reading[0] == "-z" ? nulFile.Path() : file.Path()});
         const Options options = ParseOptions(arguments);
         const Outcome whole = Convert(options, false);
         ASSERT_EQ(Convert(options, true), whole) << name << " " << reading.size() << " " << form;
