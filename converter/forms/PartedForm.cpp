@@ -30,8 +30,9 @@ constexpr std::size_t kStretchBytes = std::size_t{128} << 10;
 constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
 constexpr std::size_t kAheadOfTaken = 2;
 constexpr std::size_t kLeastAhead = 8;
-// The form is made on this many threads at the most.
-constexpr std::size_t kMostMakers = 6;
+// The form is made on this many threads at the most: four make it about as fast as one thread
+// writes it to a file, and more only crowd the CPUs that other work shares.
+constexpr std::size_t kMostMakers = 4;
 // The outline text is fed to a form in slices of this size.
 constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
 
