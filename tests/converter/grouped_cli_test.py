@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end runs of the real pathtree-outline on the lists where --merge and --sorted cannot be
-built as the default reading builds codes and go the exact way of a tree: each list read from a
-file, from standard input redirected from the file, and from a real pipe.
+built as the default reading builds codes and go the exact way of a tree, and on the list
+readings (a separator, letter case kept, NUL records) that the builder takes: each list read from
+a file, from standard input redirected from the file, and from a real pipe.
 
 Usage: grouped_cli_test.py PROGRAM"""
 import os
@@ -49,6 +50,22 @@ CASES = [
      'for text in another encoding set LC_ALL to a locale of it'),
 ]
 
+# The list readings that the builder takes, and the lists on which they go the tree's way.
+LIST_CASES = [
+    # a branch that comes back is merged, after a leading separator
+    (["-d", "/", "-m"], b"/usr/lib\n/usr/share\n/usr/lib/x\n", 0, b"usr\n\tlib\n\t\tx\n\tshare\n", ""),
+    # letter case kept: roots and branches that differ only in case stay apart
+    (["-d", "/", "-s"], b"a/B\nA/b\na/b\n", 0, b"a\n\tB\n\tb\nA\n\tb\n", ""),
+    # a blank that begins a segment is text, which no outline line carries
+    (["-d", "/"], b"a/ x\n", 1, b"", '{}:1: segment " x" cannot stand in an outline line'
+     ' (--tree, --json, --html or --codes can carry it)'),
+    # NUL records written back as NUL records
+    (["-z", "-d", "/", "--codes"], b"a/b\0a/c\0", 0, b"a\0a/b\0a/c\0", ""),
+    # a segment that ends in CR cannot end a line of codes
+    (["-d", "/", "--codes"], b"z\nA/x\r\r\n", 1, b"", '{}:2: segment "x\\r" cannot end a line of path codes'
+     ' (-z can carry it)'),
+]
+
 
 class Fallbacks(unittest.TestCase):
     def setUp(self):
@@ -74,6 +91,13 @@ class Fallbacks(unittest.TestCase):
 
     def test_each_list_gives_the_trees_output_or_refusal_whichever_way_it_is_read(self):
         for options, data, status, out, message in CASES:
+            for name, done in self.ways(options, data):
+                with self.subTest(options=options, data=data, input=name):
+                    expected = "" if not message else "pathtree-outline: " + message.format(name) + "\n"
+                    self.assertEqual((done.returncode, done.stdout, done.stderr.decode()), (status, out, expected))
+
+    def test_each_list_reading_gives_the_trees_output_or_refusal_whichever_way_it_is_read(self):
+        for options, data, status, out, message in LIST_CASES:
             for name, done in self.ways(options, data):
                 with self.subTest(options=options, data=data, input=name):
                     expected = "" if not message else "pathtree-outline: " + message.format(name) + "\n"
