@@ -131,7 +131,7 @@ def main():
     for label, column in columns.items():
         print(f"\n{label}: " + "; ".join(column.about))
         print("  load (1, 5, 15 min) as each group began: " + "; ".join(column.loads))
-        differing = [k for k, r in column.runs.items() if r["same"] == "DIFFERENT"]
+        differing = [k for k, r in column.runs.items() if r["same"] == "DIFFERENT" and r["status"] == 0]
         failed = [f"{k} (exit {r['status']})" for k, r in column.runs.items() if r["status"] != 0]
         compared = sum(1 for r in column.runs.values() if r["same"] == "same")
         print(f"  outputs compared byte for byte: {compared} the same; differing: {', '.join(differing) or 'none'};"
