@@ -339,7 +339,9 @@ private:
     }
     if (held_ && !AddHeld(code, file, number)) return;
     Writer().Add(code);
-    if (const WatchStop stop = writer_->Stopped(); stop.reason != WatchStop::Reason::None) {
+    // Copied only where it stopped: the writer goes with its group.
+    if (writer_->Stopped().reason != WatchStop::Reason::None) {
+      const WatchStop stop = writer_->Stopped();
       NextGroup(stop, file, number);
       if (held_ && !AddHeld(code, file, number)) return;
       Writer().Add(code);
