@@ -65,13 +65,27 @@ HashKey FallbackKey() noexcept {
   return {now ^ (place * 0x9e3779b97f4a7c15u), ++drawn * 0xbf58476d1ce4e5b9u ^ now};
 }
 
+// The run's secret: one draw from the system, from which every table's key is derived, as a
+// reading that makes a table for each of millions of groups would spend its time asking the
+// system for bytes. A derived key is SipHash of the table's number under the secret, which no
+// one can foretell without the secret, nor any key from the others.
+const HashKey& RunSecret() noexcept {
+  static const HashKey secret = [] {
+    HashKey key;
+    if (getrandom(key.data(), sizeof key, 0) == static_cast<ssize_t>(sizeof key)) return key;
+    return FallbackKey();
+  }();
+  return secret;
+}
+
 }  // namespace
 
 HashKey NewHashKey() noexcept {
   if (g_keyFixed.load(std::memory_order_acquire)) return g_fixedKey;
-  HashKey key;
-  if (getrandom(key.data(), sizeof key, 0) == static_cast<ssize_t>(sizeof key)) return key;
-  return FallbackKey();
+  static std::atomic<std::uint64_t> tables = 0;
+  const std::uint64_t table = tables.fetch_add(1, std::memory_order_relaxed);
+  const HashKey& secret = RunSecret();
+  return {KeyedHash(secret, table, "first half"), KeyedHash(secret, table, "second half")};
 }
 
 void FixHashKeyForTesting(std::optional<HashKey> key) noexcept {

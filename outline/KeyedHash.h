@@ -4,8 +4,8 @@
 //
 // A table probed from where a fixed hash places its keys can be flooded: keys crafted to share
 // a hash make every look-up walk all the keys placed before, and a list of n such keys costs
-// n * n. Here each table takes a 128-bit key from the system's random source when it is made,
-// and hashes with SipHash-1-3 under it, a keyed function whose output cannot be foretold, nor
+// n * n. Here each table takes a 128-bit key of its own when it is made, derived from one secret
+// that the run draws from the system's random source, and hashes with SipHash-1-3 under it, a keyed function whose output cannot be foretold, nor
 // its collisions found, without the key; the key never leaves the process, so keys crafted
 // against one run fall in another as random keys do.
 
@@ -21,7 +21,8 @@ namespace pathtree::detail {
 
 using HashKey = std::array<std::uint64_t, 2>;
 
-// A key for a new table: drawn from getrandom(2), unless a test has fixed it.
+// A key for a new table: derived from the run's secret, drawn once from getrandom(2), unless a
+// test has fixed it.
 HashKey NewHashKey() noexcept;
 // For tests alone: every key from now on is key (std::nullopt: random ones again), so that a
 // test can craft keys against the hash of the tables it makes.

@@ -90,14 +90,15 @@ public:
   bool Stopped() const noexcept { return stop_.reason != WatchStop::Reason::None; }
   const WatchStop& Stop() const noexcept { return stop_; }
 
-  std::size_t Size() const noexcept { return text_.Size(); }
+  std::size_t Size() const noexcept { return text_.Size() - hidden_; }
   std::size_t Roots() const noexcept { return roots_.Count(); }
 
   std::string FinishText() {
     ReleaseLookup();
     memory_.Charge(text_.Size());  // the lines written and the outline are both held while it is copied
     if (!text_.HasRuns()) roots_.Clear();
-    return text_.TakeOutline(roots_.Count(), [this](std::uint32_t group) { return roots_.RootOf(group).offset; });
+    return text_.TakeOutline(roots_.Count(), [this](std::uint32_t group) { return roots_.RootOf(group).offset; },
+                             hidden_);
   }
 
   std::unique_ptr<TStringStream> Finish() { return std::make_unique<TStringStream>(FinishText()); }
@@ -109,12 +110,44 @@ public:
       return;
     }
     ReleaseLookup();
-    text_.TakeInPieces(take);
+    text_.TakeInPieces(take, hidden_);
+  }
+
+  // The open branches of the group written last (see OutlineWriter::Open).
+  OpenBranches Open() {
+    OpenBranches open;
+    if (current_ == RootTable::kNone) return open;
+    open.path.emplace_back(text_.TextAt(roots_.RootOf(current_)));
+    for (std::size_t depth = 1; depth <= paths_.Depth(); ++depth) open.path.emplace_back(text_.TextOf(paths_.At(depth)));
+    if (!merged_) return open;
+    open.children.resize(open.path.size() + 1);
+    for (std::size_t depth = 1; depth < open.children.size(); ++depth)
+      children_.ForEachChild(depth, [&](std::string_view child) {
+        if (depth >= open.path.size() || !match_.Equal(child, open.path[depth])) open.children[depth].emplace_back(child);
+      });
+    return open;
+  }
+
+  // Opens the branches of open as they were, each node's children before the one on the path,
+  // but as lines that the outline leaves out.
+  void Reopen(const OpenBranches& open) {
+    if (open.path.empty()) return;
+    std::vector<std::string_view> code(open.path.begin(), open.path.end());
+    for (std::size_t depth = 1; depth < open.children.size(); ++depth) {
+      for (const std::string& child : open.children[depth]) {
+        code.resize(depth);
+        code.push_back(child);
+        AddSegments(GivenSegments{code}, 0);
+      }
+      code.assign(open.path.begin(), open.path.end());
+    }
+    AddSegments(GivenSegments{code}, 0);
+    hidden_ = text_.Size();
   }
 
   bool ShowInPieces(const std::function<void(std::string_view)>& take) const {
     if (text_.HasRuns()) return false;
-    text_.ShowInPieces(take);
+    text_.ShowInPieces(take, hidden_);
     return true;
   }
 
@@ -128,6 +161,13 @@ public:
   }
 
 private:
+  // Segments given one by one, as AddSegments reads them.
+  struct GivenSegments {
+    const std::vector<std::string_view>& segments;
+    std::size_t Count() const noexcept { return segments.size(); }
+    std::string_view operator[](std::size_t at) const noexcept { return segments[at]; }
+  };
+
   // A segment at depth d is written unless all segments above it were already written and the
   // line the group last wrote at depth d is the same segment (SegmentMatch). The first
   // `shared` segments are, byte for byte, those of the code before, which left them open in
@@ -236,6 +276,7 @@ private:
   PlainCodeReader reader_;
   SegmentList segments_;
   std::uint32_t current_ = RootTable::kNone;  // the group being written
+  std::size_t hidden_ = 0;  // bytes of text at the start that Reopen wrote, which the outline leaves out
 };
 
 }  // namespace
@@ -279,8 +320,14 @@ std::string BuildCheckedOutlineText(std::span<const std::string_view> pathCodes,
 }
 
 struct OutlineWriter::State {
-  State(std::size_t budget, LineEnd lineEnd, const CodeReading& reading) : builder(budget, lineEnd, reading) {}
+  State(std::size_t budget, LineEnd lineEnd, const CodeReading& reading)
+      : builder(budget, lineEnd, reading), budget(budget), lineEnd(lineEnd), reading(reading) {}
   OutlineBuilder builder;
+  const std::size_t budget;
+  const LineEnd lineEnd;
+  const CodeReading reading;
+  bool merged = false;
+  bool oneRoot = false;
 };
 
 OutlineWriter::OutlineWriter(std::size_t memoryBudget, LineEnd lineEnd, CodeReading reading)
@@ -292,7 +339,24 @@ std::size_t OutlineWriter::Size() const noexcept { return state_->builder.Size()
 std::size_t OutlineWriter::Roots() const noexcept { return state_->builder.Roots(); }
 bool OutlineWriter::SharesARootWith(OutlineWriter& other) { return state_->builder.SharesARootWith(other.state_->builder); }
 std::unique_ptr<TStringStream> OutlineWriter::Finish() { return state_->builder.Finish(); }
-void OutlineWriter::Watch(bool merged, bool oneRoot) { state_->builder.Watch(merged, oneRoot); }
+void OutlineWriter::Watch(bool merged, bool oneRoot) {
+  state_->builder.Watch(merged, oneRoot);
+  state_->merged = merged;
+  state_->oneRoot = oneRoot;
+}
+OpenBranches OutlineWriter::Open() { return state_->builder.Open(); }
+void OutlineWriter::Reopen(const OpenBranches& open) { state_->builder.Reopen(open); }
+// The text goes, and a builder of its own takes the branches that stay open, as lines left out.
+void OutlineWriter::GiveWritten(const std::function<void(std::string_view)>& take) {
+  const OpenBranches open = state_->builder.Open();
+  state_->builder.FinishInPieces(take);
+  auto next = std::make_unique<State>(state_->budget, state_->lineEnd, state_->reading);
+  next->builder.Watch(state_->merged, state_->oneRoot);
+  next->merged = state_->merged;
+  next->oneRoot = state_->oneRoot;
+  next->builder.Reopen(open);
+  state_ = std::move(next);
+}
 const WatchStop& OutlineWriter::Stopped() const noexcept { return state_->builder.Stop(); }
 void OutlineWriter::FinishInPieces(const std::function<void(std::string_view)>& take) {
   state_->builder.FinishInPieces(take);

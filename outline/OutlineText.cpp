@@ -74,11 +74,12 @@ std::string_view OutlineText::TextAt(TextPlace place) {
   return scratch_;
 }
 
-std::string OutlineText::TakeOutline(std::uint32_t groups, const std::function<std::uint32_t(std::uint32_t)>& rootOffset) {
+std::string OutlineText::TakeOutline(std::uint32_t groups, const std::function<std::uint32_t(std::uint32_t)>& rootOffset,
+                                     std::size_t from) {
   std::string outline;
   if (!runsStarted_) {
-    outline.reserve(Size());
-    text_.ForEachPiece(0, Size(), [&](const char* bytes, std::size_t n) { outline.append(bytes, n); });
+    outline.reserve(Size() - from);
+    text_.ForEachPiece(from, Size() - from, [&](const char* bytes, std::size_t n) { outline.append(bytes, n); });
   } else {
     CopyByGroup(outline, groups, rootOffset);
   }
@@ -86,13 +87,13 @@ std::string OutlineText::TakeOutline(std::uint32_t groups, const std::function<s
   return outline;
 }
 
-void OutlineText::TakeInPieces(const std::function<void(std::string_view)>& take) {
-  ShowInPieces(take);
+void OutlineText::TakeInPieces(const std::function<void(std::string_view)>& take, std::size_t from) {
+  ShowInPieces(take, from);
   text_.Clear();
 }
 
-void OutlineText::ShowInPieces(const std::function<void(std::string_view)>& take) const {
-  text_.ForEachPiece(0, Size(), [&](const char* bytes, std::size_t n) { take(std::string_view(bytes, n)); });
+void OutlineText::ShowInPieces(const std::function<void(std::string_view)>& take, std::size_t from) const {
+  text_.ForEachPiece(from, Size() - from, [&](const char* bytes, std::size_t n) { take(std::string_view(bytes, n)); });
 }
 
 std::uint32_t OutlineText::RunEnd(std::size_t run) const {

@@ -65,12 +65,15 @@ public:
   // Whether runs were noted, so that the outline must be put together from pieces.
   bool HasRuns() const noexcept { return runsStarted_; }
   // Gives the outline of groups groups and empties the text. rootOffset gives where a group's
-  // root line stands, asked only where there are runs.
-  std::string TakeOutline(std::uint32_t groups, const std::function<std::uint32_t(std::uint32_t group)>& rootOffset);
-  // Gives the outline, where it has no runs, to take in pieces as they stand, and empties the text.
-  void TakeInPieces(const std::function<void(std::string_view piece)>& take);
+  // root line stands, asked only where there are runs. Where there are none, the outline begins
+  // at from: the bytes before it were written only to be compared with.
+  std::string TakeOutline(std::uint32_t groups, const std::function<std::uint32_t(std::uint32_t group)>& rootOffset,
+                          std::size_t from = 0);
+  // Gives the outline from from on, where it has no runs, to take in pieces as they stand, and
+  // empties the text.
+  void TakeInPieces(const std::function<void(std::string_view piece)>& take, std::size_t from = 0);
   // Gives the same pieces, where it has no runs, and keeps the text.
-  void ShowInPieces(const std::function<void(std::string_view piece)>& take) const;
+  void ShowInPieces(const std::function<void(std::string_view piece)>& take, std::size_t from = 0) const;
 
   std::size_t MemoryUsage() const noexcept override {
     return text_.MemoryUsage() + runs_.MemoryUsage() + scratch_.capacity();

@@ -29,6 +29,13 @@ public:
   // Whether the open node above depth has a child whose text is the same as segment.
   bool Has(std::size_t depth, std::string_view segment);
 
+  // Calls visit(text) for each child of the open node above depth, in the order written.
+  template <class Visit>
+  void ForEachChild(std::size_t depth, Visit&& visit) {
+    if (depth >= levels_.size()) return;
+    for (const Child& child : levels_[depth].places) visit(text_.TextOf(child.segment));
+  }
+
   void Clear() noexcept;    // A new group: its root alone, with no children.
   void Release() noexcept;  // Forgets every child and gives the memory back.
   std::size_t MemoryUsage() const noexcept override;

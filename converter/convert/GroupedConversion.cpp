@@ -14,6 +14,7 @@
 #include "converter/forms/OutlineLineWriter.h"
 #include "converter/out/PartTexts.h"
 #include "converter/read/Utf8Text.h"
+#include "converter/convert/WrittenRoots.h"
 #include "outline/KeyedHash.h"
 #include "outline/SegmentMatch.h"
 #include "outline/WorkerPool.h"
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <cstring>
 #include <cerrno>
+#include <deque>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -124,32 +126,10 @@ private:
   std::size_t skip_;
 };
 
-// Gives a group's text, as its writer gives it, to take piece by piece, and gives its first
-// line: the root of the group, which may be empty; none where the text is.
-std::optional<std::string> TakeGroupText(OutlineWriter& writer, const std::function<void(std::string_view)>& take) {
-  std::string root;
-  bool rootRead = false;
-  writer.FinishInPieces([&](std::string_view piece) {
-    if (!rootRead) {
-      const std::size_t end = piece.find('\n');
-      root.append(piece.substr(0, end));
-      rootRead = end != std::string_view::npos;
-    }
-    take(piece);
-  });
-  if (!rootRead) return std::nullopt;
-  if (root.ends_with('\r')) root.pop_back();
-  return root;
-}
-
-// Where a reading writes each group's text once the group has been read.
+// Where a reading writes its groups' outline text, piece by piece.
 class GroupSink {
 public:
   virtual ~GroupSink() = default;
-  // Writes a writer's text and gives its first line, the root of its first group; none where
-  // the text is empty.
-  virtual std::optional<std::string> Write(OutlineWriter& writer) = 0;
-  // Writes the next piece of outline text of a group built apart from a writer (HeldGroup).
   virtual void WritePiece(std::string_view piece) = 0;
 };
 
@@ -161,9 +141,6 @@ public:
     if (IsOutline(options.form) && options.maxDepth == Options().maxDepth) lines_.emplace(counted_);
   }
 
-  std::optional<std::string> Write(OutlineWriter& writer) override {
-    return TakeGroupText(writer, [&](std::string_view piece) { Add(piece); });
-  }
   void WritePiece(std::string_view piece) override { Add(piece); }
 
   // The next piece of the outline text.
@@ -209,9 +186,6 @@ private:
 class PartSink : public GroupSink {
 public:
   explicit PartSink(ByteSink& out) : out_(out) {}
-  std::optional<std::string> Write(OutlineWriter& writer) override {
-    return TakeGroupText(writer, [&](std::string_view piece) { WritePiece(piece); });
-  }
   void WritePiece(std::string_view piece) override {
     out_.Write(piece);
     written_ += piece.size();
@@ -244,7 +218,10 @@ public:
 
   // The keys of the roots of groups written before this reading's (SegmentMatch::Key): each is
   // refused where it comes back. Before Read.
-  void KnowRoots(detail::KeyedStringSet roots) { roots_ = std::move(roots); }
+  void KnowRoots(WrittenRoots roots) { roots_ = std::move(roots); }
+  // With --sorted, a group's text goes out once this much has been written since (see
+  // GiveWrittenText). Before Read.
+  void GiveTextFrom(std::size_t bytes) noexcept { givenFrom_ = bytes; }
   // Calls begins(root, key, line) where a group after the first begins, before its text is
   // written: its root as written and its key, and the line of its first code.
   using GroupBegins = std::function<void(std::string_view root, const std::string& key, std::size_t line)>;
@@ -276,7 +253,7 @@ public:
   }
 
   // The keys of the roots of the groups written, those known before included; after Finish.
-  detail::KeyedStringSet TakeRoots() { return std::move(roots_); }
+  WrittenRoots TakeRoots() { return std::move(roots_); }
 
   // Whether a root of this run's text is one of other's, as the reading compares them; before
   // Finish.
@@ -298,6 +275,24 @@ private:
       }
     }
     std::size_t added = 0;
+    while (!lines.empty()) {
+      const std::string_view slice = lines.substr(0, SliceEnd(lines));
+      added += AddSlice(slice, file, number + added);
+      lines.remove_prefix(slice.size());
+    }
+    return added;
+  }
+
+  // With --sorted, the lines are given to the writer in slices of about the bytes after which
+  // a group's text is given, so that it is given that often.
+  std::size_t SliceEnd(std::string_view lines) const noexcept {
+    if (!options_.sorted || lines.size() <= givenFrom_) return lines.size();
+    const std::size_t end = lines.find('\n', givenFrom_ - 1);
+    return end == std::string_view::npos ? lines.size() : end + 1;
+  }
+
+  std::size_t AddSlice(std::string_view lines, const std::string& file, std::size_t number) {
+    std::size_t added = 0;
     for (;;) {
       if (held_) return added + AddHeldLines(lines, file, number + added);
       const std::size_t first = number + added;
@@ -305,6 +300,7 @@ private:
       const WatchStop stop = writer_->Stopped();  // the writer goes with its group
       if (stop.reason == WatchStop::Reason::None) {
         Keep(lines, file, first, false);
+        GiveWrittenText(file, number + added);
         return added;
       }
       Keep(lines.substr(0, stop.offset), file, first, false);
@@ -349,6 +345,8 @@ private:
     Keep(code, file, number, true);
     if (std::any_of(code.begin(), code.end(), [&](char c) { return suspects_[static_cast<unsigned char>(c)]; }))
       CheckSegments(code, file, number);
+    // Once the code's segments are known to be carried.
+    GiveWrittenText(file, number + 1);
   }
 
   // The bytes of a code that may make a segment no outline line carries: in the window's reading
@@ -403,7 +401,7 @@ private:
 
   void BeginGroup(std::string_view root, const std::string& file, std::size_t line) {
     const std::string key = KeyOf(root);
-    if (roots_.contains(key)) throw RootComesBack(file + ":" + std::to_string(line), root, codePage_);
+    if (roots_.Contains(key)) throw RootComesBack(file + ":" + std::to_string(line), root, codePage_);
     if (groupBegins_) groupBegins_(root, key, line);
   }
 
@@ -427,7 +425,7 @@ private:
     const std::optional<std::string> root = KeptRoot();
     if (!root) return false;
     const std::size_t rootLine = root->size() + (lineEnd_ == LineEnd::CrLf ? 2 : 1);
-    return writer_->Size() == rootLine && CanComeBackAfter(*root, next, options_.list, folder_);
+    return !textGiven_ && writer_->Size() == rootLine && CanComeBackAfter(*root, next, options_.list, folder_);
   }
 
   // The root of the group's first code, as the group's writer took it.
@@ -446,7 +444,12 @@ private:
   // Builds the group read so far apart, from the codes its writer took.
   void StartHeld() {
     held_ = std::make_unique<HeldGroup>(options_.list, lineEnd_);
+    heldSinceLooked_ = 0;
+    heldLookedAt_ = 0;
+    if (reopened_) held_->Reopen(reopened_->branches, reopened_->file, reopened_->line);
+    reopened_.reset();
     writer_.reset();
+    ForgetGivenText();
     refusal_.reset();
     for (const KeptText& kept : kept_) {
       std::string_view text = std::string_view(keptText_).substr(kept.begin, kept.size);
@@ -466,13 +469,16 @@ private:
   }
 
   // The group built apart takes the lines up to the first that begins another group, which
-  // goes to a writer with the lines after it; gives the number of lines.
+  // goes to a writer with the lines after it, or up to where it hands its branches back to a
+  // writer, which takes the lines after it; gives the number of lines.
   std::size_t AddHeldLines(std::string_view lines, const std::string& file, std::size_t number) {
     std::size_t added = 0;
     for (; !lines.empty(); ++added) {
       const CodeLine code = FirstCodeLine(lines);
       if (AddHeld(code.code, file, number + added)) return added + AddRun(lines, file, number + added);
       lines.remove_prefix(code.next);
+      // Handed back to a writer, which takes the lines after it.
+      if (!held_) return added + 1 + AddRun(lines, file, number + added + 1);
     }
     return added;
   }
@@ -483,9 +489,12 @@ private:
     Split(code);
     const std::string key = segments_.Empty() ? std::string() : KeyOf(segments_[0]);
     // A root that comes back is refused, as the tree path refuses it, after what was read before it.
-    const bool written = !segments_.Empty() && roots_.contains(key);
+    const bool written = !segments_.Empty() && roots_.Contains(key);
     const HeldGroup::Added added = written ? HeldGroup::Added::RootComesBack : held_->Add(code, file, line);
-    if (added == HeldGroup::Added::Taken) return false;
+    if (added == HeldGroup::Added::Taken) {
+      HandBackIfDone(file, line + 1);
+      return false;
+    }
     const std::string root(segments_[0]);
     EndHeld();
     if (added == HeldGroup::Added::RootComesBack) throw RootComesBack(file + ":" + std::to_string(line), root, codePage_);
@@ -493,9 +502,30 @@ private:
     return true;
   }
 
+  // Now and then, so that looking costs a share of what the group holds: where the group built
+  // apart can go on in a writer (HeldGroup::HandBack), its text is written and a writer reopens
+  // its branches, and is taken for the held group's codes on, from the line of the next code.
+  void HandBackIfDone(const std::string& file, std::size_t nextLine) {
+    if (++heldSinceLooked_ < std::max<std::size_t>(kHeldLookedFrom, heldLookedAt_ / 2)) return;
+    heldSinceLooked_ = 0;
+    heldLookedAt_ = held_->Count();
+    std::optional<OpenBranches> open = held_->HandBack();
+    if (!open) return;
+    EndHeld(open->path.front(), true);
+    Writer().Reopen(*open);
+    textGiven_ = true;
+    groupRoot_ = open->path.front();
+    rootRead_ = true;
+    reopened_ = Reopened{std::move(*open), file, nextLine};
+  }
+  static constexpr std::size_t kHeldLookedFrom = 16;
+  std::size_t heldSinceLooked_ = 0;
+  std::size_t heldLookedAt_ = 0;
+
   // Writes the group built apart, or refuses its first segment in tree order that no outline
   // line carries, which only the tree path shows in the other forms.
-  void EndHeld() {
+  // A group that goes on (in a writer) is noted at its end.
+  void EndHeld(std::string_view goesOn = {}, bool anyGoesOn = false) {
     const std::unique_ptr<HeldGroup> held = std::move(held_);
     if (const std::optional<HeldGroup::Uncarried> uncarried = held->FirstUncarried()) {
       if (!IsOutline(options_.form)) throw FallBack();
@@ -503,17 +533,32 @@ private:
                         "\" cannot stand in an outline line" + std::string(kFormsThatCarryIt));
     }
     held->Write([&](std::string_view piece) { output_.WritePiece(piece); });
-    for (const std::string& root : held->Roots()) roots_.insert(KeyOf(root));
+    const std::string goesOnKey = KeyOf(goesOn);
+    for (const std::string& root : held->Roots()) {
+      const std::string key = KeyOf(root);
+      if (!anyGoesOn || key != goesOnKey) NoteRoot(key);
+    }
   }
 
   OutlineWriter& Writer() {
     if (!writer_) {
       // With --sorted the codes the writer takes are kept too, within a share of the budget.
-      writer_ = std::make_unique<OutlineWriter>(options_.sorted ? budget_ - KeptBudget() : budget_, lineEnd_, reading_);
+      writer_ = std::make_unique<OutlineWriter>(options_.sorted ? SortedWriterBudget() : budget_, lineEnd_, reading_);
       writer_->Watch(options_.list.merge, options_.sorted);
     }
     return *writer_;
   }
+
+  // With --sorted the writer shares the budget with the codes kept for a HeldGroup and the roots
+  // written.
+  std::size_t SortedWriterBudget() const noexcept { return budget_ - KeptBudget() - roots_.MemoryUsage(); }
+
+  // Notes a root written, to refuse it where it comes back; past the budget, the memory runs out.
+  void NoteRoot(const std::string& key) {
+    roots_.Insert(key);
+    if (roots_.MemoryUsage() + KeptBudget() + kLeastWriterBudget > budget_) throw std::bad_alloc();
+  }
+  static constexpr std::size_t kLeastWriterBudget = std::size_t{1} << 20;
 
   // Writes the group read so far, or refuses its segment; its root is kept, to refuse it where
   // it comes back.
@@ -524,10 +569,55 @@ private:
     keptTooMuch_ = false;
     if (!writer_) return;
     const std::unique_ptr<OutlineWriter> writer = std::move(writer_);
+    writer->FinishInPieces([&](std::string_view piece) { GiveText(piece); });
     // An empty root is a root too: a code that begins with a separator has one.
-    const std::optional<std::string> root = output_.Write(*writer);
-    if (!options_.sorted || !root) return;
-    roots_.insert(KeyOf(*root));
+    std::string root = std::move(groupRoot_);
+    const bool rooted = rootRead_;
+    ForgetGivenText();
+    reopened_.reset();
+    if (!options_.sorted || !rooted) return;
+    if (root.ends_with('\r')) root.pop_back();
+    NoteRoot(KeyOf(root));
+  }
+
+  // Writes a piece of the group's text, whose first line, its root, is read on the way.
+  void GiveText(std::string_view piece) {
+    textGiven_ = true;
+    if (!rootRead_) {
+      const std::size_t end = piece.find('\n');
+      groupRoot_.append(piece.substr(0, end));
+      rootRead_ = end != std::string_view::npos;
+    }
+    output_.WritePiece(piece);
+  }
+  void ForgetGivenText() noexcept {
+    groupRoot_.clear();
+    rootRead_ = false;
+    textGiven_ = false;
+  }
+
+  // With --sorted the group's text goes out as it grows, so that only its open branches are
+  // held: every line written is final, once no sibling left without children can still be
+  // taken back (CanComeBackAfter), nor a segment is to be refused at the group's end. The codes
+  // kept for a HeldGroup begin again from the open branches, which is all it needs to go on.
+  void GiveWrittenText(const std::string& file, std::size_t nextLine) {
+    if (!options_.sorted || writer_->Size() < givenFrom_ || refusal_ || held_) return;
+    OpenBranches open = writer_->Open();
+    // A root alone can come back after the next root, as a sibling can after the next sibling.
+    if (open.path.size() < 2 || SiblingCanComeBack(open)) return;
+    writer_->GiveWritten([&](std::string_view piece) { GiveText(piece); });
+    kept_.clear();
+    keptText_.clear();
+    keptTooMuch_ = false;
+    reopened_ = Reopened{std::move(open), file, nextLine};
+  }
+
+  // Whether a child of an open node, other than the one on the path, can still come back.
+  bool SiblingCanComeBack(const OpenBranches& open) const {
+    for (std::size_t depth = 1; depth < open.children.size() && depth < open.path.size(); ++depth)
+      for (const std::string& child : open.children[depth])
+        if (CanComeBackAfter(child, open.path[depth], options_.list, folder_)) return true;
+    return false;
   }
 
   const Options& options_;
@@ -557,7 +647,20 @@ private:
   std::size_t KeptBudget() const noexcept { return std::min(kMostKeptBytes, budget_ / 8); }
   static constexpr std::size_t kMostKeptBytes = std::size_t{64} << 20;
   std::optional<std::string> refusal_;     // of the group being read, where it has a segment to refuse
-  detail::KeyedStringSet roots_;  // the keys of the roots of the groups written
+  // Of the group's text given so far: its first line, whether it was read whole, and whether any was given.
+  std::string groupRoot_;
+  bool rootRead_ = false;
+  bool textGiven_ = false;
+  // The branches open when the group's text was last given, from which a HeldGroup goes on,
+  // and the place of the code after.
+  struct Reopened {
+    OpenBranches branches;
+    std::string file;
+    std::size_t line;
+  };
+  std::optional<Reopened> reopened_;
+  std::size_t givenFrom_ = kGivenFromBytes;
+  WrittenRoots roots_;  // the keys of the roots of the groups written
   std::optional<Utf8Text> utf8_;           // for the forms in UTF-8, which refuse what does not decode
   const CodePage codePage_ = CodePage::Current();
   const CaseFolder folder_;
@@ -673,7 +776,7 @@ struct PartGroup {
 };
 
 // What the threads that read the parts hand on besides the texts: each part's groups as they
-// begin, and once it is read, its lines and roots.
+// begin, until the writing has checked them, and once it is read, its lines and roots.
 class PartGroups {
 public:
   explicit PartGroups(std::size_t parts) : groups_(parts), lines_(parts, 0), roots_(parts) {}
@@ -682,21 +785,26 @@ public:
     const std::lock_guard lock(mutex_);
     groups_[part].push_back(std::move(group));
   }
-  // The part's group of this number (from 0, after its first), where it has begun.
-  std::optional<PartGroup> Group(std::size_t part, std::size_t number) {
+  // The part's first group (after its first) not yet checked, where it has begun.
+  std::optional<PartGroup> Next(std::size_t part) {
     const std::lock_guard lock(mutex_);
-    if (number >= groups_[part].size()) return std::nullopt;
-    return groups_[part][number];
+    if (groups_[part].empty()) return std::nullopt;
+    return groups_[part].front();
+  }
+  // The part's group that Next gave is checked.
+  void Checked(std::size_t part) {
+    const std::lock_guard lock(mutex_);
+    groups_[part].pop_front();
   }
   // Written before the part's text is finished, read after it was taken whole.
   std::size_t& Lines(std::size_t part) { return lines_[part]; }
-  detail::KeyedStringSet& Roots(std::size_t part) { return roots_[part]; }
+  WrittenRoots& Roots(std::size_t part) { return roots_[part]; }
 
 private:
   std::mutex mutex_;
-  std::vector<std::vector<PartGroup>> groups_;
+  std::vector<std::deque<PartGroup>> groups_;
   std::vector<std::size_t> lines_;
-  std::vector<detail::KeyedStringSet> roots_;
+  std::vector<WrittenRoots> roots_;
 };
 
 // Writes a part's text to output as its thread hands it on, each group after the part's first
@@ -704,10 +812,9 @@ private:
 // one is, refuses it at its line (of the file, after linesBefore), as the reading of the whole
 // file refuses it, after the text before it. Gives false where the part's reading failed, having
 // counted in taken what was written of its text.
-bool WritePart(PartTexts& texts, PartGroups& groups, std::size_t part, const detail::KeyedStringSet& roots,
+bool WritePart(PartTexts& texts, PartGroups& groups, std::size_t part, const WrittenRoots& roots,
                const std::string& file, std::size_t linesBefore, GroupOutput& output, std::size_t& taken) {
   const CodePage codePage = CodePage::Current();
-  std::size_t group = 0;  // the next of the part's groups to be checked
   std::string chunk;
   for (;;) {
     try {
@@ -716,8 +823,8 @@ bool WritePart(PartTexts& texts, PartGroups& groups, std::size_t part, const det
       return false;
     }
     const std::size_t end = taken + chunk.size();
-    for (std::optional<PartGroup> begun; (begun = groups.Group(part, group)) && begun->textAt < end; ++group) {
-      if (!roots.contains(begun->key)) continue;
+    for (std::optional<PartGroup> begun; (begun = groups.Next(part)) && begun->textAt < end; groups.Checked(part)) {
+      if (!roots.Contains(begun->key)) continue;
       output.Add(std::string_view(chunk).substr(0, begun->textAt - taken));
       throw RootComesBack(file + ":" + std::to_string(linesBefore + begun->line), begun->root, codePage);
     }
@@ -733,7 +840,7 @@ bool WritePart(PartTexts& texts, PartGroups& groups, std::size_t part, const det
 // read again from its start with the rest of the file, on this thread, on from what was written
 // of it. Gives false, having written nothing, where the file is not to be cut.
 bool ConvertSortedInParts(const Options& options, GroupOutput& output, const ReadProgress& reading,
-                          std::size_t partBytes) {
+                          std::size_t partBytes, std::size_t givenFrom) {
   const std::optional<std::size_t> fileSize = SizeOfSingleFile(options.files);
   if (!options.sorted || options.nullRecords || !fileSize || *fileSize < 2 * partBytes) return false;
   const std::string& path = options.files[0];
@@ -751,6 +858,7 @@ bool ConvertSortedInParts(const Options& options, GroupOutput& output, const Rea
       try {
         PartSink sink(texts.SinkOf(part));
         GroupedRun run(options, sink, parts.RangeOf(part), budget);
+        run.GiveTextFrom(givenFrom);
         run.OnGroupBegins([&](std::string_view root, const std::string& key, std::size_t line) {
           groups.Begins(part, {sink.Written(), std::string(root), key, line});
         });
@@ -770,7 +878,7 @@ bool ConvertSortedInParts(const Options& options, GroupOutput& output, const Rea
   workers.Start(readParts);
 
   const std::string file = DisplayName(path);
-  detail::KeyedStringSet roots;  // of the parts written
+  WrittenRoots roots;  // of the parts written
   std::size_t linesBefore = 0;
   std::size_t part = 0;
   std::size_t taken = 0;  // of the part's text, written
@@ -779,11 +887,12 @@ bool ConvertSortedInParts(const Options& options, GroupOutput& output, const Rea
       // A part's first group begins where the part does.
       const GroupStart start = parts.StartOf(part);
       const ByteRange range = parts.RangeOf(part);
-      if (part > 0 && range.begin < range.end && roots.contains(start.key))
+      if (part > 0 && range.begin < range.end && roots.Contains(start.key))
         throw RootComesBack(file + ":" + std::to_string(linesBefore + 1), start.root, CodePage::Current());
       taken = 0;
       if (!WritePart(texts, groups, part, roots, file, linesBefore, output, taken)) break;
-      roots.merge(groups.Roots(part));
+      roots.Merge(groups.Roots(part));
+      groups.Roots(part) = WrittenRoots();
       linesBefore += groups.Lines(part);
       if (reading) reading(range.end, size);
     }
@@ -796,6 +905,7 @@ bool ConvertSortedInParts(const Options& options, GroupOutput& output, const Rea
   if (part < parts.Count()) {
     const std::size_t begin = parts.StartOf(part).offset;
     GroupedRun run(options, output, ByteRange{begin, size}, kConversionMemoryBudget - kReadingBudget, linesBefore);
+    run.GiveTextFrom(givenFrom);
     run.KnowRoots(std::move(roots));
     output.Skip(taken);
     run.Read([&](std::size_t done, std::size_t) {
@@ -810,7 +920,7 @@ bool ConvertSortedInParts(const Options& options, GroupOutput& output, const Rea
 }  // namespace
 
 bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
-                    const TreeConversion& byTree, std::size_t sortedPartBytes) {
+                    const TreeConversion& byTree, std::size_t sortedPartBytes, std::size_t givenFrom) {
   if (!BuilderReads(options)) return false;
   for (const std::string& path : InputsOf(options))
     if (!IsStdin(path) && !IsRegular(path)) return false;
@@ -823,9 +933,10 @@ bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& make
   try {
     GroupOutput output(options, out, makeForm);
     try {
-      if (ConvertSortedInParts(options, output, reading, sortedPartBytes)) return true;
+      if (ConvertSortedInParts(options, output, reading, sortedPartBytes, givenFrom)) return true;
       if (ConvertInParts(options, output, reading)) return true;
       GroupedRun run(options, output);
+      run.GiveTextFrom(givenFrom);
       run.Read(reading);
       run.Finish();
       output.End();

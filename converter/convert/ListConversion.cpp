@@ -11,7 +11,7 @@
 #include "converter/convert/GroupedConversion.h"
 #include "converter/Hints.h"
 #include "converter/read/Utf8Text.h"
-#include "outline/KeyedHash.h"
+#include "converter/convert/WrittenRoots.h"
 #include "outline/WorkerPool.h"
 
 #include <algorithm>
@@ -114,7 +114,7 @@ private:
     const bool held = std::find_if(heldRoots_.begin(), heldRoots_.end(), [&](const std::string& before) {
                         return list_->Same(before, root);
                       }) != heldRoots_.end();
-    const bool comesBack = !roots_.insert(key).second && !held;
+    const bool comesBack = !roots_.Insert(key) && !held;
     if (group_) {
       if (!groupHasChildren_) heldRoots_.push_back(*group_);
       std::erase_if(heldRoots_, [&](const std::string& before) {
@@ -328,7 +328,7 @@ private:
   std::optional<std::string> group_;
   bool groupHasChildren_ = false;
   std::vector<std::string> heldRoots_;  // roots left without children that can still come back
-  detail::KeyedStringSet roots_;
+  WrittenRoots roots_;
   SegmentList segments_;
   CsvFieldReader csvFields_;
   // Without --sorted: the codes read since the list last had some, and their bytes; two

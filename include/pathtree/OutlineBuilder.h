@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pathtree {
 
@@ -96,6 +97,14 @@ struct CodeReading {
   bool caseSensitive = false;
 };
 
+// The branches of a group that a writer has open: the segment it wrote last at each depth, the
+// root first, and, merging, the other children that each open node has had (children[d]: of
+// the node at path[d - 1]), each as first spelled.
+struct OpenBranches {
+  std::vector<std::string> path;
+  std::vector<std::vector<std::string>> children;
+};
+
 // Builds outline text one code at a time, for lists too long to hold: the codes given to Add in
 // turn give the text that BuildOutline gives for them as one list, with the same errors (past
 // the writer's own budget, where it is given a smaller one). Read another way (CodeReading),
@@ -115,7 +124,7 @@ public:
   // Adds each line of text as the next code, as Add does, and gives the number of lines. A line
   // ends at LF or CR LF, which are no part of it; a last line without an end is a line too.
   std::size_t AddLines(std::string_view text);
-  std::size_t Size() const noexcept;         // Bytes of outline text the codes so far give.
+  std::size_t Size() const noexcept;         // Bytes of outline text the codes so far give, not given yet.
   std::size_t Roots() const noexcept;        // Roots of the codes so far, letter case ignored; before Finish.
   // Whether a root of other's codes equals a root of these, letter case ignored: where none
   // does, the outline of this writer's codes followed by other's is this one's text followed
@@ -146,6 +155,17 @@ public:
   // Call before the first code.
   void Watch(bool merged, bool oneRoot);
   const WatchStop& Stopped() const noexcept;
+
+  // Writing as the codes come, for a writer that watches one root: every line it has written is
+  // final, as the codes after can only add lines below the open branches. The branches open.
+  OpenBranches Open();
+  // Gives the text written so far (since the last call) to take, in pieces, and lets it go: the
+  // writer keeps only its open branches, and goes on from them as if it held it all. Size and
+  // the text given later count from here. Call between codes, before it stopped.
+  void GiveWritten(const std::function<void(std::string_view piece)>& take);
+  // Opens branches as another writer (or a tree) left them, before the first code, as lines that
+  // the text leaves out: the codes after give the lines that would follow them.
+  void Reopen(const OpenBranches& open);
 
 private:
   struct State;

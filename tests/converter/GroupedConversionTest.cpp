@@ -55,8 +55,10 @@ void PrintTo(const Outcome& outcome, std::ostream* out) {
 
 std::string ErrorOf(const std::exception& error) { return std::string(typeid(error).name()) + ": " + error.what(); }
 
-// With grouped, by the grouped path, a sorted list read in parts of about sortedPartBytes.
-Outcome Convert(const Options& options, bool grouped, std::size_t sortedPartBytes = kSortedPartBytes) {
+// With grouped, by the grouped path, a sorted list read in parts of about sortedPartBytes, a
+// group's text given each time givenFrom bytes of it are final.
+Outcome Convert(const Options& options, bool grouped, std::size_t sortedPartBytes = kSortedPartBytes,
+                std::size_t givenFrom = kGivenFromBytes) {
   Outcome outcome;
   StringSink sink;
   const CodePage codePage = CodePage::Current();
@@ -64,7 +66,7 @@ Outcome Convert(const Options& options, bool grouped, std::size_t sortedPartByte
   const FormMaker makeForm = [&](ByteSink& out) { return RowOf(options.form).make(out, {}, setting); };
   try {
     const TreeConversion byTree = [&](ByteSink& out) { ConvertListByTree(options, out, makeForm, {}, {}); };
-    if (!grouped || !ConvertGrouped(options, sink, makeForm, {}, byTree, sortedPartBytes)) byTree(sink);
+    if (!grouped || !ConvertGrouped(options, sink, makeForm, {}, byTree, sortedPartBytes, givenFrom)) byTree(sink);
   } catch (const std::exception& error) {
     outcome.error = ErrorOf(error);
   }
@@ -216,6 +218,84 @@ TEST(GroupedAgainstTree, ReadsASortedFileInPartsAsWhole) {
   }
 }
 
+// What a --sorted reading that gives a group's text as it grows wrote, against the tree path's
+// outcome: the same, or, where a line is refused, the same refusal after all the tree path
+// wrote and what was given of the group before it.
+void ExpectTreePaths(const Outcome& grouped, const Outcome& byTree, const std::string& shown) {
+  ASSERT_EQ(grouped.error, byTree.error) << shown;
+  if (byTree.error.empty()) ASSERT_EQ(grouped.out, byTree.out) << shown;
+  else ASSERT_TRUE(grouped.out.starts_with(byTree.out)) << shown << ": " << grouped.out;
+}
+
+// A --sorted group's text given as it grows, down to a line at a time, and the reading going on
+// from the branches left open, with or without merging, also where a list sorted by its bytes
+// goes back to a sibling it left.
+TEST_P(GroupedAgainstTree, GivesASortedGroupsTextAsItGrows) {
+  const LocaleScope locale(GetParam());
+  ASSERT_TRUE(locale.Ok()) << locale.Missing();
+  std::mt19937 random(29);
+  for (int round = 0; round < kRandomRounds / 3; ++round) {
+    const std::string list = RandomList(random);
+    const ListFile file(list);
+    for (const char* merge : {"--sorted", "--merge"}) {
+      for (const char* form : {"--lf", "--tree"}) {
+        const Options options = ParseOptions({"--sorted", merge, form, file.Path()});
+        const std::size_t givenFrom = 1 + random() % 24;
+        const std::size_t partBytes = random() % 3 == 0 ? 1 + random() % 24 : kSortedPartBytes;
+        ExpectTreePaths(Convert(options, true, partBytes, givenFrom), Convert(options, false),
+                        std::string(merge) + " " + form + " given from " + std::to_string(givenFrom) + " in parts of " +
+                            std::to_string(partBytes) + " on \"" + list + "\"");
+      }
+    }
+  }
+}
+
+// Lists past the size at which a group's text is given: one root with more text than that;
+// lib, lib.so and lib/x (in the window's reading lib, lib+so, lib-x, sorted by bytes) under one
+// root, with a piece given after each line in turn, and before more lines than the group built
+// apart for them holds; and many roots of which one comes back at
+// the end, in order of their folded keys and out of it. Each is the tree path's, refusals too.
+TEST(GroupedAgainstTree, SortedListsLargerThanAGroupsPieceAreTheTreePaths) {
+  std::string oneRoot;
+  for (int child = 0; oneRoot.size() < 3 * kGivenFromBytes; ++child)
+    oneRoot += "u-d" + std::to_string(child / 100) + "-f" + std::to_string(child) + "\n";
+  std::string roots;
+  for (int root = 0; root < 20000; ++root) roots += "r" + std::to_string(100000 + root) + "-x\n";
+  const std::string lib = "u-a-1\nu-b\nu-lib\nu-lib+so\nu-lib+so-1\nu-lib-x\nu-lib-y-1\nu-lib-y+z\nu-m\n";
+  struct Case {
+    std::string name;
+    std::string list;
+    std::vector<std::size_t> givenFrom;
+  };
+  std::vector<std::size_t> everyLine;
+  for (std::size_t bytes = 1; bytes < 80; bytes += 3) everyLine.push_back(bytes);
+  const std::vector<Case> cases = {
+      {"one root", oneRoot, {kGivenFromBytes, 1000}},
+      {"lib, lib.so, lib/x", lib, everyLine},
+      {"lib, lib.so, lib/x, and lib once more", lib + "u-lib-w\n", everyLine},
+      {"lib, lib.so, lib/x after one root", oneRoot + lib, {kGivenFromBytes}},
+      {"lib, lib.so, lib/x before one root", lib + oneRoot, {kGivenFromBytes, 1000, 7}},
+      {"lib, lib.so, lib/x before one root that goes back to lib", lib + oneRoot + "u-lib-v\n", {kGivenFromBytes}},
+      {"many roots", roots, {kGivenFromBytes, 5}},
+      {"many roots, one back at the end", roots + "R105000-y\n", {kGivenFromBytes}},
+      {"many roots out of order, one back at the end", roots + "a-1\nb-1\nA-2\n", {kGivenFromBytes}},
+  };
+  for (const Case& one : cases) {
+    const ListFile file(one.list);
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{"--sorted"}, {"--merge", "--sorted"}}) {
+      std::vector<std::string> arguments = mode;
+      arguments.insert(arguments.end(), {"--lf", file.Path()});
+      const Options options = ParseOptions(arguments);
+      const Outcome byTree = Convert(options, false);
+      for (const std::size_t partBytes : {kSortedPartBytes, std::size_t{50000}})
+        for (const std::size_t givenFrom : one.givenFrom)
+          ExpectTreePaths(Convert(options, true, partBytes, givenFrom), byTree,
+                          one.name + " " + mode.front() + " in parts of " + std::to_string(partBytes) +
+                              " given from " + std::to_string(givenFrom));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, GroupedAgainstTree,
                          ::testing::Values("C", generated_locale::kUtf8, generated_locale::kGbk));
 
@@ -305,6 +385,11 @@ TEST_P(ListReadingAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
         const Options options = ParseOptions(arguments);
         const Outcome byTree = Convert(options, false);
         ASSERT_EQ(Convert(options, true), byTree) << shown << "on \"" << list << "\"";
+        // Given down to a line at a time, without drawing from random, which the rows above follow.
+        const std::size_t givenFrom = 1 + (round + list.size()) % 24;
+        if (sorted)
+          ExpectTreePaths(Convert(options, true, kSortedPartBytes, givenFrom), byTree,
+                          shown + "given from " + std::to_string(givenFrom) + " on \"" + list + "\"");
         if (!sorted || nul || random() % 4 != 0) continue;
         const std::size_t partBytes = 1 + random() % 24;
         ASSERT_EQ(Convert(options, true, partBytes), byTree) << shown << "in parts of " << partBytes << " on \"" << list << "\"";
