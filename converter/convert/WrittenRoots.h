@@ -24,6 +24,8 @@ class WrittenRoots {
 public:
   // Whether a root of this folded key was noted.
   bool Contains(std::string_view key) const;
+  // Whether every key noted comes before key in byte order.
+  bool AllBefore(std::string_view key) const noexcept { return runKeys_ == 0 || last_ < key; }
   // Notes a root's folded key; gives false, noting nothing, where it was noted already.
   bool Insert(std::string_view key);
   // Notes every key of later, as Insert does, in the order later noted them.

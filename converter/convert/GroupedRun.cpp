@@ -1,0 +1,289 @@
+// The grouped reading: its lines and codes into the group's writer, groups begun and ended,
+// and a group's text given as it grows.
+#include "converter/convert/GroupedRun.h"
+
+#include <pathtree/SegmentText.h>
+#include "converter/Hints.h"
+#include "converter/convert/CodeDepth.h"
+#include "converter/convert/RefusedLine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace pathtree::converter::grouped {
+
+namespace {
+
+// Whether some line of a run of lines of a list may hold a segment that no outline line carries:
+// one that begins with a blank or a tab, or holds a CR (the lines hold no LF).
+bool MayHoldUncarried(std::string_view lines) {
+  if (std::memchr(lines.data(), ' ', lines.size()) || std::memchr(lines.data(), '\t', lines.size())) return true;
+  for (const char* cr = lines.data(); (cr = static_cast<const char*>(std::memchr(cr, '\r', lines.data() + lines.size() - cr)));) {
+    if (++cr == lines.data() + lines.size() || *cr != '\n') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> InputsOf(const Options& options) {
+  return options.files.empty() ? std::vector<std::string>{"-"} : options.files;
+}
+
+CodeReading ReadingOf(const Options& options) { return {options.list.separator, options.list.caseSensitive}; }
+
+ListRefusal RootComesBack(const std::string& place, std::string_view root, const CodePage& codePage) {
+  return ListRefusal(place + ": root \"" + Printable(root, codePage) +
+                     "\" comes back after another; --sorted needs each root's codes together");
+}
+
+GroupedRun::GroupedRun(const Options& options, GroupSink& output, std::optional<ByteRange> part, std::size_t budget,
+                       std::size_t linesBefore, std::size_t maxLineBytes)
+    : options_(options), output_(output), part_(part), budget_(budget), linesBefore_(linesBefore),
+      maxLineBytes_(maxLineBytes), lineEnd_(LineEndOf(RowOf(options.form))), reading_(ReadingOf(options)),
+      match_(reading_.caseSensitive) {
+  if (RowOf(options.form).needsUtf8) utf8_.emplace();
+}
+
+// Reads the whole input, writing each root's group as the next begins where the roots stand
+// together; merging without them, the text is written by Finish. Gives the lines read.
+std::size_t GroupedRun::Read(const ReadProgress& progress) {
+  InputFiles input =
+      part_ ? InputFiles(options_.files[0], *part_, linesBefore_) : InputFiles(InputsOf(options_));
+  input.HoldLinesUpTo(maxLineBytes_);
+  // In a code page of longer characters, a CR after a lead byte is that character's second byte.
+  if (codePage_.CharacterRule() != CodePage::Rule::SingleBytes) input.HandOnLinesWithCrAlone();
+  if (options_.nullRecords)
+    return input.ForEachRecord(
+        InputFiles::RecordEnd::Nul,
+        [&](std::string_view code, const std::string& file, std::size_t number) { AddCode(code, file, number); },
+        progress);
+  return input.ForEachLine(
+      [&](std::string_view lines, const std::string& file, std::size_t number) { return AddRun(lines, file, number); },
+      [&](std::string_view code, const std::string& file, std::size_t number) { AddCode(code, file, number); },
+      progress);
+}
+
+// Writes what is left; the output ends after it.
+void GroupedRun::Finish() {
+  if (held_) EndHeld();
+  EndGroup();
+}
+
+// Whether a root of this run's text is one of other's, as the reading compares them; before
+// Finish.
+bool GroupedRun::SharesARootWith(GroupedRun& other) {
+  return writer_ && other.writer_ && writer_->SharesARootWith(*other.writer_);
+}
+
+// A run of lines in which no line holds a quote: in the window's reading, no segment needs
+// checking; in a list's, the lines are checked one by one where one may need it.
+std::size_t GroupedRun::AddRun(std::string_view lines, const std::string& file, std::size_t number) {
+  if (utf8_ && !utf8_->Decodes(lines)) throw FallBack();
+  if (!reading_.separator.empty() && MayHoldUncarried(lines)) return AddEachLine(lines, file, number);
+  if (WritesCodesDeeperThanTheirLimit()) {
+    try {
+      CheckCodeDepth(lines, file, number, codePage_, segments_, reading_.separator);
+    } catch (const RefusedLine& refused) {
+      throw ListRefusal(refused.Message());
+    }
+  }
+  std::size_t added = 0;
+  while (!lines.empty()) {
+    const std::string_view slice = lines.substr(0, SliceEnd(lines));
+    added += AddSlice(slice, file, number + added);
+    lines.remove_prefix(slice.size());
+  }
+  return added;
+}
+
+// With --sorted, the lines are given to the writer in slices of about the bytes after which
+// a group's text is given, so that it is given that often.
+std::size_t GroupedRun::SliceEnd(std::string_view lines) const noexcept {
+  if (!options_.sorted || lines.size() <= givenFrom_) return lines.size();
+  const std::size_t end = lines.find('\n', givenFrom_ - 1);
+  return end == std::string_view::npos ? lines.size() : end + 1;
+}
+
+std::size_t GroupedRun::AddSlice(std::string_view lines, const std::string& file, std::size_t number) {
+  std::size_t added = 0;
+  for (;;) {
+    if (held_) return added + AddHeldLines(lines, file, number + added);
+    const std::size_t first = number + added;
+    added += Writer().AddLines(lines);
+    const WatchStop stop = writer_->Stopped();  // the writer goes with its group
+    if (stop.reason == WatchStop::Reason::None) {
+      Keep(lines, file, first, false);
+      GiveWrittenText(file, number + added);
+      return added;
+    }
+    Keep(lines.substr(0, stop.offset), file, first, false);
+    NextGroup(stop, file, number + added);
+    lines.remove_prefix(stop.offset);
+  }
+}
+
+std::size_t GroupedRun::AddEachLine(std::string_view lines, const std::string& file, std::size_t number) {
+  std::size_t added = 0;
+  for (; !lines.empty(); ++added) {
+    const CodeLine line = FirstCodeLine(lines);
+    AddCode(line.code, file, number + added);
+    lines.remove_prefix(line.next);
+  }
+  return added;
+}
+
+void GroupedRun::AddCode(std::string_view code, const std::string& file, std::size_t number) {
+  if (utf8_ && !utf8_->Decodes(code)) throw FallBack();
+  if (WritesCodesDeeperThanTheirLimit() && code.size() >= kMostCodeLevels) {
+    Split(code);
+    if (segments_.Count() > kMostCodeLevels)
+      throw ListRefusal(file + ":" + std::to_string(number) + ": " +
+                        TooDeepText("code", Printable(code, codePage_), segments_.Count()));
+  }
+  if (held_ && !AddHeld(code, file, number)) return;
+  Writer().Add(code);
+  // Copied only where it stopped: the writer goes with its group.
+  if (writer_->Stopped().reason != WatchStop::Reason::None) {
+    const WatchStop stop = writer_->Stopped();
+    NextGroup(stop, file, number);
+    if (held_ && !AddHeld(code, file, number)) return;
+    Writer().Add(code);
+  }
+  Keep(code, file, number, true);
+  if (std::any_of(code.begin(), code.end(), [&](char c) { return suspects_[static_cast<unsigned char>(c)]; }))
+    CheckSegments(code, file, number);
+  // Once the code's segments are known to be carried.
+  GiveWrittenText(file, number + 1);
+}
+
+std::array<bool, 256> GroupedRun::SuspectBytes(const CodeReading& reading) {
+  std::array<bool, 256> suspects{};
+  for (const char c : reading.separator.empty() ? std::string_view("\"\r") : " \t\r\n")
+    suspects[static_cast<unsigned char>(c)] = true;
+  return suspects;
+}
+
+// The group's first code whose segment no outline line carries made that segment's node,
+// the first such node of the group in tree order, which the outline forms refuse once the
+// group has been read. Every other form shows it, which only the tree path can.
+void GroupedRun::CheckSegments(std::string_view code, const std::string& file, std::size_t number) {
+  Split(code);
+  for (std::size_t i = 0; i < segments_.Count(); ++i) {
+    if (FitsOutlineLine(segments_[i])) continue;
+    if (!IsOutline(options_.form) || !options_.sorted) throw FallBack();
+    if (!refusal_)
+      refusal_ = file + ":" + std::to_string(number) + ": segment \"" + Printable(segments_[i], codePage_) +
+                 "\" cannot stand in an outline line" + std::string(kFormsThatCarryIt);
+    return;
+  }
+}
+
+// Where the writer stopped on a code: merging without the roots together, the tree path takes
+// the list; with them together, the group ends where a code begins another root, and a branch
+// or root that comes back is refused.
+// A group that goes back to a sibling it left, as a list sorted by its bytes can, is built
+// apart (HeldGroup), which takes back only the siblings that can come back.
+void GroupedRun::NextGroup(const WatchStop& stop, const std::string& file, std::size_t line) {
+  if (!options_.sorted) throw FallBack();
+  if (stop.reason == WatchStop::Reason::BranchComesBack) {
+    if (!options_.list.branchesTogether) throw FallBack();
+    if (keptTooMuch_)
+      throw ListRefusal(file + ":" + std::to_string(line) + ": branch \"" + Printable(stop.segment, codePage_) +
+                        "\" comes back after another; --sorted needs each branch's codes together");
+    return StartHeld();
+  }
+  if (RootCanComeBackAfter(stop.segment)) return StartHeld();
+  EndGroup();
+  BeginGroup(stop.segment, file, line);
+}
+
+std::string GroupedRun::KeyOf(std::string_view root) const {
+  std::string scratch;
+  return std::string(match_.Key(root, scratch));
+}
+
+void GroupedRun::BeginGroup(std::string_view root, const std::string& file, std::size_t line) {
+  const std::string key = KeyOf(root);
+  if (roots_.Contains(key)) throw RootComesBack(file + ":" + std::to_string(line), root, codePage_);
+  if (groupBegins_) groupBegins_(root, key, line);
+}
+
+OutlineWriter& GroupedRun::Writer() {
+  if (!writer_) {
+    // With --sorted the codes the writer takes are kept too, within a share of the budget.
+    writer_ = std::make_unique<OutlineWriter>(options_.sorted ? SortedWriterBudget() : budget_, lineEnd_, reading_);
+    writer_->Watch(options_.list.merge, options_.sorted);
+  }
+  return *writer_;
+}
+
+// Notes a root written, to refuse it where it comes back; past the budget, the memory runs out.
+void GroupedRun::NoteRoot(const std::string& key) {
+  roots_.Insert(key);
+  if (roots_.MemoryUsage() + KeptBudget() + kLeastWriterBudget > budget_) throw std::bad_alloc();
+}
+
+// Writes the group read so far, or refuses its segment; its root is kept, to refuse it where
+// it comes back.
+void GroupedRun::EndGroup() {
+  if (refusal_) throw ListRefusal(*refusal_);
+  kept_.clear();
+  keptText_.clear();
+  keptTooMuch_ = false;
+  if (!writer_) return;
+  const std::unique_ptr<OutlineWriter> writer = std::move(writer_);
+  writer->FinishInPieces([&](std::string_view piece) { GiveText(piece); });
+  // An empty root is a root too: a code that begins with a separator has one.
+  std::string root = std::move(groupRoot_);
+  const bool rooted = rootRead_;
+  ForgetGivenText();
+  reopened_.reset();
+  if (!options_.sorted || !rooted) return;
+  if (root.ends_with('\r')) root.pop_back();
+  NoteRoot(KeyOf(root));
+}
+
+// Writes a piece of the group's text, whose first line, its root, is read on the way.
+void GroupedRun::GiveText(std::string_view piece) {
+  textGiven_ = true;
+  if (!rootRead_) {
+    const std::size_t end = piece.find('\n');
+    groupRoot_.append(piece.substr(0, end));
+    rootRead_ = end != std::string_view::npos;
+  }
+  output_.WritePiece(piece);
+}
+
+void GroupedRun::ForgetGivenText() noexcept {
+  groupRoot_.clear();
+  rootRead_ = false;
+  textGiven_ = false;
+}
+
+// With --sorted the group's text goes out as it grows, so that only its open branches are
+// held: every line written is final, once no sibling left without children can still be
+// taken back (CanComeBackAfter), nor a segment is to be refused at the group's end. The codes
+// kept for a HeldGroup begin again from the open branches, which is all it needs to go on.
+void GroupedRun::GiveWrittenText(const std::string& file, std::size_t nextLine) {
+  if (!options_.sorted || writer_->Size() < givenFrom_ || refusal_ || held_) return;
+  OpenBranches open = writer_->Open();
+  // A root alone can come back after the next root, as a sibling can after the next sibling.
+  if (open.path.size() < 2 || SiblingCanComeBack(open)) return;
+  writer_->GiveWritten([&](std::string_view piece) { GiveText(piece); });
+  kept_.clear();
+  keptText_.clear();
+  keptTooMuch_ = false;
+  reopened_ = Reopened{std::move(open), file, nextLine};
+}
+
+// Whether a child of an open node, other than the one on the path, can still come back.
+bool GroupedRun::SiblingCanComeBack(const OpenBranches& open) const {
+  for (std::size_t depth = 1; depth < open.children.size() && depth < open.path.size(); ++depth)
+    for (const std::string& child : open.children[depth])
+      if (CanComeBackAfter(child, open.path[depth], options_.list, folder_)) return true;
+  return false;
+}
+
+}  // namespace pathtree::converter::grouped
