@@ -57,17 +57,22 @@ std::size_t ListTree::State::SplitInto(std::string_view code, std::vector<std::s
   // One byte that is a whole character ends segments wherever it stands: they are the runs of
   // bytes between, empty ones skipped, up to the code's first NUL.
   if (options_.separator.size() == 1 && codePage_.CharacterRule() == CodePage::Rule::SingleBytes) {
-    code = code.substr(0, code.find('\0'));
+    // A byte at a time: segments are a few bytes, shorter than a search is worth.
     const char separator = options_.separator[0];
     std::size_t count = 0;
-    for (std::size_t start = 0; start < code.size();) {
-      const void* found = std::memchr(code.data() + start, separator, code.size() - start);
-      const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - code.data()) : code.size();
-      if (end > start) {
-        segments.push_back(code.substr(start, end - start));
+    std::size_t start = 0;
+    std::size_t at = 0;
+    for (; at < code.size() && code[at] != '\0'; ++at) {
+      if (code[at] != separator) continue;
+      if (at > start) {
+        segments.push_back(code.substr(start, at - start));
         ++count;
       }
-      start = end + 1;
+      start = at + 1;
+    }
+    if (at > start) {
+      segments.push_back(code.substr(start, at - start));
+      ++count;
     }
     return count;
   }
@@ -79,6 +84,7 @@ std::size_t ListTree::State::SplitInto(std::string_view code, std::vector<std::s
 void ListTree::State::Prepare(std::span<const Code> codes, Prepared& prepared, bool byTable) const {
   prepared.segments.clear();
   prepared.hashes.clear();
+  prepared.samePath.clear();
   prepared.counts.clear();
   if (prepared.lists.size() < codes.size()) prepared.lists.resize(codes.size());
   std::size_t beforeFirst = 0;
@@ -90,11 +96,15 @@ void ListTree::State::Prepare(std::span<const Code> codes, Prepared& prepared, b
     // Paths that spell, byte for byte, those of the code before have their hashes.
     std::size_t depth = 0;
     for (; depth < count && depth < beforeCount && prepared.segments[first + depth] == prepared.segments[beforeFirst + depth];
-         ++depth)
+         ++depth) {
       prepared.hashes.push_back(prepared.hashes[beforeFirst + depth]);
-    for (; depth < count; ++depth)
+      prepared.samePath.push_back(1);
+    }
+    for (; depth < count; ++depth) {
       prepared.hashes.push_back(
           HashAfter(depth == 0 ? kTopHash : prepared.hashes.back(), prepared.segments[first + depth], prepared.folded));
+      prepared.samePath.push_back(0);
+    }
     prepared.counts.push_back(count);
     prepared.levels = std::max(prepared.levels, count);
     beforeFirst = first;
@@ -124,11 +134,12 @@ void ListTree::State::PlaceSegments(Prepared& prepared, bool byTable) const {
   } else {
     for (std::size_t k = 0; k < segments; ++k) prepared.placeOf[k] = static_cast<std::uint32_t>(k);
   }
-  for (std::size_t i = 0, k = 0; i < prepared.counts.size(); ++i)
+  for (std::size_t i = 0, k = 0, before = 0; i < prepared.counts.size(); before = k - prepared.counts[i], ++i)
     for (std::size_t depth = 0; depth < prepared.counts[i]; ++depth, ++k) {
       const std::uint32_t place = prepared.placeOf[k];
       prepared.segmentAt[place] = static_cast<std::uint32_t>(k);
       prepared.parentAt[place] = depth == 0 ? kNone : prepared.placeOf[k - 1];
+      if (prepared.samePath[k]) prepared.found[place] = prepared.placeOf[before + depth];
     }
 }
 
@@ -144,10 +155,12 @@ bool ListTree::State::StartFound(std::size_t parts) {
   newSlots_.assign(segments, kNone);
   newParents_.resize(segments);
   madeNodes_.resize(segments);
-  // No table grows while segments are found in it, so that a slot stays where it was found.
+  // No table grows while segments are found in it, so that a slot stays where it was found:
+  // room for each segment that is looked up, which may be new.
   std::array<std::size_t, kTables> inTable{};
   for (std::size_t part = 0; part < parts; ++part)
-    for (const std::uint32_t hash : prepared_[part].hashes) ++inTable[TableOf(hash)];
+    for (std::size_t k = 0; k < prepared_[part].hashes.size(); ++k)
+      if (!prepared_[part].samePath[k]) ++inTable[TableOf(prepared_[part].hashes[k])];
   for (std::size_t table = 0; table < kTables; ++table) ReserveIn(tables_[table], inTable[table]);
   // Room for a node of every segment, untouched until one is made there.
   while ((nodeBlocks_.size() << kBlockBits) < count_ + segments) AddBlock();
@@ -191,7 +204,9 @@ void ListTree::State::ForgetFrom(std::uint32_t first) noexcept {
 
 std::size_t ListTree::State::FindPlaces(std::uint32_t first, std::size_t part, std::size_t begin, std::size_t end) {
   // The slots of the segments some way ahead are fetched while one is found, then the nodes
-  // in them, so that the misses of many look-ups overlap.
+  // in them, so that the misses of many look-ups overlap. A segment whose path the code before
+  // spells takes what was found for that code's, which stands before it in the same table and
+  // depth, and so was found first on the same thread.
   constexpr std::size_t kViewsAhead = 32;
   constexpr std::size_t kSlotsAhead = 16;
   constexpr std::size_t kNodesAhead = 8;
@@ -203,7 +218,7 @@ std::size_t ListTree::State::FindPlaces(std::uint32_t first, std::size_t part, s
       __builtin_prefetch(&prepared.segments[ahead]);
       __builtin_prefetch(&prepared.hashes[ahead]);
     }
-    if (place + kSlotsAhead < end) {
+    if (place + kSlotsAhead < end && !prepared.samePath[prepared.segmentAt[place + kSlotsAhead]]) {
       const std::uint32_t ahead = prepared.segmentAt[place + kSlotsAhead];
       const std::uint32_t hash = prepared.hashes[ahead];
       const std::vector<Slot>& slots = tables_[TableOf(hash)].slots;
@@ -211,11 +226,15 @@ std::size_t ListTree::State::FindPlaces(std::uint32_t first, std::size_t part, s
       __builtin_prefetch(prepared.segments[ahead].data());
       if (prepared.parentAt[place + kSlotsAhead] != kNone) __builtin_prefetch(&prepared.found[prepared.parentAt[place + kSlotsAhead]]);
     }
-    if (place + kNodesAhead < end) {
+    if (place + kNodesAhead < end && !prepared.samePath[prepared.segmentAt[place + kNodesAhead]]) {
       const std::uint32_t likely = LikelyNode(prepared.hashes[prepared.segmentAt[place + kNodesAhead]]);
       if (likely < first) __builtin_prefetch(&At(likely));
     }
     const std::uint32_t k = prepared.segmentAt[place];
+    if (prepared.samePath[k]) {
+      prepared.found[place] = prepared.found[prepared.found[place]];
+      continue;
+    }
     const std::uint32_t parent = prepared.parentAt[place] == kNone ? kNone : prepared.found[prepared.parentAt[place]];
     const std::size_t at = partStarts_[part] + k;
     prepared.found[place] = Find(first, at, prepared.segments[k], prepared.hashes[k], parent);

@@ -21,6 +21,7 @@ std::size_t ListTree::State::PreparedBytes() const noexcept {
   std::size_t bytes = prepared_.capacity() * sizeof(Prepared);
   for (const Prepared& part : prepared_) {
     bytes += part.segments.capacity() * sizeof(std::string_view) + part.counts.capacity() * sizeof(std::size_t);
+    bytes += part.samePath.capacity();
     bytes += (part.hashes.capacity() + part.tableStarts.capacity() + part.placeOf.capacity() + part.segmentAt.capacity() +
               part.parentAt.capacity() + part.found.capacity()) *
              sizeof(std::uint32_t);

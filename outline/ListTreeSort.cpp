@@ -7,12 +7,24 @@
 #include "outline/VersionOrder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <langinfo.h>
 #include <string>
 
 namespace pathtree {
 
 namespace {
+
+// Whether the current LC_COLLATE orders texts by their bytes: a locale without collation rules
+// (C, POSIX, glibc's C.UTF-8), for which strcoll is strcmp.
+bool CollatesByBytes() {
+#ifdef __GLIBC__
+  return reinterpret_cast<std::uintptr_t>(nl_langinfo(_NL_COLLATE_NRULES)) == 0;
+#else
+  return false;
+#endif
+}
 
 int CompareNames(std::string_view a, std::string_view b) {
   // strcoll reads texts up to a NUL, which no segment of a line holds; a NUL record's segment
@@ -24,26 +36,41 @@ int CompareNames(std::string_view a, std::string_view b) {
   return std::strcoll(x.c_str(), y.c_str());
 }
 
-}  // namespace
-
-int detail::CompareSiblings(std::string_view a, std::string_view b, SiblingOrder order) {
-  const int by = order == SiblingOrder::Version ? CompareVersions(a, b) : order == SiblingOrder::Name ? CompareNames(a, b) : 0;
+int CompareIn(std::string_view a, std::string_view b, SiblingOrder order, bool byBytes) {
+  // Where strcoll is strcmp, its answer up to the first NUL is either equal or that of the
+  // bytes (a NUL before the first difference makes them equal; a NUL at it is the smaller
+  // byte; a NUL after the shorter's end makes them equal), and the bytes decide equal ones:
+  // the bytes alone give the same order.
+  if (order == SiblingOrder::Name && byBytes) return a.compare(b);
+  const int by = order == SiblingOrder::Version ? detail::CompareVersions(a, b)
+      : order == SiblingOrder::Name           ? CompareNames(a, b)
+                                              : 0;
   return by != 0 ? by : a.compare(b);
 }
 
+}  // namespace
+
+int detail::CompareSiblings(std::string_view a, std::string_view b, SiblingOrder order) {
+  return CompareIn(a, b, order, order == SiblingOrder::Name && CollatesByBytes());
+}
+
 void ListTree::State::Sort(ChildIndex& index) const {
+  // Asked here, in the locale of the thread that sorts, which every sorting thread shares.
+  const bool byBytes = options_.order == SiblingOrder::Name && CollatesByBytes();
   // Siblings of equal bytes stand in the order of their first code, which their indexes keep.
-  const auto before = [this](std::uint32_t a, std::uint32_t b) {
-    const int by = detail::CompareSiblings(Text(a), Text(b), options_.order);
+  const auto before = [this, byBytes](std::uint32_t a, std::uint32_t b) {
+    const int by = CompareIn(Text(a), Text(b), options_.order, byBytes);
     return by < 0 || (by == 0 && a < b);
   };
-  // Sorts the children of the nodes from, up to last, each in the index.
+  // Sorts the children of the nodes from, up to last, each in the index. The order is total, so
+  // siblings that already stand in it (a list that came sorted) are left as they are, after one
+  // comparison each.
   const auto sortSiblings = [&](std::size_t from, std::size_t last) {
     for (std::size_t parent = from; parent < last; ++parent) {
       const auto first = index.children.begin() + index.starts[parent];
       const auto end = index.children.begin() + index.starts[parent + 1];
       if (end - first < 2) continue;
-      std::sort(first, end, before);
+      if (!std::is_sorted(first, end, before)) std::sort(first, end, before);
       if (options_.reverse) std::reverse(first, end);
     }
   };

@@ -113,6 +113,9 @@ struct ListTree::State {
   struct Prepared {
     std::vector<std::string_view> segments;  // every code's, one after another
     std::vector<std::uint32_t> hashes;       // each segment's path's
+    // By segment: whether the code before spells its path byte for byte, so that its node is
+    // the one found for that code's segment at its depth, with no look-up.
+    std::vector<std::uint8_t> samePath;
     std::size_t firstCode = 0;               // the index of its first code among AddAll's
     std::vector<std::size_t> counts;         // each code's segments
     std::vector<SegmentList> lists;          // of the codes split by copying
@@ -124,7 +127,8 @@ struct ListTree::State {
     std::vector<std::uint32_t> tableStarts;
     std::vector<std::uint32_t> placeOf;    // by segment
     // By place: the segment, its path's parent's place (kNone at the top level), and the
-    // reference found.
+    // reference found (until found, for a segment of the same path as the code before's, the
+    // place of that code's).
     std::vector<std::uint32_t> segmentAt;
     std::vector<std::uint32_t> parentAt;
     std::vector<std::uint32_t> found;

@@ -51,6 +51,18 @@ def run(*args, stdin=b"", env=None, **kw):
     return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
 
+def sibling_groups(outline):
+    """The children of each node of an outline that has more than one, in the order written."""
+    groups = {}
+    path = []
+    for line in outline.split(b"\n")[:-1]:
+        depth = len(line) - len(line.lstrip(b"\t"))
+        del path[depth:]
+        groups.setdefault(tuple(path), []).append(line[depth:])
+        path.append(line[depth:])
+    return [names for names in groups.values() if len(names) > 1]
+
+
 class Scratch(unittest.TestCase):
     """A test with a scratch folder for input files."""
 
@@ -1325,6 +1337,37 @@ class Lists(Scratch):
             expected[int(number)].append(name)
         differing = [(names, sorted_names) for names, sorted_names in zip(groups, expected) if names != sorted_names]
         self.assertEqual(differing[:3], [], f"{len(differing)} of {len(groups)} sibling groups differ from sort -V")
+
+    def test_sort_by_name_orders_every_sibling_group_as_sort_in_its_locale(self):
+        # C and C.UTF-8 collate by bytes, which the sorting takes as it stands; GBK's collation
+        # ignores punctuation and puts lower case first, which only strcoll gives.
+        found = subprocess.run(["find", "/usr/share", "-type", "f"], capture_output=True, timeout=patience.seconds(120)).stdout.split(b"\n")
+        paths = [p for p in found if p and b"\t" not in p and b"\r" not in p and b"/ " not in p]
+        random.Random(8).shuffle(paths)
+        crafted = [b"x/%s/%s" % (a, b) for a in (b"a-b", b"ab", b"a_c", b"B", b"b", b".x", b"x", b"a.b", b"A-b", b"10", b"9")
+                   for b in (b"\xc3\xa9", b"e", b"E", b"f", b"e-", b"-e", b"\xe2\x82\xac1", b"z~", b"Z")]
+        for locale in ("C", "C.UTF-8", "zh_CN.GBK"):
+            names = paths[:20000] + crafted
+            if locale == "zh_CN.GBK":
+                names = [p for p in names if max(p) < 0x80]
+            for fold in ([], ["-s"]):
+                with self.subTest(locale=locale, fold=fold):
+                    code, out, err = run("-d", "/", *fold, "--sort=name", "--lf", stdin=b"\n".join(names) + b"\n",
+                                         env={"LC_ALL": locale})
+                    self.assertEqual((code, err), (0, ""))
+                    groups = sibling_groups(out)
+                    self.assertGreater(len(groups), 100)
+                    # sort orders each group, numbered, its ties broken by the bytes as the converter breaks them.
+                    keyed = [b"%d\t%s\n" % (number, name) for number, names in enumerate(groups) for name in names]
+                    random.Random(9).shuffle(keyed)
+                    by_sort = subprocess.run(["sort", "-t", "\t", "-k1,1n", "-k2,2"], input=b"".join(keyed), capture_output=True,
+                                             env=dict(os.environ, LC_ALL=locale), timeout=patience.seconds(120), check=True).stdout
+                    expected = [[] for _ in groups]
+                    for line in by_sort.split(b"\n")[:-1]:
+                        number, _, name = line.partition(b"\t")
+                        expected[int(number)].append(name)
+                    differing = [(names, sorted_names) for names, sorted_names in zip(groups, expected) if names != sorted_names]
+                    self.assertEqual(differing[:3], [], f"{len(differing)} of {len(groups)} sibling groups differ from sort")
 
     def test_names_an_outline_cannot_carry_are_shown_by_the_other_forms(self):
         paths = b"/a/ lead\n/a/b\n"
