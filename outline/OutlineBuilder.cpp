@@ -128,6 +128,16 @@ public:
     return open;
   }
 
+  std::size_t OpenBytes() {
+    if (current_ == RootTable::kNone) return 0;
+    std::size_t bytes = roots_.RootOf(current_).length;
+    for (std::size_t depth = 1; depth <= paths_.Depth(); ++depth) bytes += paths_.At(depth).place.length;
+    if (merged_)
+      for (std::size_t depth = 1; depth <= paths_.Depth() + 1; ++depth)
+        children_.ForEachChild(depth, [&](std::string_view child) { bytes += child.size(); });
+    return bytes;
+  }
+
   // Opens the branches of open as they were, each node's children before the one on the path,
   // but as lines that the outline leaves out.
   void Reopen(const OpenBranches& open) {
@@ -345,17 +355,20 @@ void OutlineWriter::Watch(bool merged, bool oneRoot) {
   state_->oneRoot = oneRoot;
 }
 OpenBranches OutlineWriter::Open() { return state_->builder.Open(); }
+std::size_t OutlineWriter::OpenBytes() { return state_->builder.OpenBytes(); }
 void OutlineWriter::Reopen(const OpenBranches& open) { state_->builder.Reopen(open); }
 // The text goes, and a builder of its own takes the branches that stay open, as lines left out.
-void OutlineWriter::GiveWritten(const std::function<void(std::string_view)>& take) {
-  const OpenBranches open = state_->builder.Open();
+void OutlineWriter::GiveWritten(const OpenBranches& open, const std::function<void(std::string_view)>& take) {
   state_->builder.FinishInPieces(take);
-  auto next = std::make_unique<State>(state_->budget, state_->lineEnd, state_->reading);
-  next->builder.Watch(state_->merged, state_->oneRoot);
-  next->merged = state_->merged;
-  next->oneRoot = state_->oneRoot;
-  next->builder.Reopen(open);
-  state_ = std::move(next);
+  const std::size_t budget = state_->budget;
+  const LineEnd lineEnd = state_->lineEnd;
+  const CodeReading reading = state_->reading;
+  const bool merged = state_->merged;
+  const bool oneRoot = state_->oneRoot;
+  state_.reset();  // before the next is made, so that the two are not held at once
+  state_ = std::make_unique<State>(budget, lineEnd, reading);
+  Watch(merged, oneRoot);
+  state_->builder.Reopen(open);
 }
 const WatchStop& OutlineWriter::Stopped() const noexcept { return state_->builder.Stop(); }
 void OutlineWriter::FinishInPieces(const std::function<void(std::string_view)>& take) {

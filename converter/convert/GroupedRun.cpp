@@ -215,6 +215,7 @@ OutlineWriter& GroupedRun::Writer() {
     // With --sorted the codes the writer takes are kept too, within a share of the budget.
     writer_ = std::make_unique<OutlineWriter>(options_.sorted ? SortedWriterBudget() : budget_, lineEnd_, reading_);
     writer_->Watch(options_.list.merge, options_.sorted);
+    giveAt_ = givenFrom_;
   }
   return *writer_;
 }
@@ -267,11 +268,19 @@ void GroupedRun::ForgetGivenText() noexcept {
 // taken back (CanComeBackAfter), nor a segment is to be refused at the group's end. The codes
 // kept for a HeldGroup begin again from the open branches, which is all it needs to go on.
 void GroupedRun::GiveWrittenText(const std::string& file, std::size_t nextLine) {
-  if (!options_.sorted || writer_->Size() < givenFrom_ || refusal_ || held_) return;
+  if (!options_.sorted || writer_->Size() < giveAt_ || refusal_ || held_) return;
+  // Looking costs what the open branches hold, and so does going on from them: the next look
+  // waits for at least as much text, and the text is given only where it is twice as much, so
+  // that a node of many children, all of which merging keeps, costs its text's worth and is
+  // held as it was before its text could be given.
+  const std::size_t cost = writer_->OpenBytes();
+  const auto later = [&] { giveAt_ = writer_->Size() + std::max(givenFrom_, cost); };
+  if (2 * cost > writer_->Size()) return later();
   OpenBranches open = writer_->Open();
   // A root alone can come back after the next root, as a sibling can after the next sibling.
-  if (open.path.size() < 2 || SiblingCanComeBack(open)) return;
-  writer_->GiveWritten([&](std::string_view piece) { GiveText(piece); });
+  if (open.path.size() < 2 || SiblingCanComeBack(open)) return later();
+  giveAt_ = std::max(givenFrom_, cost);
+  writer_->GiveWritten(open, [&](std::string_view piece) { GiveText(piece); });
   kept_.clear();
   keptText_.clear();
   keptTooMuch_ = false;

@@ -213,6 +213,7 @@ private:
   };
   std::optional<Reopened> reopened_;
   std::size_t givenFrom_ = kGivenFromBytes;
+  std::size_t giveAt_ = kGivenFromBytes;  // the writer's size at which its text is next looked at
   WrittenRoots roots_;  // the keys of the roots of the groups written
   std::optional<Utf8Text> utf8_;           // for the forms in UTF-8, which refuse what does not decode
   const CodePage codePage_ = CodePage::Current();

@@ -159,10 +159,13 @@ public:
   // Writing as the codes come, for a writer that watches one root: every line it has written is
   // final, as the codes after can only add lines below the open branches. The branches open.
   OpenBranches Open();
+  // The bytes of the segments that Open would give, counted without copying them.
+  std::size_t OpenBytes();
   // Gives the text written so far (since the last call) to take, in pieces, and lets it go: the
-  // writer keeps only its open branches, and goes on from them as if it held it all. Size and
-  // the text given later count from here. Call between codes, before it stopped.
-  void GiveWritten(const std::function<void(std::string_view piece)>& take);
+  // writer keeps only its open branches, open (as Open gave them, no code added since), and goes
+  // on from them as if it held it all. Size and the text given later count from here. Call
+  // between codes, before it stopped.
+  void GiveWritten(const OpenBranches& open, const std::function<void(std::string_view piece)>& take);
   // Opens branches as another writer (or a tree) left them, before the first code, as lines that
   // the text leaves out: the codes after give the lines that would follow them.
   void Reopen(const OpenBranches& open);
