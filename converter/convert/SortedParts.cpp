@@ -31,6 +31,8 @@ constexpr std::size_t kMostSortedThreads = 6;
 constexpr std::size_t kSortedChunkBytes = std::size_t{64} << 10;
 constexpr std::size_t kSortedAheadOfTaken = 4;
 constexpr std::size_t kSortedAheadOfOthers = 48;
+// The shares after the first in which a group must begin for a file to be read in parts.
+constexpr std::size_t kSharesLookedThrough = 4;
 
 // The parts a file is cut into, each of about partBytes: part k from the first group start
 // that FindGroupStart finds in its share of the file, or the next part's start where its share
@@ -48,6 +50,12 @@ public:
   SortedParts& operator=(const SortedParts&) = delete;
 
   bool Opened() const noexcept { return fd_ >= 0; }
+  // Whether a group begins in one of the shares after the first, up to shares of them.
+  bool GroupBeginsWithin(std::size_t shares) {
+    for (std::size_t share = 1; share < shares_ && share <= shares; ++share)
+      if (FoundIn(share)) return true;
+    return false;
+  }
   std::size_t Count() const noexcept { return shares_; }
 
   // Where the part begins, and the root of its first group (after the first part); the end of
@@ -154,6 +162,9 @@ bool ConvertSortedInParts(const Options& options, GroupOutput& output, const Rea
   const std::size_t size = *fileSize;
   SortedParts parts(path, size, partBytes, ReadingOf(options));
   if (!parts.Opened()) return false;
+  // A file whose first group is long, as a list under one root is, is read as one: its parts'
+  // ends would be looked for through the whole group before the first part is read.
+  if (!parts.GroupBeginsWithin(kSharesLookedThrough)) return false;
   const std::size_t threads = std::min(detail::WorkersFor(parts.Count()), kMostSortedThreads);
   if (threads < 2) return false;
   const std::size_t budget = kConversionMemoryBudget / threads - kReadingBudget;
