@@ -1,6 +1,6 @@
 #include "converter/Plan.h"
 
-#include "converter/convert/CodesInParts.h"
+#include "converter/convert/PartsEngine.h"
 #include "converter/read/Input.h"
 #include "outline/WorkerPool.h"
 

@@ -31,7 +31,7 @@ struct Plan {
   // The builders' outline text goes out as it is made: the form is the outline text, and no
   // depth limit leaves nodes out.
   bool writesOutlineText = false;
-  // With Way::Codes, the size of the one file that is tried in parts first (CodesInParts.h), in
+  // With Way::Codes, the size of the one file that is tried in parts first (CodesConversion.h), in
   // at most mostParts parts; none where the input is read whole.
   std::optional<std::size_t> partsOf;
   std::size_t mostParts = 0;

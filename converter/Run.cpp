@@ -1,7 +1,7 @@
 #include "converter/Run.h"
 
 #include "converter/convert/CheckedCodes.h"
-#include "converter/convert/CodesInParts.h"
+#include "converter/convert/CodesConversion.h"
 #include "converter/convert/ListConversion.h"
 #include "converter/Failure.h"
 #include "converter/forms/FormTable.h"
@@ -93,12 +93,9 @@ private:
   // Every form is written from the outline text as the builder gives it, node by node.
   void ConvertCodes() {
     if (plan_.partsOf && ConvertInParts(*plan_.partsOf)) return;
-    InputFiles input(options_.files);
-    codes_.Prepare(input);
-    // The reading's own buffers are set aside from the conversion's budget.
-    OutlineWriter writer(kConversionMemoryBudget - kReadingBudget, LineEndOf());
-    codes_.AddTo(input, writer, [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); });
-    WriteOutlines({&writer});
+    CodesConversion whole(codes_, options_.files, LineEndOf());
+    whole.Read([this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); });
+    WriteOutlines({whole.Text()});
   }
 
   // Gives false, having written nothing, where the file is to be converted as one. The outline
@@ -111,13 +108,13 @@ private:
     if (mark) ahead.emplace(*mark, fdOut_, [this](std::string_view piece) {
       for (std::size_t at = 0; at < piece.size(); at += kSliceBytes) out_.Write(piece.substr(at, kSliceBytes));
     });
-    const std::vector<std::unique_ptr<OutlineWriter>> writers =
-        BuildInParts(options_.files[0], size, mark ? plan_.mostPartsWrittenAhead : plan_.mostParts, LineEndOf(), codes_,
-                     [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); },
-                     ahead ? &*ahead : nullptr);
-    if (writers.empty()) return false;
+    const std::vector<std::unique_ptr<Conversion>> parts = ConvertCodesInParts(
+        options_.files[0], size, mark ? plan_.mostPartsWrittenAhead : plan_.mostParts, LineEndOf(), codes_,
+        [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); },
+        ahead ? &*ahead : nullptr);
+    if (parts.empty()) return false;
     std::vector<OutlineWriter*> order;
-    for (const auto& writer : writers) order.push_back(writer.get());
+    for (const auto& part : parts) order.push_back(part->Text());
     if (ahead) {
       ahead->Keep();
       order.erase(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(ahead->Written()));

@@ -1,0 +1,134 @@
+#include "converter/convert/PartsEngine.h"
+
+#include "outline/WorkerPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <string_view>
+#include <utility>
+
+namespace pathtree::converter {
+
+namespace {
+
+// Lookups of roots that take less time on one thread than starting a few threads would.
+constexpr std::size_t kRootsLookedUpAlone = std::size_t{1} << 16;
+
+// What reading a part came to: its lines, or what it raised.
+struct ReadPart {
+  std::size_t lines = 0;
+  std::exception_ptr error;
+};
+
+// Reads every part, the parts taken in turn by a few threads and this one, which alone shows
+// the progress: the bytes that all have read. With ahead, this thread writes each part's text
+// as soon as it and the parts before it are read, and the threads read.
+std::vector<ReadPart> ReadParts(std::vector<std::unique_ptr<Conversion>>& parts, std::size_t size,
+                                const ReadProgress& progress, WritingAhead* ahead) {
+  std::vector<ReadPart> read(parts.size());
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> bytes{0};
+  const auto work = [&](bool shows) {
+    for (std::size_t part = next++; part < parts.size(); part = next++) {
+      try {
+        std::size_t last = 0;
+        read[part].lines = parts[part]->Read([&](std::size_t done, std::size_t) {
+          bytes += done - std::exchange(last, done);
+          if (shows && progress) progress(bytes, size);
+        });
+      } catch (...) {
+        read[part].error = std::current_exception();
+      }
+      if (ahead) ahead->Built(part, read[part].error != nullptr);
+    }
+  };
+  if (!ahead) {
+    detail::WorkerPool(detail::WorkersFor(parts.size())).Run([&](std::size_t worker) { work(worker == 0); });
+    return read;
+  }
+  ahead->Start(parts.size());
+  detail::WorkerPool pool(detail::WorkersFor(parts.size()) + 1);
+  const std::function<void(std::size_t)> build = [&](std::size_t) { work(false); };
+  if (pool.Count() == 1) work(false);
+  else pool.Start(build);
+  ahead->WriteAsBuilt(
+      [&](std::size_t part, const std::function<void(std::string_view)>& take) {
+        const OutlineWriter* const text = parts[part]->Text();
+        return text && text->ShowInPieces(take);
+      },
+      [&] {
+        if (progress) progress(bytes, size);
+      });
+  if (pool.Count() > 1) pool.Wait();
+  return read;
+}
+
+// Whether a root of one part comes back in another. Each pair of parts is looked at once: on
+// this thread where the parts have few roots, as a thread costs more than the looking then;
+// else in rounds of pairs that share no part, each round's pairs side by side.
+bool AnyRootShared(std::vector<std::unique_ptr<Conversion>>& parts) {
+  std::size_t roots = 0;
+  for (const auto& part : parts) roots += part->Roots();
+  if (roots * parts.size() <= kRootsLookedUpAlone) {
+    for (std::size_t a = 0; a < parts.size(); ++a)
+      for (std::size_t b = a + 1; b < parts.size(); ++b)
+        if (parts[a]->SharesARootWith(*parts[b])) return true;
+    return false;
+  }
+  // Every part meets every other once where each round pairs the first part with another and
+  // the rest in a circle that turns by one each round (a part paired with none sits out).
+  const std::size_t count = parts.size() + parts.size() % 2;
+  std::atomic<bool> shared{false};
+  detail::WorkerPool pool(detail::WorkersFor(count / 2));
+  for (std::size_t round = 0; round + 1 < count && !shared; ++round) {
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    const auto circle = [&](std::size_t at) { return 1 + (round + at) % (count - 1); };
+    pairs.emplace_back(0, circle(0));
+    for (std::size_t at = 1; at < count / 2; ++at) pairs.emplace_back(circle(at), circle(count - 1 - at));
+    std::atomic<std::size_t> next{0};
+    pool.Run([&](std::size_t) {
+      for (std::size_t pair = next++; pair < pairs.size(); pair = next++) {
+        const auto [a, b] = pairs[pair];
+        if (a < parts.size() && b < parts.size() && parts[a]->SharesARootWith(*parts[b])) shared = true;
+      }
+    });
+  }
+  return shared;
+}
+
+}  // namespace
+
+HeldParts ConvertHeldParts(const std::vector<ByteRange>& ranges, std::size_t size, const PartConversionMaker& make,
+                           const ReadProgress& progress, WritingAhead* ahead) {
+  HeldParts held;
+  for (const ByteRange& range : ranges) held.parts.push_back(make(range, PartBuilderBudget(ranges.size())));
+  const std::vector<ReadPart> read = ReadParts(held.parts, size, progress, ahead);
+  // What an earlier part found comes first in the input.
+  for (const ReadPart& part : read) {
+    if (part.error) {
+      if (ahead) ahead->TakeBack();
+      held.failure = part.error;
+      return held;
+    }
+    held.linesBefore += part.lines;
+  }
+  held.linesBefore = 0;
+  if (AnyRootShared(held.parts)) {
+    if (ahead) ahead->TakeBack();
+    return held;
+  }
+  held.joined = true;
+  return held;
+}
+
+std::size_t MostPartsWrittenAhead(std::size_t size) {
+  constexpr std::size_t kPartsAThread = 3;
+  constexpr std::size_t kLeastPartBytes = std::size_t{512} << 10;
+  const std::size_t threads = detail::WorkersFor(kMostParts);
+  std::size_t parts = std::min(kPartsAThread * threads, size / kLeastPartBytes);
+  while (parts > threads && PartBuilderBudget(parts) / 8 < size / parts) --parts;
+  return std::max(parts, threads);
+}
+
+}  // namespace pathtree::converter
