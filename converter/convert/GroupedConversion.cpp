@@ -2,6 +2,7 @@
 
 #include "converter/convert/GroupSinks.h"
 #include "converter/convert/GroupedRun.h"
+#include "converter/convert/PartsEngine.h"
 #include "converter/convert/SortedParts.h"
 #include "converter/read/GroupStarts.h"
 #include "outline/WorkerPool.h"
@@ -74,31 +75,17 @@ bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgr
   const std::vector<ByteRange> ranges = PartsBetweenRoots(options.files[0], size, detail::WorkersFor(kMostParts),
                                                           options.list.separator, options.nullRecords ? '\0' : '\n');
   if (ranges.size() < 2) return false;
-  const std::size_t budget = PartBuilderBudget(ranges.size());
-  std::vector<std::unique_ptr<GroupedRun>> runs;
-  for (const ByteRange& range : ranges)
-    runs.push_back(std::make_unique<GroupedRun>(options, output, range, budget, 0, kPartLineBytes));
-  // Each part read whole is marked; the first is read where progress is shown, the others by
-  // whichever thread is free, the calling one too once the first is read.
-  std::vector<char> read(ranges.size(), 0);
-  std::atomic<std::size_t> next{1};
-  const auto readPart = [&](std::size_t part, const ReadProgress& progress) {
-    try {
-      runs[part]->Read(progress);
-      read[part] = 1;
-    } catch (...) {
-    }
-  };
-  detail::WorkerPool(detail::WorkersFor(ranges.size())).Run([&](std::size_t worker) {
-    if (worker == 0) readPart(0, reading);
-    for (std::size_t part = next++; part < ranges.size(); part = next++) readPart(part, {});
-  });
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    if (!read[i]) return false;
-    for (std::size_t j = i + 1; j < runs.size(); ++j)
-      if (runs[i]->SharesARootWith(*runs[j])) return false;
-  }
-  for (const auto& run : runs) run->Finish();
+  std::vector<GroupedRun*> runs;
+  const HeldParts held = ConvertHeldParts(
+      ranges, size,
+      [&](const ByteRange& range, std::size_t budget) {
+        auto run = std::make_unique<GroupedRun>(options, output, range, budget, 0, kPartLineBytes);
+        runs.push_back(run.get());
+        return run;
+      },
+      reading);
+  if (!held.joined) return false;
+  for (GroupedRun* run : runs) run->Finish();
   output.End();
   return true;
 }

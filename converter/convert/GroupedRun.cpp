@@ -73,10 +73,6 @@ void GroupedRun::Finish() {
 
 // Whether a root of this run's text is one of other's, as the reading compares them; before
 // Finish.
-bool GroupedRun::SharesARootWith(GroupedRun& other) {
-  return writer_ && other.writer_ && writer_->SharesARootWith(*other.writer_);
-}
-
 // A run of lines in which no line holds a quote: in the window's reading, no segment needs
 // checking; in a list's, the lines are checked one by one where one may need it.
 std::size_t GroupedRun::AddRun(std::string_view lines, const std::string& file, std::size_t number) {

@@ -9,6 +9,7 @@
 #include <pathtree/TextCompare.h>
 #include "converter/Options.h"
 #include "converter/convert/CodeDepth.h"
+#include "converter/convert/Conversion.h"
 #include "converter/convert/GroupSinks.h"
 #include "converter/convert/GroupedConversion.h"
 #include "converter/convert/HeldGroup.h"
@@ -40,7 +41,7 @@ CodeReading ReadingOf(const Options& options);
 ListRefusal RootComesBack(const std::string& place, std::string_view root, const CodePage& codePage);
 
 // The reading of the list, or of a part of its one file, into builders.
-class GroupedRun {
+class GroupedRun : public Conversion {
 public:
   // A part is read as if it were the file, its lines numbered on from linesBefore, and holding
   // lines of up to maxLineBytes.
@@ -61,7 +62,7 @@ public:
 
   // Reads the whole input, writing each root's group as the next begins where the roots stand
   // together; merging without them, the text is written by Finish. Gives the lines read.
-  std::size_t Read(const ReadProgress& progress);
+  std::size_t Read(const ReadProgress& progress) override;
 
   // Writes what is left; the output ends after it.
   void Finish();
@@ -69,9 +70,8 @@ public:
   // The keys of the roots of the groups written, those known before included; after Finish.
   WrittenRoots TakeRoots() { return std::move(roots_); }
 
-  // Whether a root of this run's text is one of other's, as the reading compares them; before
-  // Finish.
-  bool SharesARootWith(GroupedRun& other);
+  // The builder of the group being read; merging without the roots together, all of the text.
+  OutlineWriter* Text() noexcept override { return writer_.get(); }
 
 private:
   // A run of lines in which no line holds a quote: in the window's reading, no segment needs
