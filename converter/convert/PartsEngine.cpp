@@ -1,5 +1,6 @@
 #include "converter/convert/PartsEngine.h"
 
+#include "converter/out/PartTexts.h"
 #include "outline/WorkerPool.h"
 
 #include <algorithm>
@@ -11,6 +12,13 @@
 namespace pathtree::converter {
 
 namespace {
+
+// The streamed parts' texts go to the writing in chunks of this size (in buffers of twice it):
+// a few of the part being written wait, and of all later parts together as many as let the
+// threads that read them run ahead while a long stretch of the part written is written.
+constexpr std::size_t kStreamedChunkBytes = std::size_t{64} << 10;
+constexpr std::size_t kStreamedAheadOfTaken = 4;
+constexpr std::size_t kStreamedAheadOfOthers = 48;
 
 // Lookups of roots that take less time on one thread than starting a few threads would.
 constexpr std::size_t kRootsLookedUpAlone = std::size_t{1} << 16;
@@ -129,6 +137,38 @@ std::size_t MostPartsWrittenAhead(std::size_t size) {
   std::size_t parts = std::min(kPartsAThread * threads, size / kLeastPartBytes);
   while (parts > threads && PartBuilderBudget(parts) / 8 < size / parts) --parts;
   return std::max(parts, threads);
+}
+
+std::optional<std::size_t> StreamParts(std::size_t parts, std::size_t threads, const StreamedPartReader& read,
+                                       const StreamedPartWriter& write) {
+  PartTexts texts(parts, kStreamedChunkBytes, kStreamedAheadOfTaken, kStreamedAheadOfOthers);
+  std::atomic<std::size_t> next{0};
+  const std::function<void(std::size_t)> readParts = [&](std::size_t) {
+    for (std::size_t part = next++; part < parts; part = next++) {
+      try {
+        read(part, texts.SinkOf(part));
+        texts.Finish(part);
+      } catch (const PartTexts::Abandoned&) {
+        texts.Fail(part, nullptr);
+      } catch (...) {
+        texts.Fail(part, std::current_exception());
+      }
+    }
+  };
+  detail::WorkerPool workers(threads + 1);
+  if (workers.Count() == 1) return std::nullopt;
+  workers.Start(readParts);
+  std::size_t part = 0;
+  try {
+    for (; part < parts; ++part)
+      if (!write(part, [&](std::string& chunk) { return texts.Next(part, chunk); })) break;
+  } catch (...) {
+    texts.Abandon();
+    throw;
+  }
+  texts.Abandon();
+  workers.Wait();
+  return part;
 }
 
 }  // namespace pathtree::converter

@@ -1,12 +1,15 @@
 #pragma once
 // The one way a large file is converted in parts: the file cut between roots (read/Input.h,
-// PartsBetweenRoots), one conversion of a reading for each part, read side by side on the
-// threads of the pool, each with its share of the memory budget; then a join that holds every
-// part and checks that no root of one part comes back in another, where the outline of the
-// whole is the parts' outlines one after another. Optionally the parts' texts are written, in
-// order, while the later parts are read, and taken back where the join fails (WritingAhead).
+// PartsBetweenRoots, or read/GroupStarts.h), one reading for each part, side by side on the
+// threads of the pool, each with its share of the memory budget, and the parts' texts written
+// in order; then one of two joins. The held join keeps every part and checks that no root of one
+// comes back in another, where the outline of the whole is the parts' outlines one after
+// another; optionally it writes the parts' texts while the later parts are read, and takes them
+// back where the join fails (WritingAhead). The streaming join writes each part's text as it is
+// made, through a bounded queue of its own, so that no part is held whole.
 
 #include "converter/convert/Conversion.h"
+#include "converter/out/Output.h"
 #include "converter/out/WritingAhead.h"
 #include "converter/read/Input.h"
 
@@ -14,6 +17,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace pathtree::converter {
@@ -48,5 +53,23 @@ HeldParts ConvertHeldParts(const std::vector<ByteRange>& ranges, std::size_t siz
 // less than half a mebibyte (a part's start costs more than its overlap gains then) or where
 // its share of the budget would not hold eight times its bytes, and never fewer than one a thread.
 std::size_t MostPartsWrittenAhead(std::size_t size);
+
+// On a thread of the pool: reads the part, writing its text to sink as it is made; raises what
+// the reading refuses.
+using StreamedPartReader = std::function<void(std::size_t part, ByteSink& sink)>;
+// Gives the part's next piece of text in chunk, waiting for it to be made; false once the part's
+// text has been given whole. Raises what the part's reading raised, after its last piece.
+using NextPiece = std::function<bool(std::string& chunk)>;
+// On the calling thread, for each part in the file's order: writes the part's text as next gives
+// it, and gives true where it was written whole; false where the parts from this one on are to be
+// read otherwise. What it raises stops every part's reading and leaves the join.
+using StreamedPartWriter = std::function<bool(std::size_t part, const NextPiece& next)>;
+
+// The streaming join: reads parts parts, on up to threads threads of the pool besides the
+// calling one, which writes their texts in order while they are made. Gives the number of parts
+// written whole, from the first; none, having read nothing, where no thread can be had. No
+// reading runs once it returns.
+std::optional<std::size_t> StreamParts(std::size_t parts, std::size_t threads, const StreamedPartReader& read,
+                                       const StreamedPartWriter& write);
 
 }  // namespace pathtree::converter

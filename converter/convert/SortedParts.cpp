@@ -3,11 +3,10 @@
 #include "converter/convert/SortedParts.h"
 
 #include "converter/convert/GroupedRun.h"
-#include "converter/out/PartTexts.h"
+#include "converter/convert/PartsEngine.h"
 #include "converter/read/GroupStarts.h"
 #include "outline/WorkerPool.h"
 
-#include <atomic>
 #include <deque>
 #include <exception>
 #include <fcntl.h>
@@ -25,12 +24,6 @@ namespace {
 // A sorted list is converted on this many threads at the most: each holds a root's group at a
 // time, which bounds the memory.
 constexpr std::size_t kMostSortedThreads = 6;
-// The parts' texts go to the writing in chunks of this size (in buffers of twice it): a few of
-// the part being written wait, and of all later parts together as many as let the threads that
-// read them run ahead while a group's text, which comes whole at the group's end, is written.
-constexpr std::size_t kSortedChunkBytes = std::size_t{64} << 10;
-constexpr std::size_t kSortedAheadOfTaken = 4;
-constexpr std::size_t kSortedAheadOfOthers = 48;
 // The shares after the first in which a group must begin for a file to be read in parts.
 constexpr std::size_t kSharesLookedThrough = 4;
 
@@ -131,13 +124,13 @@ private:
 // one is, refuses it at its line (of the file, after linesBefore), as the reading of the whole
 // file refuses it, after the text before it. Gives false where the part's reading failed, having
 // counted in taken what was written of its text.
-bool WritePart(PartTexts& texts, PartGroups& groups, std::size_t part, const WrittenRoots& roots,
+bool WritePart(const NextPiece& next, PartGroups& groups, std::size_t part, const WrittenRoots& roots,
                const std::string& file, std::size_t linesBefore, GroupOutput& output, std::size_t& taken) {
   const CodePage codePage = CodePage::Current();
   std::string chunk;
   for (;;) {
     try {
-      if (!texts.Next(part, chunk)) return true;
+      if (!next(chunk)) return true;
     } catch (...) {
       return false;
     }
@@ -168,65 +161,47 @@ bool ConvertSortedInParts(const Options& options, GroupOutput& output, const Rea
   const std::size_t threads = std::min(detail::WorkersFor(parts.Count()), kMostSortedThreads);
   if (threads < 2) return false;
   const std::size_t budget = kConversionMemoryBudget / threads - kReadingBudget;
-  PartTexts texts(parts.Count(), kSortedChunkBytes, kSortedAheadOfTaken, kSortedAheadOfOthers);
   PartGroups groups(parts.Count());
-  std::atomic<std::size_t> next{0};
-  const std::function<void(std::size_t)> readParts = [&](std::size_t) {
-    for (std::size_t part = next++; part < parts.Count(); part = next++) {
-      try {
-        PartSink sink(texts.SinkOf(part));
-        GroupedRun run(options, sink, parts.RangeOf(part), budget);
-        run.GiveTextFrom(givenFrom);
-        // Only a group whose key does not pass every key of the part before it can be a root of
-        // an earlier part, where every earlier key is before the part's first (see below).
-        run.OnGroupBegins([&, highest = parts.StartOf(part).key](std::string_view root, const std::string& key,
-                                                                   std::size_t line) mutable {
-          if (key > highest) highest = key;
-          else groups.Begins(part, {sink.Written(), std::string(root), key, line});
-        });
-        groups.Lines(part) = run.Read({});
-        run.Finish();
-        groups.Roots(part) = run.TakeRoots();
-        texts.Finish(part);
-      } catch (const PartTexts::Abandoned&) {
-        texts.Fail(part, nullptr);
-      } catch (...) {
-        texts.Fail(part, std::current_exception());
-      }
-    }
+  const StreamedPartReader readPart = [&](std::size_t part, ByteSink& text) {
+    PartSink sink(text);
+    GroupedRun run(options, sink, parts.RangeOf(part), budget);
+    run.GiveTextFrom(givenFrom);
+    // Only a group whose key does not pass every key of the part before it can be a root of
+    // an earlier part, where every earlier key is before the part's first (see below).
+    run.OnGroupBegins([&, highest = parts.StartOf(part).key](std::string_view root, const std::string& key,
+                                                               std::size_t line) mutable {
+      if (key > highest) highest = key;
+      else groups.Begins(part, {sink.Written(), std::string(root), key, line});
+    });
+    groups.Lines(part) = run.Read({});
+    run.Finish();
+    groups.Roots(part) = run.TakeRoots();
   };
-  detail::WorkerPool workers(threads + 1);
-  if (workers.Count() == 1) return false;
-  workers.Start(readParts);
 
   const std::string file = DisplayName(path);
   WrittenRoots roots;  // of the parts written
   std::size_t linesBefore = 0;
-  std::size_t part = 0;
   std::size_t taken = 0;  // of the part's text, written
-  try {
-    for (; part < parts.Count(); ++part) {
-      // A part's first group begins where the part does.
-      const GroupStart start = parts.StartOf(part);
-      const ByteRange range = parts.RangeOf(part);
-      taken = 0;
-      if (part > 0 && range.begin < range.end && roots.Contains(start.key))
-        throw RootComesBack(file + ":" + std::to_string(linesBefore + 1), start.root, CodePage::Current());
-      // Where a key of an earlier part is not before the part's first, the groups of the part
-      // that were not handed on are not known to be new: the rest is read here, as one.
-      if (part > 0 && range.begin < range.end && !roots.AllBefore(start.key)) break;
-      if (!WritePart(texts, groups, part, roots, file, linesBefore, output, taken)) break;
-      roots.Merge(groups.Roots(part));
-      groups.Roots(part) = WrittenRoots();
-      linesBefore += groups.Lines(part);
-      if (reading) reading(range.end, size);
-    }
-  } catch (...) {
-    texts.Abandon();
-    throw;
-  }
-  texts.Abandon();
-  workers.Wait();
+  const StreamedPartWriter writePart = [&](std::size_t part, const NextPiece& next) {
+    // A part's first group begins where the part does.
+    const GroupStart start = parts.StartOf(part);
+    const ByteRange range = parts.RangeOf(part);
+    taken = 0;
+    if (part > 0 && range.begin < range.end && roots.Contains(start.key))
+      throw RootComesBack(file + ":" + std::to_string(linesBefore + 1), start.root, CodePage::Current());
+    // Where a key of an earlier part is not before the part's first, the groups of the part
+    // that were not handed on are not known to be new: the rest is read here, as one.
+    if (part > 0 && range.begin < range.end && !roots.AllBefore(start.key)) return false;
+    if (!WritePart(next, groups, part, roots, file, linesBefore, output, taken)) return false;
+    roots.Merge(groups.Roots(part));
+    groups.Roots(part) = WrittenRoots();
+    linesBefore += groups.Lines(part);
+    if (reading) reading(range.end, size);
+    return true;
+  };
+  const std::optional<std::size_t> written = StreamParts(parts.Count(), threads, readPart, writePart);
+  if (!written) return false;
+  const std::size_t part = *written;
   if (part < parts.Count()) {
     const std::size_t begin = parts.StartOf(part).offset;
     GroupedRun run(options, output, ByteRange{begin, size}, kConversionMemoryBudget - kReadingBudget, linesBefore);
