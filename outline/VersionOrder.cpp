@@ -82,12 +82,16 @@ int Rank(std::string_view name) {
 
 }  // namespace
 
-int CompareVersions(std::string_view a, std::string_view b) {
-  const int rankA = Rank(a);
-  const int rankB = Rank(b);
-  if (rankA != rankB || rankA < 3) return rankA - rankB;
-  if (const int stems = CompareParts(a.substr(0, SuffixStart(a)), b.substr(0, SuffixStart(b)))) return stems;
+VersionKey VersionKeyOf(std::string_view name) { return {Rank(name), SuffixStart(name)}; }
+
+int CompareVersions(std::string_view a, const VersionKey& keyA, std::string_view b, const VersionKey& keyB) {
+  if (keyA.rank != keyB.rank || keyA.rank < 3) return keyA.rank - keyB.rank;
+  if (const int stems = CompareParts(a.substr(0, keyA.stemSize), b.substr(0, keyB.stemSize))) return stems;
   return CompareParts(a, b);
+}
+
+int CompareVersions(std::string_view a, std::string_view b) {
+  return CompareVersions(a, VersionKeyOf(a), b, VersionKeyOf(b));
 }
 
 }  // namespace pathtree::detail

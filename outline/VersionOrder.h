@@ -2,6 +2,7 @@
 // The order of sort -V and ls -v: GNU's version comparison as the coreutils manual documents it
 // ("Version sort ordering"), so that --sort=version lists siblings as those tools list them.
 
+#include <cstddef>
 #include <string_view>
 
 namespace pathtree::detail {
@@ -13,5 +14,14 @@ namespace pathtree::detail {
 // ignored), and between them ASCII letters sort before other bytes, a tilde before anything,
 // even the end. Names that differ only in leading zeros compare equal.
 int CompareVersions(std::string_view a, std::string_view b);
+
+// What CompareVersions reads of a name before its bytes, found once for a name compared often.
+struct VersionKey {
+  int rank;              // "" 0, "." 1, ".." 2, another name that begins with a dot 3, the rest 4
+  std::size_t stemSize;  // the name without its suffix
+};
+VersionKey VersionKeyOf(std::string_view name);
+// CompareVersions(a, b), given their keys.
+int CompareVersions(std::string_view a, const VersionKey& keyA, std::string_view b, const VersionKey& keyB);
 
 }  // namespace pathtree::detail

@@ -1344,7 +1344,8 @@ class Lists(Scratch):
         found = subprocess.run(["find", "/usr/share", "-type", "f"], capture_output=True, timeout=patience.seconds(120)).stdout.split(b"\n")
         paths = [p for p in found if p and b"\t" not in p and b"\r" not in p and b"/ " not in p]
         random.Random(8).shuffle(paths)
-        crafted = [b"x/%s/%s" % (a, b) for a in (b"a-b", b"ab", b"a_c", b"B", b"b", b".x", b"x", b"a.b", b"A-b", b"10", b"9")
+        crafted = [b"x/%s/%s" % (a, b) for a in (b"a-b", b"ab", b"a_c", b"B", b"b", b".x", b"x", b"a.b", b"A-b", b"10", b"9",
+                                                       b"abcdefgh", b"abcdefgh1", b"abcdefg", b"abcdefgi", b"abcdefg\xc3\xa9")
                    for b in (b"\xc3\xa9", b"e", b"E", b"f", b"e-", b"-e", b"\xe2\x82\xac1", b"z~", b"Z")]
         for locale in ("C", "C.UTF-8", "zh_CN.GBK"):
             names = paths[:20000] + crafted
