@@ -18,6 +18,13 @@ public:
   bool Equal(std::string_view a, std::string_view b) const {
     return caseSensitive_ ? a == b : folder_.Equal(a, b);
   }
+  // True when a comes strictly before b in an order that ties exactly the texts Equal says are
+  // the same: their bytes where case is kept, else (ASCII texts alone) their lower-cased bytes.
+  // False where a does not, and where that cannot be told cheaply. So a text that comes after
+  // the last of texts each before the next is the same as none of them.
+  bool Before(std::string_view a, std::string_view b) const {
+    return caseSensitive_ ? a < b : folder_.AsciiBefore(a, b);
+  }
   // A byte string that is the same for two texts exactly when Equal says they are: the text
   // itself where case is kept, else its folding, written to scratch.
   std::string_view Key(std::string_view text, std::string& scratch) const {

@@ -25,28 +25,41 @@ void WrittenChildren::Note(std::size_t depth, std::string_view segment, const Wr
   if (levels_.size() < depth + 2) levels_.resize(depth + 2);
   levels_[depth + 1].Clear();
   Children& children = levels_[depth];
+  if (children.inOrder && !children.places.empty())
+    children.inOrder = match_.Before(text_.TextOf(children.places.back().segment), segment);
   children.places.push_back({written, IsAscii(segment)});
-  const std::size_t count = children.places.size();
-  if (count < kLookedUpFrom) return;
-  if (count == kLookedUpFrom) {
-    for (const Child& child : children.places) children.hashes.push_back(HashOf(text_.TextOf(child.segment)));
-  } else {
-    children.hashes.push_back(HashOf(segment));
-  }
-  if (2 * count > children.slots.size()) return GrowSlots(children);
-  Place(children, static_cast<std::uint32_t>(count - 1));
+  // A lookup made keeps up with its children; till then none is hashed.
+  if (children.slots.empty()) return;
+  children.hashes.push_back(HashOf(segment));
+  if (2 * children.places.size() > children.slots.size()) return GrowSlots(children);
+  Place(children, static_cast<std::uint32_t>(children.places.size() - 1));
 }
 
 bool WrittenChildren::Has(std::size_t depth, std::string_view segment) {
   if (depth >= levels_.size()) return false;
   Children& children = levels_[depth];
-  if (children.places.size() < kLookedUpFrom) {
-    const bool ascii = IsAscii(segment);
-    for (const Child& child : children.places) {
-      if (ascii && child.ascii && child.segment.place.length != segment.size()) continue;
-      if (match_.Equal(text_.TextOf(child.segment), segment)) return true;
-    }
-    return false;
+  if (children.places.empty()) return false;
+  if (children.inOrder && match_.Before(text_.TextOf(children.places.back().segment), segment)) return false;
+  if (children.places.size() < kLookedUpFrom) return Looked(children, segment);
+  return Hashed(children, segment);
+}
+
+// Whether a child is the same as segment, each looked at in turn.
+bool WrittenChildren::Looked(Children& children, std::string_view segment) {
+  const bool ascii = IsAscii(segment);
+  for (const Child& child : children.places) {
+    if (ascii && child.ascii && child.segment.place.length != segment.size()) continue;
+    if (match_.Equal(text_.TextOf(child.segment), segment)) return true;
+  }
+  return false;
+}
+
+// Whether a child is the same as segment, found by its hash; the children are hashed first
+// where no lookup has been made yet.
+bool WrittenChildren::Hashed(Children& children, std::string_view segment) {
+  if (children.slots.empty()) {
+    for (const Child& child : children.places) children.hashes.push_back(HashOf(text_.TextOf(child.segment)));
+    GrowSlots(children);
   }
   const std::uint32_t hash = HashOf(segment);
   const std::size_t mask = children.slots.size() - 1;

@@ -1,9 +1,11 @@
 #pragma once
 // The children written so far under each node of a group's open path, found by their text as
 // the reading compares segments (SegmentMatch): what tells a merged build that a code goes back to a branch it has left.
-// Only the open nodes' children are kept, so it holds a few lines for each depth: a node's
-// children are looked through one by one, and, from kLookedUpFrom of them on, by a hash of
-// their key under a key of its own (KeyedHash).
+// Only the open nodes' children are kept, so it holds a few lines for each depth. While a
+// node's children have come in their order (SegmentMatch::Before), as in a sorted list, a
+// segment after the last is none of them, told by one comparison; else they are looked
+// through one by one, and, from kLookedUpFrom of them on, by a hash of their key under a key
+// of its own (KeyedHash), hashed only once a segment needs it.
 
 #include "outline/KeyedHash.h"
 #include "outline/OutlineText.h"
@@ -42,8 +44,9 @@ public:
 
 private:
   static constexpr std::size_t kLookedUpFrom = 16;
-  // The children of one open node: their places, and from kLookedUpFrom of them on their hashes
-  // and the lookup of their numbers (each number + 1, 0 where free).
+  // The children of one open node: their places, whether each came before the next, and once
+  // a lookup needed them (from kLookedUpFrom children on) the hashes of them all and the lookup
+  // of their numbers (each number + 1, 0 where free).
   // A child's text, and whether it is ASCII alone: two such texts of different lengths are never
   // the same, as each of their characters is one byte and folds to one.
   struct Child {
@@ -54,14 +57,18 @@ private:
     std::vector<Child> places;
     std::vector<std::uint32_t> hashes;
     std::vector<std::uint32_t> slots;
+    bool inOrder = true;
     void Clear() noexcept {
       places.clear();
       hashes.clear();
       slots.clear();
+      inOrder = true;
     }
   };
 
   std::uint32_t HashOf(std::string_view segment);
+  bool Looked(Children& children, std::string_view segment);
+  bool Hashed(Children& children, std::string_view segment);
   void Place(Children& children, std::uint32_t child);
   void GrowSlots(Children& children);
 

@@ -38,8 +38,28 @@ public:
   }
   // Writes into key a byte string that is equal for two texts exactly when Equal says they are.
   void Fold(std::string_view text, std::string& key) const;
+  // True when a comes strictly before b in the order of their lower-cased bytes, where both are
+  // ASCII alone and the locale folds ASCII to ASCII; false otherwise, also where that cannot be
+  // told so. Two texts in that order are never Equal, as that order ties exactly the equal ones.
+  bool AsciiBefore(std::string_view a, std::string_view b) const {
+    if (!asciiClosed_) return false;
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+      const auto x = static_cast<unsigned char>(a[i]);
+      const auto y = static_cast<unsigned char>(b[i]);
+      if ((x | y) >= 0x80) return false;
+      if (asciiLower_[x] != asciiLower_[y])
+        return asciiLower_[x] < asciiLower_[y] && AsciiFrom(a, i + 1) && AsciiFrom(b, i + 1);
+    }
+    return a.size() < b.size() && AsciiFrom(b, common);
+  }
 
 private:
+  static bool AsciiFrom(std::string_view text, std::size_t at) {
+    for (; at < text.size(); ++at)
+      if (static_cast<unsigned char>(text[at]) >= 0x80) return false;
+    return true;
+  }
   bool AsciiOnly(std::string_view text) const;
   std::size_t UndecodedLength(std::string_view text, std::size_t at) const;
   bool EqualDecoded(std::string_view a, std::string_view b) const;

@@ -17,6 +17,13 @@ std::string Wide() {
   return lines;
 }
 
+// Twenty children that come in their order, as a sorted list brings them.
+std::string SortedWide() {
+  std::string lines;
+  for (int child = 0; child < 20; ++child) lines += (child < 10 ? "w-0" : "w-") + std::to_string(child) + "\n";
+  return lines;
+}
+
 TEST(OutlineWatch, StopsOnTheFirstCodeTheMergedTreeOrOneRootCannotTake) {
   using Reason = WatchStop::Reason;
   struct Case {
@@ -41,6 +48,13 @@ TEST(OutlineWatch, StopsOnTheFirstCodeTheMergedTreeOrOneRootCannotTake) {
       {true, true, "a-1\na-2\nb-1\n", 2, Reason::OtherRoot, "b", 8, "a\n\t1\n\t2\n"},
       // A node of many children, which are looked up by their folded text.
       {true, false, Wide() + "W-7\nw-20\n", 20, Reason::BranchComesBack, "7", Wide().size(), ""},
+      // Children in their byte order but not in their folded order: b after a is no new child.
+      {true, false, "r-B\nr-a\nr-b\n", 2, Reason::BranchComesBack, "b", 8, "r\n\tB\n\ta\n"},
+      {true, false, "r-ab\nr-abc\nr-AB\n", 2, Reason::BranchComesBack, "AB", 11, "r\n\tab\n\tabc\n"},
+      // Children in order, then one that goes back, and one that comes after those out of order.
+      {true, false, SortedWide() + "W-07\n", 20, Reason::BranchComesBack, "07", SortedWide().size(), ""},
+      {true, false, SortedWide() + "w-05x\nw-3\nW-05X\n", 22, Reason::BranchComesBack, "05X",
+       SortedWide().size() + 10, ""},
   };
   for (const Case& c : cases) {
     OutlineWriter writer(kConversionMemoryBudget, LineEnd::Lf);
