@@ -21,7 +21,7 @@ std::uint32_t WrittenChildren::HashOf(std::string_view segment) {
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
-void WrittenChildren::Note(std::size_t depth, std::string_view segment, const WrittenSegment& written) {
+void WrittenChildren::Note(std::size_t depth, std::string_view segment, WrittenSegment written) {
   if (levels_.size() < depth + 2) levels_.resize(depth + 2);
   levels_[depth + 1].Clear();
   Children& children = levels_[depth];

@@ -27,7 +27,7 @@ public:
 
   // Notes a line just written at a depth from 1 on: a child of the open node above it, and a
   // node that has no children yet.
-  void Note(std::size_t depth, std::string_view segment, const WrittenSegment& written);
+  void Note(std::size_t depth, std::string_view segment, WrittenSegment written);
   // Whether the open node above depth has a child whose text is the same as segment.
   bool Has(std::size_t depth, std::string_view segment);
 
