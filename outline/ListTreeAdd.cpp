@@ -39,6 +39,7 @@ void ListTree::State::Clear() noexcept {
   lastPath_.clear();
   held_.clear();
   openPaths_.clear();
+  lastRootPath_ = nullptr;
   openPathBytes_ = 0;
 }
 
@@ -69,13 +70,19 @@ void ListTree::State::AddSegments(const SegmentList& segments, std::uint64_t ori
   // Unmerged, the roots merge, and below them a segment is shared when all above it were and
   // the root's codes last wrote the same text at its depth; else it, and every segment after
   // it, is written anew.
-  const std::uint32_t root = ChildOf(kNone, segments[0], HashAfter(kTopHash, segments[0], folded_), origin);
-  if (!openPaths_.contains(root)) Charge(kOpenPathBytes);
-  std::vector<std::uint32_t>& path = openPaths_[root];
-  if (path.empty()) {
-    path.push_back(root);
-    openPathBytes_ += kOpenPathBytes + path.capacity() * sizeof(std::uint32_t);
+  // A code whose root the code before spells byte for byte takes that root's open path without
+  // a look-up: a root's path never loses its root, and the map's entries never move.
+  if (lastRootPath_ == nullptr || Text(lastRootPath_->front()) != segments[0]) {
+    const std::uint32_t root = ChildOf(kNone, segments[0], HashAfter(kTopHash, segments[0], folded_), origin);
+    if (!openPaths_.contains(root)) Charge(kOpenPathBytes);
+    std::vector<std::uint32_t>& rootPath = openPaths_[root];
+    if (rootPath.empty()) {
+      rootPath.push_back(root);
+      openPathBytes_ += kOpenPathBytes + rootPath.capacity() * sizeof(std::uint32_t);
+    }
+    lastRootPath_ = &rootPath;
   }
+  std::vector<std::uint32_t>& path = *lastRootPath_;
   std::size_t depth = 1;
   while (depth < segments.Count() && depth < path.size() && Same(Text(path[depth]), segments[depth])) ++depth;
   if (depth < segments.Count()) path.resize(depth);

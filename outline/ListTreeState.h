@@ -227,6 +227,7 @@ struct ListTree::State {
   void LeaveFor(std::size_t depth, std::uint32_t node, bool made, std::string_view segment, std::uint64_t origin);
   // Without merging: each root's open path, the nodes its codes last wrote at each depth.
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> openPaths_;
+  std::vector<std::uint32_t>* lastRootPath_ = nullptr;  // the open path of the code before's root
   static constexpr std::size_t kOpenPathBytes = 64;  // a root's entry in openPaths_, beside its path
   SegmentList segments_;
   // AddSegments, merging: the segments, and their paths' hashes.
