@@ -25,8 +25,9 @@ void WrittenChildren::Note(std::size_t depth, std::string_view segment, WrittenS
   if (levels_.size() < depth + 2) levels_.resize(depth + 2);
   levels_[depth + 1].Clear();
   Children& children = levels_[depth];
-  if (children.inOrder && !children.places.empty())
+  if (children.inOrder && !children.places.empty() && !children.askedAfter)
     children.inOrder = match_.Before(text_.TextOf(children.places.back().segment), segment);
+  children.askedAfter = false;
   children.places.push_back({written, IsAscii(segment)});
   // A lookup made keeps up with its children; till then none is hashed.
   if (children.slots.empty()) return;
@@ -39,7 +40,8 @@ bool WrittenChildren::Has(std::size_t depth, std::string_view segment) {
   if (depth >= levels_.size()) return false;
   Children& children = levels_[depth];
   if (children.places.empty()) return false;
-  if (children.inOrder && match_.Before(text_.TextOf(children.places.back().segment), segment)) return false;
+  children.askedAfter = children.inOrder && match_.Before(text_.TextOf(children.places.back().segment), segment);
+  if (children.askedAfter) return false;
   if (children.places.size() < kLookedUpFrom) return Looked(children, segment);
   return Hashed(children, segment);
 }

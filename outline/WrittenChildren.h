@@ -26,7 +26,8 @@ public:
   WrittenChildren(const SegmentMatch& match, OutlineText& text);
 
   // Notes a line just written at a depth from 1 on: a child of the open node above it, and a
-  // node that has no children yet.
+  // node that has no children yet. Where that open node has children, segment is the one Has
+  // was asked for last at that depth, and did not find.
   void Note(std::size_t depth, std::string_view segment, WrittenSegment written);
   // Whether the open node above depth has a child whose text is the same as segment.
   bool Has(std::size_t depth, std::string_view segment);
@@ -58,11 +59,15 @@ private:
     std::vector<std::uint32_t> hashes;
     std::vector<std::uint32_t> slots;
     bool inOrder = true;
+    // Whether the segment asked for last came after them all, in order, and has not been
+    // noted yet: the child that Note adds next, as the builder notes only what it asked for.
+    bool askedAfter = false;
     void Clear() noexcept {
       places.clear();
       hashes.clear();
       slots.clear();
       inOrder = true;
+      askedAfter = false;
     }
   };
 
