@@ -15,14 +15,28 @@ namespace pathtree::converter::grouped {
 
 namespace {
 
-// Whether some line of a run of lines of a list may hold a segment that no outline line carries:
-// one that begins with a blank or a tab, or holds a CR (the lines hold no LF).
-bool MayHoldUncarried(std::string_view lines) {
-  if (std::memchr(lines.data(), ' ', lines.size()) || std::memchr(lines.data(), '\t', lines.size())) return true;
-  for (const char* cr = lines.data(); (cr = static_cast<const char*>(std::memchr(cr, '\r', lines.data() + lines.size() - cr)));) {
-    if (++cr == lines.data() + lines.size() || *cr != '\n') return true;
+// Where the first line of a run of lines of a list begins that may hold a segment no outline
+// line carries (FitsOutlineLine), or the run's size where none may: a segment can begin with a
+// blank or a tab only at the line's start or right after the separator's bytes (which a
+// character's last bytes may be too: such a line is only looked at more closely), and a CR is
+// part of a segment wherever it stands but before the LF that ends a line. A blank inside a
+// segment, as in "Program Files", leaves its line in the run.
+std::size_t FirstLineMayHoldUncarried(std::string_view lines, std::string_view separator) {
+  const auto startsSegment = [&](std::size_t at) {
+    return at == 0 || lines[at - 1] == '\n' || lines.substr(0, at).ends_with(separator);
+  };
+  // Each search stops at the first suspect byte found before it, so that the run is read once
+  // however many of its lines are suspect.
+  std::size_t suspect = lines.size();
+  for (const char blank : {' ', '\t'}) {
+    for (std::size_t at = lines.find(blank); at < suspect; at = lines.find(blank, at + 1))
+      if (startsSegment(at)) suspect = at;
   }
-  return false;
+  for (std::size_t at = lines.find('\r'); at < suspect; at = lines.find('\r', at + 1))
+    if (at + 1 == lines.size() || lines[at + 1] != '\n') suspect = at;
+  if (suspect == lines.size()) return suspect;
+  const std::size_t lineEnd = lines.rfind('\n', suspect);
+  return lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
 }
 
 }  // namespace
@@ -71,13 +85,28 @@ void GroupedRun::Finish() {
   EndGroup();
 }
 
-// Whether a root of this run's text is one of other's, as the reading compares them; before
-// Finish.
 // A run of lines in which no line holds a quote: in the window's reading, no segment needs
-// checking; in a list's, the lines are checked one by one where one may need it.
+// checking; in a list's, a line whose segment may need it is read alone, and checked.
 std::size_t GroupedRun::AddRun(std::string_view lines, const std::string& file, std::size_t number) {
   if (utf8_ && !utf8_->Decodes(lines)) throw FallBack();
-  if (!reading_.separator.empty() && MayHoldUncarried(lines)) return AddEachLine(lines, file, number);
+  if (reading_.separator.empty()) return AddCarried(lines, file, number);
+  std::size_t added = 0;
+  while (!lines.empty()) {
+    const std::string_view carried = lines.substr(0, FirstLineMayHoldUncarried(lines, reading_.separator));
+    added += AddCarried(carried, file, number + added);
+    lines.remove_prefix(carried.size());
+    if (lines.empty()) break;
+    const CodeLine line = FirstCodeLine(lines);
+    AddCode(line.code, file, number + added);
+    ++added;
+    lines.remove_prefix(line.next);
+  }
+  return added;
+}
+
+// Lines none of whose segments needs checking.
+std::size_t GroupedRun::AddCarried(std::string_view lines, const std::string& file, std::size_t number) {
+  if (lines.empty()) return 0;
   if (WritesCodesDeeperThanTheirLimit()) {
     try {
       CheckCodeDepth(lines, file, number, codePage_, segments_, reading_.separator);
@@ -118,16 +147,6 @@ std::size_t GroupedRun::AddSlice(std::string_view lines, const std::string& file
     NextGroup(stop, file, number + added);
     lines.remove_prefix(stop.offset);
   }
-}
-
-std::size_t GroupedRun::AddEachLine(std::string_view lines, const std::string& file, std::size_t number) {
-  std::size_t added = 0;
-  for (; !lines.empty(); ++added) {
-    const CodeLine line = FirstCodeLine(lines);
-    AddCode(line.code, file, number + added);
-    lines.remove_prefix(line.next);
-  }
-  return added;
 }
 
 void GroupedRun::AddCode(std::string_view code, const std::string& file, std::size_t number) {

@@ -75,7 +75,7 @@ public:
 
 private:
   // A run of lines in which no line holds a quote: in the window's reading, no segment needs
-  // checking; in a list's, the lines are checked one by one where one may need it.
+  // checking; in a list's, a line whose segment may need it is read alone, and checked.
   std::size_t AddRun(std::string_view lines, const std::string& file, std::size_t number);
 
   // With --sorted, the lines are given to the writer in slices of about the bytes after which
@@ -84,7 +84,8 @@ private:
 
   std::size_t AddSlice(std::string_view lines, const std::string& file, std::size_t number);
 
-  std::size_t AddEachLine(std::string_view lines, const std::string& file, std::size_t number);
+  // Lines none of whose segments needs checking.
+  std::size_t AddCarried(std::string_view lines, const std::string& file, std::size_t number);
 
   // Whether the form is --codes and -L lets it show more levels than it writes: only a code at
   // least that long can have more.

@@ -398,6 +398,46 @@ TEST_P(ListReadingAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
   }
 }
 
+// A blank or a tab inside a segment stands in an outline line; one that begins a segment (at
+// the line's start, or after a separator, of one byte or several, or after bytes that are a
+// separator's only where they do not end a double-byte character) does not, nor does a CR
+// inside a segment: each list gives what the tree path gives, its refusal on the same line.
+TEST_P(ListReadingAgainstTree, TellsBlanksThatBeginASegmentFromBlanksInsideOne) {
+  const LocaleScope locale(GetParam());
+  ASSERT_TRUE(locale.Ok()) << locale.Missing();
+  struct Case {
+    std::string name;
+    std::string separator;
+    std::string list;
+  };
+  const std::vector<Case> cases = {
+      {"blanks inside segments", "/", "usr/man page/x\nusr/Program Files/y z\nusr/a b/c d \n"},
+      {"a blank that begins a line", "/", "usr/x y\n y/z\n"},
+      {"a blank after the separator", "/", "usr/a b\nusr/c d\nusr/ e\nusr/f g\n"},
+      {"a blank after doubled separators", "/", "usr/a b\nusr// e\n"},
+      {"blanks after a separator of several bytes", "::", "a::b c\na::: b\na:: b\n"},
+      {"blanks inside segments of a separator of several bytes", "::", "a::b c\na::: b\na: :b\n"},
+      {"a blank after a separator's byte that ends a double-byte character", "\x5c",
+       "a\x5c" "b c\n\x95\x5c d\na\x5c\x81\x5c e\n"},
+      {"tabs", "/", "a/b\tc\na/d\t\n\ta/e\n"},
+      {"a tab after the separator", "/", "a/b\tc\na/\td\n"},
+      {"a CR inside a segment", "/", "a/b c\na/d\re\r\n"},
+  };
+  for (const Case& one : cases) {
+    const ListFile file(one.list);
+    for (const std::vector<std::string>& reading :
+         {std::vector<std::string>{}, {"-m"}, {"--sorted"}, {"-m", "-s", "--sorted"}}) {
+      for (const char* form : {"--lf", "--tree", "--codes"}) {
+        std::vector<std::string> arguments = {"-d", one.separator};
+        arguments.insert(arguments.end(), reading.begin(), reading.end());
+        arguments.insert(arguments.end(), {form, file.Path()});
+        const Options options = ParseOptions(arguments);
+        ASSERT_EQ(Convert(options, true), Convert(options, false)) << one.name << " " << reading.size() << " " << form;
+      }
+    }
+  }
+}
+
 // Lists of paths large enough to be read in parts, whole or merged, as lines or NUL records:
 // roots that stand apart (after a leading separator), a root or a branch of the first half that
 // comes back in the second, a segment no outline line carries, a line longer than a part holds.
