@@ -55,6 +55,14 @@ void OpenPaths::Keep() {
   for (std::size_t depth = changedFrom_; depth <= depth_; ++depth) kept_[place + depth] = open_[depth].place;
 }
 
+void OpenPaths::Clear() {
+  Release();
+  open_.resize(1);
+  depth_ = 0;
+  changedFrom_ = 1;
+  group_ = kNoGroup;
+}
+
 void OpenPaths::Release() noexcept {
   std::vector<WrittenSegment>().swap(open_);
   std::vector<TextPlace>().swap(kept_);

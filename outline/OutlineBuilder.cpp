@@ -88,6 +88,19 @@ public:
     oneRoot_ = oneRoot;
   }
   bool Stopped() const noexcept { return stop_.reason != WatchStop::Reason::None; }
+  // Begins again under a new budget, as a builder just made that watches as this one does; what
+  // the reading made (its letter case, its code page, its plain reader) stays.
+  void Reset(std::size_t budget) {
+    text_.Clear();
+    roots_.Clear();
+    paths_.Clear();
+    children_.Clear();
+    memory_.SetLimit(budget);
+    reader_.Forget();
+    stop_ = WatchStop{};
+    current_ = RootTable::kNone;
+    hidden_ = 0;
+  }
   const WatchStop& Stop() const noexcept { return stop_; }
 
   std::size_t Size() const noexcept { return text_.Size() - hidden_; }
@@ -330,14 +343,9 @@ std::string BuildCheckedOutlineText(std::span<const std::string_view> pathCodes,
 }
 
 struct OutlineWriter::State {
-  State(std::size_t budget, LineEnd lineEnd, const CodeReading& reading)
-      : builder(budget, lineEnd, reading), budget(budget), lineEnd(lineEnd), reading(reading) {}
+  State(std::size_t budget, LineEnd lineEnd, const CodeReading& reading) : builder(budget, lineEnd, reading), budget(budget) {}
   OutlineBuilder builder;
-  const std::size_t budget;
-  const LineEnd lineEnd;
-  const CodeReading reading;
-  bool merged = false;
-  bool oneRoot = false;
+  std::size_t budget;
 };
 
 OutlineWriter::OutlineWriter(std::size_t memoryBudget, LineEnd lineEnd, CodeReading reading)
@@ -349,25 +357,18 @@ std::size_t OutlineWriter::Size() const noexcept { return state_->builder.Size()
 std::size_t OutlineWriter::Roots() const noexcept { return state_->builder.Roots(); }
 bool OutlineWriter::SharesARootWith(OutlineWriter& other) { return state_->builder.SharesARootWith(other.state_->builder); }
 std::unique_ptr<TStringStream> OutlineWriter::Finish() { return state_->builder.Finish(); }
-void OutlineWriter::Watch(bool merged, bool oneRoot) {
-  state_->builder.Watch(merged, oneRoot);
-  state_->merged = merged;
-  state_->oneRoot = oneRoot;
+void OutlineWriter::Watch(bool merged, bool oneRoot) { state_->builder.Watch(merged, oneRoot); }
+void OutlineWriter::Reset(std::size_t memoryBudget) {
+  state_->builder.Reset(memoryBudget);
+  state_->budget = memoryBudget;
 }
 OpenBranches OutlineWriter::Open() { return state_->builder.Open(); }
 std::size_t OutlineWriter::OpenBytes() { return state_->builder.OpenBytes(); }
 void OutlineWriter::Reopen(const OpenBranches& open) { state_->builder.Reopen(open); }
-// The text goes, and a builder of its own takes the branches that stay open, as lines left out.
+// The text goes, and the builder begins again from the branches that stay open, as lines left out.
 void OutlineWriter::GiveWritten(const OpenBranches& open, const std::function<void(std::string_view)>& take) {
   state_->builder.FinishInPieces(take);
-  const std::size_t budget = state_->budget;
-  const LineEnd lineEnd = state_->lineEnd;
-  const CodeReading reading = state_->reading;
-  const bool merged = state_->merged;
-  const bool oneRoot = state_->oneRoot;
-  state_.reset();  // before the next is made, so that the two are not held at once
-  state_ = std::make_unique<State>(budget, lineEnd, reading);
-  Watch(merged, oneRoot);
+  state_->builder.Reset(state_->budget);
   state_->builder.Reopen(open);
 }
 const WatchStop& OutlineWriter::Stopped() const noexcept { return state_->builder.Stop(); }

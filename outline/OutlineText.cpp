@@ -96,6 +96,15 @@ void OutlineText::ShowInPieces(const std::function<void(std::string_view)>& take
   text_.ForEachPiece(from, Size() - from, [&](const char* bytes, std::size_t n) { take(std::string_view(bytes, n)); });
 }
 
+void OutlineText::Clear() noexcept {
+  text_.Clear();
+  runs_.Clear();
+  runsStarted_ = false;
+  primaryEnd_ = 0;
+  primaryGroups_ = 0;
+  tailOwner_ = 0xFFFFFFFF;
+}
+
 std::uint32_t OutlineText::RunEnd(std::size_t run) const {
   return static_cast<std::uint32_t>(run + 1 < runs_.Size() ? runs_[run + 1].offset : Size());
 }

@@ -75,6 +75,9 @@ public:
   // Gives the same pieces, where it has no runs, and keeps the text.
   void ShowInPieces(const std::function<void(std::string_view piece)>& take, std::size_t from = 0) const;
 
+  // Empties the text and forgets its runs, as a text just made.
+  void Clear() noexcept;
+
   std::size_t MemoryUsage() const noexcept override {
     return text_.MemoryUsage() + runs_.MemoryUsage() + scratch_.capacity();
   }

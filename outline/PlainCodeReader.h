@@ -108,6 +108,9 @@ public:
     return PlainCode(code, ends_.data(), keptCount_, shared, start_, gap_);
   }
 
+  // Forgets the code read last, so that the next shares no start with it.
+  void Forget() noexcept { keptCount_ = 0; }
+
   // Reads a whole code; gives nothing where it is not plain, is longer than kLongest, or holds a
   // line end, which only a code split whole can hold as a blank.
   std::optional<PlainCode> ReadCode(std::string_view code) {

@@ -58,6 +58,8 @@ void RootTable::ReleaseLookup() noexcept { std::vector<std::uint32_t>().swap(slo
 void RootTable::Clear() noexcept {
   ReleaseLookup();
   roots_.Clear();
+  lastRoot_.clear();
+  lastGroup_ = kNone;
 }
 
 }  // namespace pathtree

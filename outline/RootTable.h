@@ -42,7 +42,7 @@ public:
   TextPlace RootOf(std::uint32_t group) const noexcept { return roots_[group]; }          // Where its root stands.
 
   void ReleaseLookup() noexcept;  // Gives the lookup's memory back; only RootOf is left.
-  void Clear() noexcept;          // Gives every group back.
+  void Clear() noexcept;          // Gives every group back, and forgets the root last looked up.
   std::size_t MemoryUsage() const noexcept override {
     return roots_.MemoryUsage() + slots_.capacity() * sizeof(std::uint32_t) + key_.capacity() + lastRoot_.capacity();
   }

@@ -33,6 +33,8 @@ public:
   void Count(const MemoryHolder& part) noexcept { parts_[partCount_++] = &part; }
 
   std::size_t Limit() const noexcept { return limit_; }  // The most that the parts may hold.
+  // A new budget of `limit` bytes, kConversionMemoryBudget at the most, for the charges after.
+  void SetLimit(std::size_t limit) noexcept { limit_ = std::min(limit, kConversionMemoryBudget); }
 
   // Fails with std::bad_alloc when bytes more would take what the parts hold past the budget.
   void Charge(std::size_t bytes) const {

@@ -228,8 +228,14 @@ void GroupedRun::BeginGroup(std::string_view root, const std::string& file, std:
 OutlineWriter& GroupedRun::Writer() {
   if (!writer_) {
     // With --sorted the codes the writer takes are kept too, within a share of the budget.
-    writer_ = std::make_unique<OutlineWriter>(options_.sorted ? SortedWriterBudget() : budget_, lineEnd_, reading_);
-    writer_->Watch(options_.list.merge, options_.sorted);
+    const std::size_t budget = options_.sorted ? SortedWriterBudget() : budget_;
+    if (spare_) {
+      writer_ = std::move(spare_);
+      writer_->Reset(budget);
+    } else {
+      writer_ = std::make_unique<OutlineWriter>(budget, lineEnd_, reading_);
+      writer_->Watch(options_.list.merge, options_.sorted);
+    }
     giveAt_ = givenFrom_;
   }
   return *writer_;
@@ -249,8 +255,9 @@ void GroupedRun::EndGroup() {
   keptText_.clear();
   keptTooMuch_ = false;
   if (!writer_) return;
-  const std::unique_ptr<OutlineWriter> writer = std::move(writer_);
+  std::unique_ptr<OutlineWriter> writer = std::move(writer_);
   writer->FinishInPieces([&](std::string_view piece) { GiveText(piece); });
+  spare_ = std::move(writer);
   // An empty root is a root too: a code that begins with a separator has one.
   std::string root = std::move(groupRoot_);
   const bool rooted = rootRead_;

@@ -186,6 +186,7 @@ private:
   const CodeReading reading_;
   const SegmentMatch match_;               // of the reading: which roots are the same
   std::unique_ptr<OutlineWriter> writer_;  // of the group being read
+  std::unique_ptr<OutlineWriter> spare_;   // of a group written, to be reset for the next
   std::unique_ptr<HeldGroup> held_;        // in its place, for a group that goes back to a sibling
   // With --sorted, what the group's writer took, to be read again by a HeldGroup.
   struct KeptText {

@@ -156,6 +156,13 @@ public:
   void Watch(bool merged, bool oneRoot);
   const WatchStop& Stopped() const noexcept;
 
+  // Begins a new text, as a new writer of this one's line end, reading and watch would, whose
+  // working memory and outline together may take memoryBudget bytes: the codes so far and the
+  // text not yet given are gone. What a writer makes for its reading (the locale's letter case,
+  // its code page) is kept, so that a writer for each of many small groups costs what they
+  // hold. At any time, before Finish or after it.
+  void Reset(std::size_t memoryBudget);
+
   // Writing as the codes come, for a writer that watches one root: every line it has written is
   // final, as the codes after can only add lines below the open branches. The branches open.
   OpenBranches Open();

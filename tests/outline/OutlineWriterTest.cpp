@@ -143,6 +143,22 @@ TEST(OutlineWriter, FailsPastABudgetOfItsOwn) {
       for (int i = 0; i < 100000; ++i) writer.Add("root-" + std::to_string(i) + "-x"), std::bad_alloc);
 }
 
+// A writer reset takes the budget it is given: past a smaller one it fails as a new writer of
+// that budget does, and with room again it writes what a new writer writes.
+TEST(OutlineWriter, TakesTheBudgetOfItsReset) {
+  std::vector<std::string> codes;
+  for (int i = 0; i < 100000; ++i) codes.push_back("root-" + std::to_string(i) + "-x");
+  OutlineWriter writer;
+  for (const std::string& code : codes) writer.Add(code);
+  const std::string text = writer.Finish()->DataString();
+  writer.Reset(std::size_t{1} << 20);
+  EXPECT_THROW(for (const std::string& code : codes) writer.Add(code), std::bad_alloc);
+  writer.Reset(kConversionMemoryBudget);
+  for (const std::string& code : codes) writer.Add(code);
+  EXPECT_EQ(writer.Finish()->DataString(), text);
+  EXPECT_EQ(text, Written(codes));
+}
+
 TEST(OutlineWriter, FailsAsIfMemoryRanOutPastTheSizeLimit) {
   // Depth costs a tab per level on each line, so this one code asks for more than the limit.
   std::string code = "1";
