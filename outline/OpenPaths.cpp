@@ -25,7 +25,7 @@ void OpenPaths::Select(std::uint32_t group) {
   const std::uint32_t place = places_[group];
   depth_ = place == kNoPlace ? 0 : kept_[place].length;
   changedFrom_ = depth_ + 1;
-  open_.resize(1);
+  open_.assign(1, WrittenSegment{});
 }
 
 // Takes the selected group's kept path up to depth.
@@ -56,8 +56,9 @@ void OpenPaths::Keep() {
 }
 
 void OpenPaths::Clear() {
-  Release();
-  open_.resize(1);
+  std::vector<TextPlace>().swap(kept_);
+  places_.Empty();
+  open_.assign(1, WrittenSegment{});
   depth_ = 0;
   changedFrom_ = 1;
   group_ = kNoGroup;

@@ -41,7 +41,7 @@ public:
   }
 
   void Release() noexcept;  // Gives every path back.
-  void Clear();             // Forgets every group, as paths just made.
+  void Clear();             // Forgets every group, as paths just made, keeping the first block of their places.
   std::size_t MemoryUsage() const noexcept override {
     return open_.capacity() * sizeof(WrittenSegment) + kept_.capacity() * sizeof(TextPlace) + places_.MemoryUsage();
   }

@@ -89,7 +89,7 @@ std::string OutlineText::TakeOutline(std::uint32_t groups, const std::function<s
 
 void OutlineText::TakeInPieces(const std::function<void(std::string_view)>& take, std::size_t from) {
   ShowInPieces(take, from);
-  text_.Clear();
+  text_.Empty();
 }
 
 void OutlineText::ShowInPieces(const std::function<void(std::string_view)>& take, std::size_t from) const {
@@ -97,7 +97,7 @@ void OutlineText::ShowInPieces(const std::function<void(std::string_view)>& take
 }
 
 void OutlineText::Clear() noexcept {
-  text_.Clear();
+  text_.Empty();
   runs_.Clear();
   runsStarted_ = false;
   primaryEnd_ = 0;

@@ -70,12 +70,12 @@ public:
   std::string TakeOutline(std::uint32_t groups, const std::function<std::uint32_t(std::uint32_t group)>& rootOffset,
                           std::size_t from = 0);
   // Gives the outline from from on, where it has no runs, to take in pieces as they stand, and
-  // empties the text.
+  // empties the text, keeping its first block.
   void TakeInPieces(const std::function<void(std::string_view piece)>& take, std::size_t from = 0);
   // Gives the same pieces, where it has no runs, and keeps the text.
   void ShowInPieces(const std::function<void(std::string_view piece)>& take, std::size_t from = 0) const;
 
-  // Empties the text and forgets its runs, as a text just made.
+  // Empties the text, keeping its first block, and forgets its runs, as a text just made.
   void Clear() noexcept;
 
   std::size_t MemoryUsage() const noexcept override {

@@ -57,7 +57,7 @@ void RootTable::ReleaseLookup() noexcept { std::vector<std::uint32_t>().swap(slo
 
 void RootTable::Clear() noexcept {
   ReleaseLookup();
-  roots_.Clear();
+  roots_.Empty();
   lastRoot_.clear();
   lastGroup_ = kNone;
 }

@@ -42,7 +42,9 @@ public:
   TextPlace RootOf(std::uint32_t group) const noexcept { return roots_[group]; }          // Where its root stands.
 
   void ReleaseLookup() noexcept;  // Gives the lookup's memory back; only RootOf is left.
-  void Clear() noexcept;          // Gives every group back, and forgets the root last looked up.
+  // Gives every group back, keeping the first block of their roots, and forgets the root last
+  // looked up.
+  void Clear() noexcept;
   std::size_t MemoryUsage() const noexcept override {
     return roots_.MemoryUsage() + slots_.capacity() * sizeof(std::uint32_t) + key_.capacity() + lastRoot_.capacity();
   }

@@ -101,6 +101,16 @@ public:
     tailRoom_ = 0;
   }
 
+  // Removes every element and gives the blocks back but the first, which the next ones take.
+  void Empty() noexcept {
+    if (blocks_.empty()) return;
+    blocks_.resize(1);
+    size_ = 0;
+    capacity_ = kFirst;
+    tail_ = blocks_.front().get();
+    tailRoom_ = kFirst;
+  }
+
   // Heap bytes held: the blocks and their table.
   std::size_t MemoryUsage() const noexcept {
     return capacity_ * sizeof(T) + blocks_.capacity() * sizeof(std::unique_ptr<T[]>);
