@@ -101,8 +101,7 @@ private:
   // Gives false, having written nothing, where the file is to be converted as one. The outline
   // text is written while the later parts are built, where it can be taken back.
   bool ConvertInParts(std::size_t size) {
-    const std::optional<TakeBackMark> mark =
-        plan_.writesOutlineText && !options_.check && ThreadCount() > 1 ? TakeBackMark::Of(target_.Fd()) : std::nullopt;
+    const std::optional<TakeBackMark> mark = AheadMark();
     std::optional<WritingAhead> ahead;
     // Sliced as WriteText slices, so that the sink writes out the same bytes at each step.
     if (mark) ahead.emplace(*mark, fdOut_, [this](std::string_view piece) {
@@ -123,11 +122,21 @@ private:
     return true;
   }
 
+  // Where the outline text may be written while later parts are built: a regular file that the
+  // run writes, the outline as it is, with threads to build the parts.
+  std::optional<TakeBackMark> AheadMark() const {
+    if (!plan_.writesOutlineText || options_.check || ThreadCount() < 2) return std::nullopt;
+    return TakeBackMark::Of(target_.Fd());
+  }
+
   void ConvertListOfCodes() {
+    std::optional<AheadTarget> ahead;
+    if (const std::optional<TakeBackMark> mark = AheadMark()) ahead.emplace(AheadTarget{*mark, fdOut_});
     ConvertList(
         options_, out_, [this](ByteSink& out) { return MakeForm(out); },
         [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); },
-        [this](std::size_t done, std::size_t total) { progress_.Update("writing", done, total); });
+        [this](std::size_t done, std::size_t total) { progress_.Update("writing", done, total); },
+        ahead ? &*ahead : nullptr);
   }
 
   void ConvertOutline() {

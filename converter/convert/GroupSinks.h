@@ -30,6 +30,7 @@ public:
     out_.Write(bytes);
   }
   std::size_t Count() const noexcept { return count_; }
+  void Reset() noexcept { count_ = 0; }
 
 private:
   ByteSink& out_;
@@ -87,6 +88,16 @@ public:
   }
 
   std::size_t Written() const noexcept { return counted_.Count(); }
+
+  // Whether the outline goes out as it is, line by line.
+  bool WritesLines() const noexcept { return lines_.has_value(); }
+  // What was written is taken back, and what the sink held dropped: the output is as if nothing
+  // had been written. Only where it writes lines.
+  void TakeBack() {
+    counted_.Reset();
+    lines_.emplace(counted_);
+    skip_ = 0;
+  }
 
 private:
   // The form, made once, as the tree path makes it when it first writes.

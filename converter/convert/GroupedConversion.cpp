@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,13 +69,19 @@ constexpr std::size_t kPartsFrom = std::size_t{4} << 20;
 // budget, where it can be cut between roots: where no part stops and no root of one is a root of
 // another, the merged outline of the whole is the parts' outlines one after another. Gives false,
 // having written nothing, where the file is to be read as one (which meets again whatever
-// stopped a part, in its order).
-bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgress& reading) {
+// stopped a part, in its order). With ahead, the outline written as it is goes to its file while
+// the later parts are read, and is taken back before false.
+bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgress& reading,
+                    const AheadTarget* ahead) {
   const std::optional<std::size_t> fileSize = SizeOfSingleFile(options.files);
   if (options.sorted || !fileSize || *fileSize < kPartsFrom) return false;
   const std::size_t size = *fileSize;
-  const std::vector<ByteRange> ranges = PartsBetweenRoots(options.files[0], size, detail::WorkersFor(kMostParts),
-                                                          options.list.separator, options.nullRecords ? '\0' : '\n');
+  std::optional<WritingAhead> writing;
+  if (ahead && output.WritesLines())
+    writing.emplace(ahead->mark, ahead->sink, [&output](std::string_view piece) { output.Add(piece); });
+  const std::size_t mostParts = writing ? MostPartsWrittenAhead(size) : detail::WorkersFor(kMostParts);
+  const std::vector<ByteRange> ranges = PartsBetweenRoots(options.files[0], size, mostParts, options.list.separator,
+                                                          options.nullRecords ? '\0' : '\n');
   if (ranges.size() < 2) return false;
   std::vector<GroupedRun*> runs;
   const HeldParts held = ConvertHeldParts(
@@ -83,9 +91,18 @@ bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgr
         runs.push_back(run.get());
         return run;
       },
-      reading);
-  if (!held.joined) return false;
-  for (GroupedRun* run : runs) run->Finish();
+      reading, writing ? &*writing : nullptr);
+  if (!held.joined) {
+    // The file and its sink were taken back; so is what the output counted and held.
+    if (writing) output.TakeBack();
+    return false;
+  }
+  std::size_t written = 0;
+  if (writing) {
+    writing->Keep();
+    written = writing->Written();
+  }
+  for (std::size_t part = written; part < runs.size(); ++part) runs[part]->Finish();
   output.End();
   return true;
 }
@@ -93,7 +110,8 @@ bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgr
 }  // namespace
 
 bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
-                    const TreeConversion& byTree, std::size_t sortedPartBytes, std::size_t givenFrom) {
+                    const TreeConversion& byTree, std::size_t sortedPartBytes, std::size_t givenFrom,
+                    const AheadTarget* ahead) {
   if (!BuilderReads(options)) return false;
   for (const std::string& path : InputsOf(options))
     if (!IsStdin(path) && !IsRegular(path)) return false;
@@ -107,7 +125,7 @@ bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& make
     GroupOutput output(options, out, makeForm);
     try {
       if (ConvertSortedInParts(options, output, reading, sortedPartBytes, givenFrom)) return true;
-      if (ConvertInParts(options, output, reading)) return true;
+      if (ConvertInParts(options, output, reading, ahead)) return true;
       GroupedRun run(options, output);
       run.GiveTextFrom(givenFrom);
       run.Read(reading);

@@ -10,6 +10,7 @@
 #include "converter/convert/ListConversion.h"
 #include "converter/Options.h"
 #include "converter/out/Output.h"
+#include "converter/out/WritingAhead.h"
 
 #include <cstddef>
 #include <functional>
@@ -32,6 +33,11 @@ using TreeConversion = std::function<void(ByteSink& out)>;
 // leaving out of byTree's output what was already written. With --sorted a root, and with
 // --merge --sorted a branch, that comes back is refused as the tree path refuses it (ListRefusal).
 //
+// Without --sorted, a large file is read in parts (as PartsEngine.h reads them); with ahead, where
+// the outline is written as it is, the parts' text is written to ahead's file, the sink under
+// out, while the later parts are read, and taken back, before the file is read as one or by the
+// tree path, where the parts share a root or a part stops.
+//
 // With --sorted, a file of twice sortedPartBytes or more is read in parts of about that size,
 // side by side; the result is the same for any size, so tests may cut small files fine.
 // With --sorted, a group's text goes out each time givenFromBytes more of it are final, so that
@@ -41,6 +47,6 @@ inline constexpr std::size_t kSortedPartBytes = std::size_t{2} << 20;
 inline constexpr std::size_t kGivenFromBytes = std::size_t{256} << 10;
 bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
                     const TreeConversion& byTree, std::size_t sortedPartBytes = kSortedPartBytes,
-                    std::size_t givenFromBytes = kGivenFromBytes);
+                    std::size_t givenFromBytes = kGivenFromBytes, const AheadTarget* ahead = nullptr);
 
 }  // namespace pathtree::converter

@@ -371,9 +371,9 @@ void ConvertListByTree(const Options& options, ByteSink& out, const FormMaker& m
 }
 
 void ConvertList(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
-                 const WriteProgress& writing) {
+                 const WriteProgress& writing, const AheadTarget* ahead) {
   const TreeConversion byTree = [&](ByteSink& sink) { ConvertListByTree(options, sink, makeForm, reading, writing); };
-  if (!ConvertGrouped(options, out, makeForm, reading, byTree)) byTree(out);
+  if (!ConvertGrouped(options, out, makeForm, reading, byTree, kSortedPartBytes, kGivenFromBytes, ahead)) byTree(out);
 }
 
 }  // namespace pathtree::converter

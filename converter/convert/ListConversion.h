@@ -8,6 +8,7 @@
 #include "converter/forms/NodeFeed.h"
 #include "converter/Options.h"
 #include "converter/out/Output.h"
+#include "converter/out/WritingAhead.h"
 #include "converter/forms/TreeForms.h"
 
 #include <functional>
@@ -28,9 +29,9 @@ using FormMaker = std::function<std::unique_ptr<NodeForm>(ByteSink& out)>;
 
 // Reads options.files as a list and writes it to out in the form makeForm makes (for --codes the
 // one codes writer, CodesForm, spelled as the list is read). Takes the grouped path
-// (GroupedConversion.h) where it can.
+// (GroupedConversion.h) where it can, writing ahead to ahead's file where it reads in parts.
 void ConvertList(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
-                 const WriteProgress& writing);
+                 const WriteProgress& writing, const AheadTarget* ahead = nullptr);
 // The same by the tree path alone: the list built whole as a ListTree (with --sorted one root's
 // group at a time), then written.
 void ConvertListByTree(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,

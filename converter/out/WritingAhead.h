@@ -36,6 +36,13 @@ private:
   off_t start_;
 };
 
+// Where a run's outline text may be written ahead: the regular file marked, and the sink that
+// writes to it.
+struct AheadTarget {
+  TakeBackMark mark;
+  FdSink& sink;
+};
+
 class WritingAhead {
 public:
   // Writes each piece of text with write, which writes to out, the sink of the file marked.

@@ -1103,22 +1103,30 @@ class LargeFiles(Scratch):
         with open(target, "rb") as f:
             return done.returncode, f.read(), done.stderr.decode("utf-8", "replace")
 
+    # The readings whose outline goes to a regular file while later parts are built: the default
+    # one and a merged list, each with its separator, its refused line and the refusal's hint.
+    WRITTEN_AHEAD = [([], "-", 'r6-"\tb"', ""),
+                     (["-d", "/", "-m"], "/", "r6/\tb", " (--tree, --json, --html or --codes can carry it)")]
+
     def test_a_file_written_while_later_parts_are_built_ends_as_if_written_after(self):
         # The outline of the first parts goes to a regular file before the last part is read: a
         # refusal there, or a root that comes back, must take those bytes back.
-        lines = large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])
         target = os.path.join(self.dir, "out")
-        path = self.file("codes", b"".join(line.encode() + b"\n" for line in lines))
-        self.assertEqual(self.run_onto(target, path), (0, b"old\n" + run(path)[1], ""))
-        back = self.file("back", b"".join(line.encode() + b"\n" for line in lines + ["R1-new-line"]))
-        whole = run(stdin=open(back, "rb").read())
-        self.assertIn(b"\tnew\n\t\tline\n", whole[1])
-        self.assertEqual(self.run_onto(target, back), (0, b"old\n" + whole[1], ""))
-        late = len(lines) - 10
-        lines[late] = 'r6-"\tb"'
-        refused = self.file("refused", b"".join(line.encode() + b"\n" for line in lines))
-        self.assertEqual(self.run_onto(target, refused),
-                         (1, b"old\n", f'pathtree-outline: {refused}:{late + 1}: segment "\\tb" cannot stand in an outline line\n'))
+        for args, sep, refused_line, hint in self.WRITTEN_AHEAD:
+            with self.subTest(args):
+                lines = [line.replace("-", sep) for line in large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])]
+                path = self.file("codes", b"".join(line.encode() + b"\n" for line in lines))
+                self.assertEqual(self.run_onto(target, *args, path), (0, b"old\n" + run(*args, path)[1], ""))
+                back = self.file("back", b"".join(line.encode() + b"\n" for line in lines + [f"R1{sep}new{sep}line"]))
+                whole = run(*args, stdin=open(back, "rb").read())
+                self.assertIn(b"\tnew\n\t\tline\n", whole[1])
+                self.assertEqual(self.run_onto(target, *args, back), (0, b"old\n" + whole[1], ""))
+                late = len(lines) - 10
+                lines[late] = refused_line
+                refused = self.file("refused", b"".join(line.encode() + b"\n" for line in lines))
+                self.assertEqual(self.run_onto(target, *args, refused),
+                                 (1, b"old\n", f'pathtree-outline: {refused}:{late + 1}: segment "\\tb" cannot stand in an '
+                                  f"outline line{hint}\n"))
 
     def test_a_disk_that_fills_while_later_parts_are_built_ends_as_if_written_after(self):
         if os.geteuid() != 0 or not shutil.which("mount"):
@@ -1129,25 +1137,30 @@ class LargeFiles(Scratch):
             self.skipTest("cannot mount a tmpfs here")
         self.addCleanup(subprocess.run, ["umount", disk])
         target = os.path.join(disk, "out")
-        lines = large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])
-        data = b"".join(line.encode() + b"\n" for line in lines)
-        path = self.file("codes", data)
-        # Written after the whole input is read, from standard input, the outline fills the disk.
-        with open(target, "wb") as f:
-            f.write(b"old\n")
-        with open(target, "r+b") as f:
-            f.seek(0, os.SEEK_END)
-            subprocess.run([PROGRAM], input=data, stdout=f, stderr=subprocess.PIPE, timeout=patience.seconds(60))
-        with open(target, "rb") as f:
-            filled = f.read()
-        self.assertLess(len(filled), len(run(path)[1]))
-        self.assertEqual(self.run_onto(target, path), (2, filled, "pathtree-outline: write error: No space left on device\n"))
-        # A refusal after the disk filled is what the run tells of, with nothing written.
-        late = len(lines) - 10
-        lines[late] = 'r6-"\tb"'
-        refused = self.file("refused", b"".join(line.encode() + b"\n" for line in lines))
-        self.assertEqual(self.run_onto(target, refused),
-                         (1, b"old\n", f'pathtree-outline: {refused}:{late + 1}: segment "\\tb" cannot stand in an outline line\n'))
+        for args, sep, refused_line, hint in self.WRITTEN_AHEAD:
+            with self.subTest(args):
+                lines = [line.replace("-", sep) for line in large_codes(["r1", "r2", "r3", "r4", "r5", "r6"])]
+                data = b"".join(line.encode() + b"\n" for line in lines)
+                path = self.file("codes", data)
+                # Written after the whole input is read, from standard input, the outline fills the disk.
+                with open(target, "wb") as f:
+                    f.write(b"old\n")
+                with open(target, "r+b") as f:
+                    f.seek(0, os.SEEK_END)
+                    subprocess.run([PROGRAM, *args], input=data, stdout=f, stderr=subprocess.PIPE,
+                                   timeout=patience.seconds(60))
+                with open(target, "rb") as f:
+                    filled = f.read()
+                self.assertLess(len(filled), len(run(*args, path)[1]))
+                self.assertEqual(self.run_onto(target, *args, path),
+                                 (2, filled, "pathtree-outline: write error: No space left on device\n"))
+                # A refusal after the disk filled is what the run tells of, with nothing written.
+                late = len(lines) - 10
+                lines[late] = refused_line
+                refused = self.file("refused", b"".join(line.encode() + b"\n" for line in lines))
+                self.assertEqual(self.run_onto(target, *args, refused),
+                                 (1, b"old\n", f'pathtree-outline: {refused}:{late + 1}: segment "\\tb" cannot stand in an '
+                                  f"outline line{hint}\n"))
 
     def large_file_without_threads(self):
         """The codes of six roots, as bytes and as a file, for a run that can have no thread."""
