@@ -4,7 +4,7 @@
 // its second byte among them).
 #include "converter/Converter.h"
 
-#include "tests/converter/ScratchFile.h"
+#include "tests/converter/RunOnFile.h"
 
 #include "tests/support/GeneratedLocales.h"
 #include "tests/support/Reference.h"
@@ -21,23 +21,7 @@ namespace pathtree::converter {
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result Convert(std::vector<std::string> arguments, const std::string& input) {
-  const ScratchFile in;
-  const ScratchFile out;
-  const ScratchFile err;
-  in.Write(input);
-  arguments.push_back(in.Path());
-  const int status = RunConverter(arguments, out.Fd(), err.Fd());
-  return {status, out.Read(), err.Read()};
-}
-
-Result Convert(const std::string& input) { return Convert({"--lf"}, input); }
+RunResult Convert(const std::string& input) { return RunOnFile({"--lf"}, input); }
 
 std::string RandomCodes(std::mt19937& random) {
   // Lead bytes of GBK, Shift_JIS and Big5 before a CR, a hyphen, a quote or a letter.
@@ -57,7 +41,7 @@ TEST_P(ConverterRandomCodes, GivesTheReferenceOutlineOrRefusesTheFirstUncarriedS
   for (int round = 0; round < 1500; ++round) {
     const std::string input = RandomCodes(random);
     const std::vector<std::string> codes = reference::LinesOf(input);
-    const Result result = Convert(input);
+    const RunResult result = Convert(input);
     const std::size_t refused = reference::FirstUncarriedCode(codes);
     if (refused != 0) {
       ASSERT_EQ(result.status, 1) << testing::PrintToString(input);
@@ -89,7 +73,7 @@ std::string RandomRecords(std::mt19937& random) {
   return text;
 }
 
-bool RefusedAsCodes(const Result& result) {
+bool RefusedAsCodes(const RunResult& result) {
   for (const char* why : {"cannot stand in a path code", "the label separator", "cannot end a line of path codes",
                           "would merge with an equal node"})
     if (result.err.find(why) != std::string::npos) return result.status == 1 && result.out.empty();
@@ -129,25 +113,25 @@ TEST_P(ConverterRandomLabelledLists, CutLabelsWhereTheReferenceDoesAndReadBackOr
       all.insert(all.end(), more.begin(), more.end());
       return all;
     };
-    const Result outline = Convert(with({"--lf"}), input);
+    const RunResult outline = RunOnFile(with({"--lf"}), input);
     if (!expected) {
       ASSERT_EQ(outline.status, 1) << shown;
       ASSERT_NE(outline.err.find("cannot stand in an outline line"), std::string::npos) << shown << outline.err;
     } else {
       ASSERT_EQ(outline.status, 0) << shown << outline.err;
       ASSERT_EQ(outline.out, *expected) << shown;
-      const Result readBack = Convert({"--from-outline", "--labels", "--lf"}, outline.out);
+      const RunResult readBack = RunOnFile({"--from-outline", "--labels", "--lf"}, outline.out);
       ASSERT_EQ(readBack.status, 0) << shown << readBack.err;
       ASSERT_EQ(readBack.out, outline.out) << shown;
     }
-    const Result codesOut = Convert(with({"--codes"}), input);
+    const RunResult codesOut = RunOnFile(with({"--codes"}), input);
     if (codesOut.status != 0) {
       ASSERT_TRUE(RefusedAsCodes(codesOut)) << shown << codesOut.err;
       continue;
     }
-    ASSERT_EQ(Convert(with({"--codes"}), codesOut.out).out, codesOut.out) << shown;
+    ASSERT_EQ(RunOnFile(with({"--codes"}), codesOut.out).out, codesOut.out) << shown;
     if (expected) {
-      ASSERT_EQ(Convert(with({"--lf"}), codesOut.out).out, *expected) << shown;
+      ASSERT_EQ(RunOnFile(with({"--lf"}), codesOut.out).out, *expected) << shown;
     }
   }
 }

@@ -5,7 +5,7 @@
 #include "converter/Converter.h"
 #include "converter/Options.h"
 
-#include "tests/converter/ScratchFile.h"
+#include "tests/converter/RunOnFile.h"
 #include "tests/support/GeneratedLocales.h"
 
 #include <gtest/gtest.h>
@@ -17,22 +17,6 @@
 namespace pathtree::converter {
 
 namespace {
-
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result Convert(std::vector<std::string> arguments, const std::string& input) {
-  const ScratchFile in;
-  const ScratchFile out;
-  const ScratchFile err;
-  in.Write(input);
-  arguments.push_back(in.Path());
-  const int status = RunConverter(arguments, out.Fd(), err.Fd());
-  return {status, out.Read(), err.Read()};
-}
 
 constexpr char kOutline[] = "a\n\tb\n\t\tc\nd\n";
 
@@ -83,7 +67,7 @@ TEST(FormTable, EachRowIsChosenByItsOptionsShownInTheHelpAndMadeByItsMaker) {
     ASSERT_NE(line, std::string::npos) << option << " in\n" << help;
     EXPECT_EQ(help.substr(line + 23, row.help.size() + 1), std::string(row.help) + "\n") << option;
 
-    const Result result = Convert({"--from-outline", option}, kOutline);
+    const RunResult result = RunOnFile({"--from-outline", option}, kOutline);
     EXPECT_EQ(result.status, 0) << option << result.err;
     if (row.form == OutputForm::Html) {
       EXPECT_NE(result.out.find(Written(row.form)), std::string::npos) << result.out;
@@ -103,20 +87,20 @@ TEST(FormTable, EachTraitIsWhatTheRunDoesWithTheForm) {
   const std::string outline = "1\n\t2\n\t3\n4\n";
   for (const FormRow& row : FormTable()) {
     const std::string option = "--" + std::string(row.name);
-    const Result written = Convert({option}, codes);
+    const RunResult written = RunOnFile({option}, codes);
     ASSERT_EQ(written.status, 0) << option << written.err;
     // The builder's text, its line end and written as it is made where the row says so, is
     // what the form's maker writes of the same tree.
-    EXPECT_EQ(written.out, Convert({"--from-outline", option}, outline).out) << option;
+    EXPECT_EQ(written.out, RunOnFile({"--from-outline", option}, outline).out) << option;
     // A code that does not decode is refused, with nothing written, by the forms in UTF-8 alone.
-    const Result undecodable = Convert({option}, "1-2\n1-\xff\n");
+    const RunResult undecodable = RunOnFile({option}, "1-2\n1-\xff\n");
     EXPECT_EQ(undecodable.status, row.needsUtf8 ? 1 : 0) << option << undecodable.err;
     if (row.needsUtf8) {
       EXPECT_EQ(undecodable.out, "") << option;
     }
     // A node that no code spells where it stands (a hyphen in its text) is refused by the forms
     // that refuse nodes, before anything is written.
-    const Result unspellable = Convert({"--from-outline", option}, "a\nb-c\n");
+    const RunResult unspellable = RunOnFile({"--from-outline", option}, "a\nb-c\n");
     EXPECT_EQ(unspellable.status, row.refusesNodes ? 1 : 0) << option << unspellable.err;
     if (row.refusesNodes) {
       EXPECT_EQ(unspellable.out, "") << option;
