@@ -61,7 +61,7 @@ constexpr std::string_view kHelpTail =
     "Exit status: 0 on success, 1 when the input cannot become an outline (a bad level, a\n"
     "segment that no outline line can carry, a text that does not decode for --json or --html,\n"
     "a record that is not CSV), 2 for a bad command line, a file that cannot be read or\n"
-    "written, or a lack of memory.\n";
+    "written, a lack of memory, or any other failure.\n";
 
 // An option's place in the help: the short option, then the long one from the seventh column,
 // the text from the twenty-third.

@@ -106,7 +106,7 @@ TEST(PartsEngine, StreamsThePartsTextsInOrderAndStopsWhereTheWriterSays) {
     // In pieces of many sizes, as a reading gives them.
     for (std::size_t at = 0, size = 1; at < text.size(); at += size, size = size * 3 % 70001 + 1)
       sink.Write(std::string_view(text).substr(at, size));
-    if (part == 9) throw std::runtime_error("part 9 failed");
+    if (part == 9) throw std::runtime_error("part nine failed");
   };
   std::string written;
   std::string expected;
@@ -134,7 +134,7 @@ TEST(PartsEngine, StreamsThePartsTextsInOrderAndStopsWhereTheWriterSays) {
     std::size_t bytes = 0;
     for (std::size_t part = 0; part < parts; ++part) bytes += StreamedText(part).size();
     EXPECT_TRUE(written == expected.substr(0, bytes)) << "stopped at " << stopAt << ": " << written.size() << " bytes";
-    EXPECT_EQ(failure, stopAt > 9 ? "part 9 failed" : "") << "stopped at " << stopAt;
+    EXPECT_EQ(failure, stopAt > 9 ? "part nine failed" : "") << "stopped at " << stopAt;
   }
 }
 
