@@ -3,9 +3,8 @@
 
 #include <pathtree/Errors.h>
 #include "outline/CodeBytes.h"
+#include "outline/PrintableCharacter.h"
 
-#include <cwchar>
-#include <cwctype>
 
 namespace pathtree {
 
@@ -100,11 +99,7 @@ void AppendEscaped(char c, std::string& shown) {
 std::size_t ShownLength(std::string_view text) {
   const auto first = static_cast<unsigned char>(text[0]);
   if (first < 0x80) return first >= 0x20 && first < 0x7f && first != '\\' ? 1 : 0;
-  std::mbstate_t state{};
-  wchar_t character = 0;
-  const std::size_t length = std::mbrtowc(&character, text.data(), text.size(), &state);
-  if (length == 0 || length > text.size() || !std::iswprint(static_cast<wint_t>(character))) return 0;
-  return length;
+  return detail::PrintableCharacterLength(text);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "converter/forms/ShownText.h"
 
-#include <cwchar>
-#include <cwctype>
+#include "outline/PrintableCharacter.h"
 
 namespace pathtree::converter {
 
@@ -17,15 +16,6 @@ void AppendOctal(char c, std::string& out) {
   out.push_back(static_cast<char>('0' + (byte & 7)));
 }
 
-// The length of the printable character at the start of text, or 0 where none begins there.
-std::size_t PrintableCharacter(std::string_view text) {
-  std::mbstate_t state{};
-  wchar_t character = 0;
-  const std::size_t length = std::mbrtowc(&character, text.data(), text.size(), &state);
-  if (length == 0 || length > text.size() || !std::iswprint(static_cast<wint_t>(character))) return 0;
-  return length;
-}
-
 }  // namespace
 
 void AppendShown(std::string_view text, std::string& out) {
@@ -36,7 +26,7 @@ void AppendShown(std::string_view text, std::string& out) {
     out.append(text.data(), run);
     text.remove_prefix(run);
     if (text.empty()) return;
-    if (const std::size_t length = PrintableCharacter(text)) {
+    if (const std::size_t length = detail::PrintableCharacterLength(text)) {
       out.append(text.data(), length);
       text.remove_prefix(length);
       continue;

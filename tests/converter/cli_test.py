@@ -80,6 +80,17 @@ class Scratch(unittest.TestCase):
         code, out, err = result
         self.assertEqual((code, out, err), (status, b"", message))
 
+    def small_disk(self):
+        """A folder on a real 256 KiB tmpfs, unmounted after the test: a disk that fills."""
+        if os.geteuid() != 0 or not shutil.which("mount"):
+            self.skipTest("mounting a small tmpfs needs root")
+        disk = os.path.join(self.dir, "disk")
+        os.mkdir(disk)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", disk]).returncode != 0:
+            self.skipTest("cannot mount a tmpfs here")
+        self.addCleanup(subprocess.run, ["umount", disk])
+        return disk
+
 
 class InputForms(Scratch):
     def test_every_way_in_gives_the_outline(self):
@@ -796,13 +807,7 @@ class OutputFile(Scratch):
                 self.assertEqual(os.listdir(self.dir), ["out"])
 
     def test_a_full_disk_leaves_the_old_file_and_no_stray_file(self):
-        if os.geteuid() != 0 or not shutil.which("mount"):
-            self.skipTest("mounting a small tmpfs needs root")
-        disk = os.path.join(self.dir, "disk")
-        os.mkdir(disk)
-        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", disk]).returncode != 0:
-            self.skipTest("cannot mount a tmpfs here")
-        self.addCleanup(subprocess.run, ["umount", disk])
+        disk = self.small_disk()
         target = os.path.join(disk, "out")
         with open(target, "wb") as f:
             f.write(b"old\n")
@@ -1129,13 +1134,7 @@ class LargeFiles(Scratch):
                                   f"outline line{hint}\n"))
 
     def test_a_disk_that_fills_while_later_parts_are_built_ends_as_if_written_after(self):
-        if os.geteuid() != 0 or not shutil.which("mount"):
-            self.skipTest("mounting a small tmpfs needs root")
-        disk = os.path.join(self.dir, "disk")
-        os.mkdir(disk)
-        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", disk]).returncode != 0:
-            self.skipTest("cannot mount a tmpfs here")
-        self.addCleanup(subprocess.run, ["umount", disk])
+        disk = self.small_disk()
         target = os.path.join(disk, "out")
         for args, sep, refused_line, hint in self.WRITTEN_AHEAD:
             with self.subTest(args):
