@@ -45,6 +45,10 @@ CASES = [
      "a\n└── 1\nb\n└──  x\n\n4 nodes, 2 top-level, depth 2\n".encode(), ""),
     (["--sorted"], b'a-1\nb-" x"\nb-2\n', 1, b"", '{}:2: segment " x" cannot stand in an outline line'
      ' (--tree, --json, --html or --codes can carry it)'),
+    # a root held while a root that extends it is read, then coming back: the first line refused
+    # is the first in the input, as the default reading refuses it, not the first written
+    (["--sorted"], b'a\na# " b\na-" z\n', 1, b"", '{}:2: segment " b" cannot stand in an outline line'
+     ' (--tree, --json, --html or --codes can carry it)'),
     # text that does not decode, in a form written in UTF-8
     (["--merge", "--json"], b"a-1\nb-\xff\n", 1, b"", '{}:2: node "\\xFF" is not valid text in the locale\'s encoding (UTF-8); '
      'for text in another encoding set LC_ALL to a locale of it'),
