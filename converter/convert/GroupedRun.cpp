@@ -204,9 +204,11 @@ void GroupedRun::NextGroup(const WatchStop& stop, const std::string& file, std::
   if (!options_.sorted) throw FallBack();
   if (stop.reason == WatchStop::Reason::BranchComesBack) {
     if (!options_.list.branchesTogether) throw FallBack();
-    if (keptTooMuch_)
+    if (keptTooMuch_) {
+      if (refusal_) throw ListRefusal(*refusal_);  // of a line before it
       throw ListRefusal(file + ":" + std::to_string(line) + ": branch \"" + Printable(stop.segment, codePage_) +
                         "\" comes back after another; --sorted needs each branch's codes together");
+    }
     return StartHeld();
   }
   if (RootCanComeBackAfter(stop.segment)) return StartHeld();

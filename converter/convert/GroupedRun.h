@@ -143,8 +143,12 @@ private:
   // its branches, and is taken for the held group's codes on, from the line of the next code.
   void HandBackIfDone(const std::string& file, std::size_t nextLine);
 
-  // Writes the group built apart, or refuses its first segment in tree order that no outline
-  // line carries, which only the tree path shows in the other forms.
+  // Gives a code to the group built apart; a branch that comes back is refused after an
+  // earlier line that the outline forms refuse (RefuseUncarried).
+  HeldGroup::Added AddToHeld(std::string_view code, const std::string& file, std::size_t line);
+  void RefuseUncarried(const HeldGroup& held) const;
+  // Writes the group built apart, or refuses the first line in the input that holds a segment
+  // that no outline line carries, which only the tree path shows in the other forms.
   // A group that goes on (in a writer) is noted at its end.
   void EndHeld(std::string_view goesOn = {}, bool anyGoesOn = false);
 

@@ -60,12 +60,12 @@ void GroupedRun::StartHeld() {
     std::string_view text = std::string_view(keptText_).substr(kept.begin, kept.size);
     // The group's own codes, of its one root, are all taken.
     if (kept.code) {
-      held_->Add(text, kept.file, kept.line);
+      AddToHeld(text, kept.file, kept.line);
       continue;
     }
     for (std::size_t line = kept.line; !text.empty(); ++line) {
       const CodeLine code = FirstCodeLine(text);
-      held_->Add(code.code, kept.file, line);
+      AddToHeld(code.code, kept.file, line);
       text.remove_prefix(code.next);
     }
   }
@@ -95,7 +95,7 @@ bool GroupedRun::AddHeld(std::string_view code, const std::string& file, std::si
   const std::string key = segments_.Empty() ? std::string() : KeyOf(segments_[0]);
   // A root that comes back is refused, as the tree path refuses it, after what was read before it.
   const bool written = !segments_.Empty() && roots_.Contains(key);
-  const HeldGroup::Added added = written ? HeldGroup::Added::RootComesBack : held_->Add(code, file, line);
+  const HeldGroup::Added added = written ? HeldGroup::Added::RootComesBack : AddToHeld(code, file, line);
   if (added == HeldGroup::Added::Taken) {
     HandBackIfDone(file, line + 1);
     return false;
@@ -124,16 +124,34 @@ void GroupedRun::HandBackIfDone(const std::string& file, std::size_t nextLine) {
   reopened_ = Reopened{std::move(*open), file, nextLine};
 }
 
-// Writes the group built apart, or refuses its first segment in tree order that no outline
-// line carries, which only the tree path shows in the other forms.
+// Gives a code to the group built apart. A branch that comes back is refused after a line
+// before it that the outline forms refuse, as the default reading refuses that line first.
+HeldGroup::Added GroupedRun::AddToHeld(std::string_view code, const std::string& file, std::size_t line) {
+  try {
+    return held_->Add(code, file, line);
+  } catch (const ListRefusal&) {
+    if (IsOutline(options_.form)) RefuseUncarried(*held_);
+    throw;
+  }
+}
+
+// Refuses the first line of the group built apart that holds a segment no outline line
+// carries, where the form is an outline; in another form, which carries it, the tree path
+// writes the group.
+void GroupedRun::RefuseUncarried(const HeldGroup& held) const {
+  const std::optional<HeldGroup::Uncarried> uncarried = held.FirstUncarried();
+  if (!uncarried) return;
+  if (!IsOutline(options_.form)) throw FallBack();
+  throw ListRefusal(uncarried->place + ": segment \"" + Printable(uncarried->segment, codePage_) +
+                    "\" cannot stand in an outline line" + std::string(kFormsThatCarryIt));
+}
+
+// Writes the group built apart, or refuses the first line in the input that holds a segment
+// that no outline line carries, which only the tree path shows in the other forms.
 // A group that goes on (in a writer) is noted at its end.
 void GroupedRun::EndHeld(std::string_view goesOn, bool anyGoesOn) {
   const std::unique_ptr<HeldGroup> held = std::move(held_);
-  if (const std::optional<HeldGroup::Uncarried> uncarried = held->FirstUncarried()) {
-    if (!IsOutline(options_.form)) throw FallBack();
-    throw ListRefusal(uncarried->place + ": segment \"" + Printable(uncarried->segment, codePage_) +
-                      "\" cannot stand in an outline line" + std::string(kFormsThatCarryIt));
-  }
+  RefuseUncarried(*held);
   held->Write([&](std::string_view piece) { output_.WritePiece(piece); });
   const std::string goesOnKey = KeyOf(goesOn);
   for (const std::string& root : held->Roots()) {

@@ -2,6 +2,7 @@
 
 #include <pathtree/Errors.h>
 #include <pathtree/SegmentText.h>
+#include "converter/convert/FirstRefusal.h"
 #include "converter/convert/ListConversion.h"
 
 #include <algorithm>
@@ -123,12 +124,13 @@ std::optional<OpenBranches> HeldGroup::HandBack() const {
 }
 
 std::optional<HeldGroup::Uncarried> HeldGroup::FirstUncarried() const {
-  std::optional<Uncarried> found;
+  FirstRefusal refusal;
   list_.Visit([&](std::uint32_t node, std::size_t, bool) {
-    if (!found && !FitsOutlineLine(list_.Segment(node)))
-      found = Uncarried{PlaceOf(list_.Origin(node)), std::string(list_.Segment(node))};
+    if (!FitsOutlineLine(list_.Segment(node))) refusal.Offer(list_.Origin(node), node);
   });
-  return found;
+  const std::optional<FirstRefusal::Found>& first = refusal.First();
+  if (!first) return std::nullopt;
+  return Uncarried{PlaceOf(first->origin), std::string(list_.Segment(first->node))};
 }
 
 void HeldGroup::Write(const std::function<void(std::string_view)>& take) const {

@@ -47,8 +47,9 @@ public:
   // all that is written. Looks through the whole group: the caller asks now and then.
   std::optional<OpenBranches> HandBack() const;
 
-  // Where a node whose segment no outline line carries stands, the first in tree order: the
-  // FILE:LINE of the code that made it, and the segment.
+  // Where a node whose segment no outline line carries stands, the first line in the input
+  // that holds one, as the default reading refuses it: the FILE:LINE of the code that made it,
+  // and the segment.
   struct Uncarried {
     std::string place;
     std::string segment;

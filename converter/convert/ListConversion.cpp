@@ -8,6 +8,7 @@
 #include <pathtree/ThreadCount.h>
 #include "converter/read/CsvRecords.h"
 #include "converter/convert/CodeDepth.h"
+#include "converter/convert/FirstRefusal.h"
 #include "converter/convert/GroupedConversion.h"
 #include "converter/Hints.h"
 #include "converter/read/Utf8Text.h"
@@ -71,6 +72,7 @@ public:
           try {
             list_->AddSegments(segments_, origin, label);
           } catch (const EBranchComesBack& back) {
+            CheckGroup();  // a line before it that the form refuses is refused first
             throw ListRefusal(PlaceOf(back.Origin()) + ": branch \"" + Printable(back.Segment(), codePage_) +
                               "\" comes back after another; --sorted needs each branch's codes together");
           }
@@ -179,9 +181,8 @@ private:
     if (addingFailure_) std::rethrow_exception(std::exchange(addingFailure_, nullptr));
   }
 
-  // Writes the tree of the nodes read since the last write. A form other than --codes is made
-  // once and given every group's nodes in turn.
-  void Write() {
+  // Refuses what the form refuses of the nodes read since the last write.
+  void CheckGroup() {
     if (RowOf(options_.form).writesOutlineText) CheckOutlineLines();
     if (RowOf(options_.form).needsUtf8) CheckDecoding();
     // A code's record that may not read back is looked for before any record is written.
@@ -192,6 +193,12 @@ private:
       Feed(checking, {}, 0);
       RefusingWhatTheFormRefuses(0, [&] { checking.End(); });
     }
+  }
+
+  // Writes the tree of the nodes read since the last write. A form other than --codes is made
+  // once and given every group's nodes in turn.
+  void Write() {
+    CheckGroup();
     if (!feed_) {
       form_ = makeForm_(out_);
       feed_.emplace(*form_, options_.maxDepth);
@@ -259,15 +266,18 @@ private:
           if (!FitsOutline(static_cast<std::uint32_t>(node))) fits = false;
     });
     if (fits) return;
-    // Some node does not: the first of them in tree order is refused, naming the forms that do.
-    const std::string where = "an outline line" + std::string(kFormsThatCarryIt);
-    const std::string withLabels = "an outline line with labels" + std::string(kFormsThatCarryIt);
+    // Some node does not: the first line that gave one is refused, naming the forms that do.
+    FirstRefusal refusal;
     list_->Visit([&](std::uint32_t node, std::size_t, bool) {
-      const std::string_view segment = list_->Segment(node);
-      if (!SegmentFitsOutline(node))
-        Refuse(list_->Origin(node), "segment", segment, FitsOutlineLine(segment) ? withLabels : where);
-      if (!LabelFitsOutline(node)) Refuse(list_->LabelOrigin(node), "label", list_->Label(node), where);
+      if (!SegmentFitsOutline(node)) refusal.Offer(list_->Origin(node), node);
+      if (!LabelFitsOutline(node)) refusal.Offer(list_->LabelOrigin(node), node, true);
     });
+    const FirstRefusal::Found& first = *refusal.First();
+    const std::string where = "an outline line" + std::string(kFormsThatCarryIt);
+    if (first.ofLabel) Refuse(first.origin, "label", list_->Label(first.node), where);
+    const std::string_view segment = list_->Segment(first.node);
+    Refuse(first.origin, "segment", segment,
+           FitsOutlineLine(segment) ? "an outline line with labels" + std::string(kFormsThatCarryIt) : where);
   }
 
   bool FitsOutline(std::uint32_t node) const { return SegmentFitsOutline(node) && LabelFitsOutline(node); }
@@ -285,21 +295,22 @@ private:
     return list_->Label(node).find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
   }
 
-  // Refuses, before the tree's nodes are written, the first whose text or label does not decode
-  // in the locale's encoding, as a form in UTF-8 would when it came to it.
+  // Refuses, before the tree's nodes are written, the first line that gave a node whose text or
+  // label does not decode in the locale's encoding, as the default reading refuses it.
   void CheckDecoding() const {
     Utf8Text utf8;
-    const auto refuse = [&](std::uint32_t node, bool label) {
-      const std::string shown = "node \"" + Printable(list_->Segment(node), codePage_) + "\"";
-      throw ListRefusal(PlaceOf(label ? list_->LabelOrigin(node) : list_->Origin(node)) + ": " +
-                        (label ? "label \"" + Printable(list_->Label(node), codePage_) + "\" of " + shown : shown) + " is " +
-                        utf8.Refusal());
-    };
+    FirstRefusal refusal;
     list_->Visit([&](std::uint32_t node, std::size_t depth, bool) {
       if (depth >= options_.maxDepth) return;
-      if (!utf8.Decodes(list_->Segment(node))) refuse(node, false);
-      if (list_->HasLabel(node) && !utf8.Decodes(list_->Label(node))) refuse(node, true);
+      if (!utf8.Decodes(list_->Segment(node))) refusal.Offer(list_->Origin(node), node);
+      if (list_->HasLabel(node) && !utf8.Decodes(list_->Label(node))) refusal.Offer(list_->LabelOrigin(node), node, true);
     });
+    if (!refusal.First()) return;
+    const FirstRefusal::Found& first = *refusal.First();
+    const std::string shown = "node \"" + Printable(list_->Segment(first.node), codePage_) + "\"";
+    throw ListRefusal(PlaceOf(first.origin) + ": " +
+                      (first.ofLabel ? "label \"" + Printable(list_->Label(first.node), codePage_) + "\" of " + shown : shown) +
+                      " is " + utf8.Refusal());
   }
 
   // Whether some record may read back as another: with a label separator, which a code may hold;
