@@ -1391,15 +1391,20 @@ class Lists(Scratch):
         self.assertFails(run("-z", "-d", "/", "--lf", stdin=b"a/b\0a/c\rd\0"), 1,
                          f'pathtree-outline: (standard input):2: segment "c\\rd" cannot stand in an outline line{OTHER_FORMS}\n')
 
-    def test_a_large_list_refuses_the_first_name_in_tree_order_that_an_outline_cannot_carry(self):
+    def test_a_large_list_refuses_the_first_line_in_the_input_that_holds_a_name_an_outline_cannot_carry(self):
         # More nodes than one share of the check on several threads; a late line makes a root
-        # of its own after the first, and an early one stands inside the first root.
+        # of its own after the first, and an early one stands inside the first root, then in a
+        # root of its own after it, where the late line stands inside the first.
         lines = [f"p/{i % 500}/{i}" for i in range(200000)]
         lines[190000] = "q/ late"
         path = self.file("paths", "".join(line + "\n" for line in lines).encode())
         self.assertFails(run("-d", "/", "-m", path), 1,
                          f'pathtree-outline: {path}:190001: segment " late" cannot stand in an outline line{OTHER_FORMS}\n')
         lines[10] = "p/10/ early"
+        path = self.file("paths", "".join(line + "\n" for line in lines).encode())
+        self.assertFails(run("-d", "/", "-m", path), 1,
+                         f'pathtree-outline: {path}:11: segment " early" cannot stand in an outline line{OTHER_FORMS}\n')
+        lines[10], lines[190000] = "q/ early", "p/1/ late"
         path = self.file("paths", "".join(line + "\n" for line in lines).encode())
         self.assertFails(run("-d", "/", "-m", path), 1,
                          f'pathtree-outline: {path}:11: segment " early" cannot stand in an outline line{OTHER_FORMS}\n')

@@ -20,6 +20,9 @@ ENV = dict(os.environ, LC_ALL="C.UTF-8")
 
 ROOT_BACK = '{}:3: root "A" comes back after another; --sorted needs each root\'s codes together'
 BRANCH_BACK = '{}:3: branch "1" comes back after another; --sorted needs each branch\'s codes together'
+HELD_REFUSAL = '{}:2: segment " b" cannot stand in an outline line (--tree, --json, --html or --codes can carry it)'
+NOT_UTF8 = ('{{}}:{}: node "\\xFF" is not valid text in the locale\'s encoding (UTF-8); '
+            'for text in another encoding set LC_ALL to a locale of it')
 EMPTY_ROOT_BACK = '{}:3: root "" comes back after another; --sorted needs each root\'s codes together'
 
 # options, input, exit status, output, message ({} is where the input's name goes)
@@ -49,9 +52,29 @@ CASES = [
     # is the first in the input, as the default reading refuses it, not the first written
     (["--sorted"], b'a\na# " b\na-" z\n', 1, b"", '{}:2: segment " b" cannot stand in an outline line'
      ' (--tree, --json, --html or --codes can carry it)'),
+    # every reading refuses that line, the first refused in the input, where the tree or the
+    # group written puts a later line's node first
+    *[(options, b'a\na# " b\na-" z\n', 1, b"", HELD_REFUSAL)
+      for options in (["--merge"], ["--merge", "--sorted"], ["-s"], ["--sort=name"], ["--sort=version", "-r"],
+                      ["--labels"], ["--merge", "--crlf"], ["--merge", "--check"])],
+    (["-z"], b'a\0a# " b\0a-" z\0', 1, b"", HELD_REFUSAL),
+    *[(["-d", "/", *options], b"a\nb/ x\na/ y\n", 1, b"", '{}:2: segment " x" cannot stand in an outline line'
+       ' (--tree, --json, --html or --codes can carry it)')
+      for options in (["-m"], ["-s"], ["--sort=name"], ["--sorted"], ["-m", "--sorted"])],
+    (["-d", "/", "-z", "-m"], b"a\0b/ x\0a/ y\0", 1, b"", '{}:2: segment " x" cannot stand in an outline line'
+     ' (--tree, --json, --html or --codes can carry it)'),
+    (["--labels", "-m"], b'b\na\tL\rM\nb-" x"\n', 1, b"", '{}:2: label "L\\rM" cannot stand in an outline line'
+     ' (--tree, --json, --html or --codes can carry it)'),
+    # a branch that comes back after a line that the form refuses: that line is refused first
+    (["--merge", "--sorted"], b'a-" x"\na-b\na-" x"\n', 1, b"", '{}:1: segment " x" cannot stand in an outline line'
+     ' (--tree, --json, --html or --codes can carry it)'),
+    (["-d", "/", "--merge", "--sorted", "--json"], b"a/\xff\na/b\na/\xff\n", 1, b"", NOT_UTF8.format(1)),
     # text that does not decode, in a form written in UTF-8
     (["--merge", "--json"], b"a-1\nb-\xff\n", 1, b"", '{}:2: node "\\xFF" is not valid text in the locale\'s encoding (UTF-8); '
      'for text in another encoding set LC_ALL to a locale of it'),
+    # the first line in the input that does not decode, where the tree puts a later one first
+    *[(options, b"b\na-\xff\nb-\xfe\n", 1, b"", NOT_UTF8.format(2))
+      for options in (["--merge", "--json"], ["-s", "--html"], ["--sort=name", "--json"])],
 ]
 
 # The list readings that the builder takes, and the lists on which they go the tree's way.
