@@ -89,6 +89,25 @@ void CheckSortedInParts(std::vector<std::string> arguments, std::size_t partByte
   Check(Grouped(options, partBytes) == whole, "--sorted read in parts gives what it gives read as one");
 }
 
+// Every reading refuses, in an outline form, the first record in the input with a segment that
+// no outline line carries, as the default reading does, whatever order its tree puts the
+// nodes in; with --sorted, a root or branch that comes back may be refused before it.
+// Labels, which have rules of their own, a byte-order mark, which some locales leave out, and
+// NUL records that hold an LF, which a lead byte before it does not take as the references do,
+// are not looked at.
+void CheckFirstRefusal(std::uint8_t options, std::uint8_t shape, std::string_view input, const Run& run) {
+  const bool outline = (shape & 7) == 0 || (shape & 7) == 1 || (shape & 7) == 6;
+  if (!outline || (options & 0x40) || input.starts_with("\xef\xbb\xbf")) return;
+  if ((options & 0x20) && input.find('\n') != std::string_view::npos) return;
+  const std::size_t refused =
+      reference::FirstUncarriedCode(reference::RecordsOf(input, (options & 0x20) != 0), options & 0x01 ? "/" : "");
+  if (run.err.find("cannot stand in an outline line") != std::string::npos)
+    Check(refused != 0 && run.err.find(":" + std::to_string(refused) + ": segment \"") != std::string::npos,
+          "the first record in the input with a segment that no outline line carries is refused");
+  else
+    Check(refused == 0 || run.status != 0, "a segment that no outline line carries is refused");
+}
+
 }  // namespace
 
 void CheckPartedRuns(std::uint8_t options, std::uint8_t shape, std::string_view input) {
@@ -96,6 +115,7 @@ void CheckPartedRuns(std::uint8_t options, std::uint8_t shape, std::string_view 
   const Run whole = Convert(arguments, input, converter::PartsRule{kAsOneBytes, 0});
   const Run parted = Convert(arguments, input, converter::PartsRule{1, 2 + static_cast<std::size_t>((shape >> 3) & 3)});
   Check(parted == whole, "a file read in parts gives what it gives read as one");
+  CheckFirstRefusal(options, shape, input, whole);
   if (options & 0x80) CheckSortedInParts(arguments, 1 + static_cast<std::size_t>(shape >> 5), input);
 }
 

@@ -11,7 +11,8 @@ namespace pathtree::fuzz {
 // --sort=name or =version (bits 3 and 4: 1 or 2; 3 adds -r to name), -z (5), --labels (6) and
 // --sorted (7); in the form that shape's low three bits pick (the outline, --crlf, --tree, -J,
 // -H, --codes), in 2 to 5 parts (bits 3 and 4). The converter's run with its file cut into those
-// parts must be its run as one; with --sorted on the window's reading, the grouped reading in
+// parts must be its run as one, and refuse in an outline form the first record that the
+// default reading would refuse, a segment that no outline line carries; with --sorted on the window's reading, the grouped reading in
 // parts of 1 to 8 bytes (bits 5 to 7) must be the same reading in one part.
 void CheckPartedRuns(std::uint8_t options, std::uint8_t shape, std::string_view input);
 

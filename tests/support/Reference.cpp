@@ -132,9 +132,9 @@ std::vector<std::string> Split(std::string_view code) { return SplitCharacters(L
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) { return FoldedCharacters(a) == FoldedCharacters(b); }
 
-std::size_t FirstUncarriedCode(const std::vector<std::string>& codes) {
+std::size_t FirstUncarriedCode(const std::vector<std::string>& codes, std::string_view separator) {
   for (std::size_t i = 0; i < codes.size(); ++i)
-    for (const std::string& segment : Split(codes[i])) {
+    for (const std::string& segment : separator.empty() ? Split(codes[i]) : SplitAt(codes[i], separator)) {
       const bool indented = !segment.empty() && (segment[0] == '\t' || segment[0] == ' ');
       if (indented || segment.find('\r') != std::string::npos || segment.find('\n') != std::string::npos) return i + 1;
     }

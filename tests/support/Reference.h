@@ -49,9 +49,9 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 std::string Build(const std::vector<std::string>& codes, std::string_view lineEnd = "\r\n");
 
 // The number, from 1, of the first of these codes with a segment that no outline line can carry
-// (one that begins with a tab or a blank, or holds CR or LF), under the current locale; 0 where
-// none has one.
-std::size_t FirstUncarriedCode(const std::vector<std::string>& codes);
+// (one that begins with a tab or a blank, or holds CR or LF), under the current locale, split
+// as the window splits them or, given one, at a list's separator; 0 where none has one.
+std::size_t FirstUncarriedCode(const std::vector<std::string>& codes, std::string_view separator = {});
 
 // The lines of a text of codes, one a line: each ends at LF, or at CR LF, neither part of it,
 // and a last line without an end is one too.
