@@ -13,12 +13,13 @@ namespace pathtree::converter {
 
 class FirstRefusal {
 public:
-  // A node refused at origin, for its segment or for its label. Of the refusals of one line,
-  // the first offered stands: offered in tree order, that is the segment nearest the root,
-  // the first that its line spells.
-  void Offer(std::uint64_t origin, std::uint32_t node, bool ofLabel = false) {
-    if (!found_ || std::tuple(origin, ofLabel) < std::tuple(found_->origin, found_->ofLabel))
-      found_ = Found{origin, node, ofLabel};
+  // A node refused at origin, for its segment or for its label; true where its refusal now
+  // stands. Of the refusals of one line, the first offered stands: offered in tree order, that
+  // is the segment nearest the root, the first that its line spells.
+  bool Offer(std::uint64_t origin, std::uint32_t node, bool ofLabel = false) {
+    if (found_ && std::tuple(origin, ofLabel) >= std::tuple(found_->origin, found_->ofLabel)) return false;
+    found_ = Found{origin, node, ofLabel};
+    return true;
   }
 
   struct Found {

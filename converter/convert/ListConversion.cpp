@@ -9,6 +9,7 @@
 #include "converter/read/CsvRecords.h"
 #include "converter/convert/CodeDepth.h"
 #include "converter/convert/FirstRefusal.h"
+#include "converter/convert/FirstUnspellable.h"
 #include "converter/convert/GroupedConversion.h"
 #include "converter/Hints.h"
 #include "converter/read/Utf8Text.h"
@@ -221,19 +222,15 @@ private:
     });
   }
 
-  // Runs feeding, in which the tree's nodes are numbered on from first, refusing a node that the
-  // codes form refuses at the line of the code that made it, or that gave its label.
+  // Runs feeding, in which the tree's nodes are numbered on from first, refusing, where the codes
+  // form refuses a node, the first line in the input that made such a node, or gave its label.
   template <class Feeding>
   void RefusingWhatTheFormRefuses(std::uint64_t first, Feeding&& feeding) {
     try {
       feeding();
     } catch (const UnspellableNode& refused) {
-      std::uint64_t at = 0;
-      std::uint64_t origin = 0;
-      list_->Visit([&](std::uint32_t node, std::size_t, bool) {
-        if (first + at++ == refused.Node()) origin = refused.OfLabel() ? list_->LabelOrigin(node) : list_->Origin(node);
-      });
-      throw ListRefusal(PlaceOf(origin) + ": " + refused.what());
+      const Unspellable unspellable = FirstUnspellable(*list_, refused, first, makeForm_, options_.maxDepth);
+      throw ListRefusal(PlaceOf(unspellable.origin) + ": " + unspellable.why);
     }
   }
 

@@ -26,10 +26,10 @@ CodesForm::CodesForm(ByteSink& out, const CodePage& codePage, CodeSpelling spell
 void CodesForm::Check(const NodeLine& node) {
   const auto shown = [&] { return "node \"" + Printable(node.text, codePage_) + "\""; };
   if (node.depth >= kMostCodeLevels)
-    throw UnspellableNode(node.number, TooDeepText("node", Printable(node.text, codePage_), node.depth + 1));
+    Refuse(UnspellableNode(node.number, TooDeepText("node", Printable(node.text, codePage_), node.depth + 1)));
   std::string scratch;
   if (!SpellSegmentBetween(node.text, spelling_.separator, !node.hasChildren, codePage_, scratch))
-    throw UnspellableNode(node.number, shown() + " cannot stand in a path code");
+    Refuse(UnspellableNode(node.number, shown() + " cannot stand in a path code"));
   lastSibling_.resize(node.depth + 1);
   bool merged = false;
   if (node.depth == 0) {
@@ -37,8 +37,13 @@ void CodesForm::Check(const NodeLine& node) {
   } else if (const auto& before = lastSibling_[node.depth]) {
     merged = match_.Equal(*before, node.text);
   }
-  if (merged) throw UnspellableNode(node.number, shown() + " would merge with an equal node before it in path codes");
+  if (merged) Refuse(UnspellableNode(node.number, shown() + " would merge with an equal node before it in path codes"));
   lastSibling_[node.depth] = std::string(node.text);
+}
+
+void CodesForm::Refuse(const UnspellableNode& refused) const {
+  if (!takeRefusal_) throw refused;
+  takeRefusal_(refused);
 }
 
 std::string_view CodeJoiner(const std::optional<std::string>& labelSeparator) {
@@ -63,11 +68,11 @@ std::optional<std::string> LabelSeparatorMisplaced(std::string_view code, std::s
 void CodesForm::CheckReadsBack(const NodeLine& node, std::string_view code, bool labelled) const {
   if (const std::optional<std::string> why =
           LabelSeparatorMisplaced(code, record_, labelled, spelling_.labelSeparator, codePage_))
-    throw UnspellableNode(node.number, *why);
+    return Refuse(UnspellableNode(node.number, *why));
   if (spelling_.nulRecords || spelling_.csv || !record_.ends_with('\r')) return;
   const std::string what = labelled ? "label \"" + Printable(*node.label, codePage_)
                                     : "segment \"" + Printable(node.text, codePage_);
-  throw UnspellableNode(node.number, what + "\" cannot end a line of path codes (-z can carry it)", labelled);
+  Refuse(UnspellableNode(node.number, what + "\" cannot end a line of path codes (-z can carry it)", labelled));
 }
 
 void CodesForm::Node(const NodeLine& node) {

@@ -11,6 +11,7 @@
 #include <pathtree/PathCode.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -68,7 +69,13 @@ public:
   void Node(const NodeLine& node) override;
   void End() override {}
 
+  // Hands each node that would not read back to take, in place of raising UnspellableNode, and
+  // goes on as if it had been written: a second look at a tree, on a sink that discards the
+  // codes, for every node refused, as a node's refusal stands where its code comes in the input.
+  void HandRefusalsTo(std::function<void(const UnspellableNode&)> take) { takeRefusal_ = std::move(take); }
+
 private:
+  void Refuse(const UnspellableNode& refused) const;
   void Check(const NodeLine& node);
   void CheckReadsBack(const NodeLine& node, std::string_view code, bool labelled) const;
 
@@ -84,6 +91,7 @@ private:
   std::string code_;               // the code so far
   std::vector<std::size_t> ends_;  // where it ends after the node at each level of the open path
   std::string record_;             // the record being written
+  std::function<void(const UnspellableNode&)> takeRefusal_;
 };
 
 }  // namespace pathtree::converter

@@ -91,6 +91,10 @@ LIST_CASES = [
     # a segment that ends in CR cannot end a line of codes
     (["-d", "/", "--codes"], b"z\nA/x\r\r\n", 1, b"", '{}:2: segment "x\\r" cannot end a line of path codes'
      ' (-z can carry it)'),
+    # the first such line in the input, where the tree puts a later line's node first
+    *[(["-d", "/", "--codes", *options], b"b\na/x\r\r\nb/y\r\r\n", 1, b"",
+       '{}:2: segment "x\\r" cannot end a line of path codes (-z can carry it)')
+      for options in ([], ["-m"], ["-s"], ["--sort=name"], ["--sorted"], ["--labels"])],
 ]
 
 
