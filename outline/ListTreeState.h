@@ -90,7 +90,8 @@ struct ListTree::State {
   void SetLabel(std::uint32_t node, std::optional<std::string_view> label, std::uint64_t origin);
   // Every node's children in the order the options give, one node's after another: the top
   // level's first, then each node's by its index. A node's children stand in the order of
-  // their indexes, which is that of their first codes, until sorted.
+  // their indexes, which is that of their first codes, until sorted; a node's index is above
+  // its parent's.
   struct ChildIndex {
     std::vector<std::uint32_t> starts;  // where the top level's, then each node's, begin in children
     std::vector<std::uint32_t> children;
@@ -98,6 +99,14 @@ struct ListTree::State {
     std::size_t End(std::uint32_t node) const { return starts[node + 2u]; }
   };
   ChildIndex Children() const;
+  // The nodes in tree order, siblings as the options order them, each with its depth and whether
+  // it has children. A depth is below the count of nodes, which the budget holds far below 2^31.
+  struct Placed {
+    std::uint32_t node;
+    std::uint32_t depth : 31;
+    std::uint32_t hasChildren : 1;
+  };
+  std::vector<Placed> InTreeOrder() const;
   // Sorts each node's children; a large list on several threads, each taking some nodes'.
   void Sort(ChildIndex& index) const;
   static constexpr std::uint32_t kSortedApartFrom = 1u << 16;  // nodes

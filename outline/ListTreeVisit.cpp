@@ -1,7 +1,9 @@
-// Going through a list's tree in order: every node's children indexed, sorted where the options
-// sort, visited depth first, or filled into a TTreeNodes.
+// Going through a list's tree in order: every node placed in tree order by the sizes of the
+// subtrees before it, siblings sorted where the options sort, visited, or filled into a
+// TTreeNodes.
 #include "outline/ListTreeState.h"
 
+#include <optional>
 #include <string>
 
 namespace pathtree {
@@ -19,49 +21,59 @@ ListTree::State::ChildIndex ListTree::State::Children() const {
   return index;
 }
 
-void ListTree::State::Visit(const Visitor& visit) const {
-  ChildIndex index = Children();
-  if (options_.order != SiblingOrder::Input) Sort(index);
-  // The nodes are found some thousands ahead of their visit, so that the segment of a node a
-  // few visits on can be fetched while one is visited.
-  constexpr std::size_t kFoundAhead = 4096;
-  constexpr std::size_t kFetchedAhead = 16;  // a long segment; a node twice as far
-  struct Found {
-    std::uint32_t node;
-    std::uint32_t depth;
-  };
-  std::vector<Found> found;
-  found.reserve(kFoundAhead);
-  const auto visitFound = [&] {
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      if (i + 2 * kFetchedAhead < found.size()) __builtin_prefetch(&At(found[i + 2 * kFetchedAhead].node));
-      if (i + kFetchedAhead < found.size() && At(found[i + kFetchedAhead].node).textLength > kTextHere)
-        __builtin_prefetch(At(found[i + kFetchedAhead].node).text.stored);
-      const std::uint32_t node = found[i].node;
-      visit(node, found[i].depth, index.End(node) > index.Begin(node));
-    }
-    found.clear();
-  };
-  // Each level of the path being visited: where the next of its nodes, and the last, stand in
-  // the index.
-  struct Level {
-    std::size_t at;
-    std::size_t end;
-  };
-  std::vector<Level> stack;
-  stack.push_back({index.Begin(kNone), index.End(kNone)});
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    if (level.at == level.end) {
-      stack.pop_back();
-      continue;
-    }
-    const std::uint32_t node = index.children[level.at++];
-    found.push_back({node, static_cast<std::uint32_t>(stack.size() - 1)});
-    if (found.size() == kFoundAhead) visitFound();
-    if (index.End(node) > index.Begin(node)) stack.push_back({index.Begin(node), index.End(node)});
+std::vector<ListTree::State::Placed> ListTree::State::InTreeOrder() const {
+  const std::uint32_t count = count_;
+  // Sorted siblings are sorted in an index of every node's children, held while they are placed.
+  std::optional<ChildIndex> index;
+  std::size_t indexBytes = 0;
+  if (options_.order != SiblingOrder::Input) {
+    index = Children();
+    Sort(*index);
+    indexBytes = (index->starts.capacity() + index->children.capacity()) * sizeof(std::uint32_t);
   }
-  visitFound();
+  // A node's parent stands before it, as a code makes its upper nodes first: each pass below goes
+  // through the nodes by their index and reads or writes a few numbers for each, never a chain
+  // of nodes, so that a tree made out of its order costs what one made in it does.
+  Charge(indexBytes + (3 * (std::size_t{count} + 1)) * sizeof(std::uint32_t) + std::size_t{count} * sizeof(Placed));
+  std::vector<std::uint32_t> parents(count);
+  for (std::uint32_t node = 0; node < count; ++node) parents[node] = At(node).parent;
+  // The nodes of each node's subtree, itself among them.
+  std::vector<std::uint32_t> sizes(count, 1);
+  for (std::uint32_t node = count; node-- > 0;)
+    if (parents[node] != kNone) sizes[parents[node]] += sizes[node];
+  // Each node stands after its parent and the subtrees of the siblings before it. By parent
+  // (the top level at 0, then each node at its index + 1): where its next child stands.
+  std::vector<std::uint32_t> next(std::size_t{count} + 1);
+  std::vector<Placed> placed(count);
+  // A node's depth takes its parent's place in parents, which no later pass needs.
+  const auto place = [&](std::uint32_t node, std::uint32_t parent) {
+    const std::uint32_t at = next[parent + 1u];
+    next[parent + 1u] += sizes[node];
+    next[node + 1u] = at + 1;
+    parents[node] = parent == kNone ? 0 : parents[parent] + 1;
+    placed[at] = Placed{node, parents[node], sizes[node] > 1};
+  };
+  if (!index) {
+    // Siblings in the order of their indexes.
+    for (std::uint32_t node = 0; node < count; ++node) place(node, parents[node]);
+    return placed;
+  }
+  for (std::size_t at = index->Begin(kNone); at < index->End(kNone); ++at) place(index->children[at], kNone);
+  for (std::uint32_t parent = 0; parent < count; ++parent)
+    for (std::size_t at = index->Begin(parent); at < index->End(parent); ++at) place(index->children[at], parent);
+  return placed;
+}
+
+void ListTree::State::Visit(const Visitor& visit) const {
+  const std::vector<Placed> placed = InTreeOrder();
+  // The segment of a node a few visits on is fetched while one is visited.
+  constexpr std::size_t kFetchedAhead = 16;  // a long segment; a node twice as far
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    if (i + 2 * kFetchedAhead < placed.size()) __builtin_prefetch(&At(placed[i + 2 * kFetchedAhead].node));
+    if (i + kFetchedAhead < placed.size() && At(placed[i + kFetchedAhead].node).textLength > kTextHere)
+      __builtin_prefetch(At(placed[i + kFetchedAhead].node).text.stored);
+    visit(placed[i].node, placed[i].depth, placed[i].hasChildren);
+  }
 }
 
 std::vector<std::uint32_t> ListTree::State::Fill(TTreeNodes& tree, std::optional<std::string_view> labelAfter) const {
