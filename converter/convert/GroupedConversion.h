@@ -39,11 +39,12 @@ using TreeConversion = std::function<void(ByteSink& out)>;
 // tree path, where the parts share a root or a part stops.
 //
 // With --sorted, a file of twice sortedPartBytes or more is read in parts of about that size,
-// side by side; the result is the same for any size, so tests may cut small files fine.
+// side by side, small enough that the parts read ahead of the one written fit in the writing's
+// bounded queues; the result is the same for any size, so tests may cut small files fine.
 // With --sorted, a group's text goes out each time givenFromBytes more of it are final, so that
 // a group of any size takes only its open branches: where a line of the group is then refused,
 // what was given of the group before it stays written (the tree path writes none of it).
-inline constexpr std::size_t kSortedPartBytes = std::size_t{2} << 20;
+inline constexpr std::size_t kSortedPartBytes = std::size_t{512} << 10;
 inline constexpr std::size_t kGivenFromBytes = std::size_t{256} << 10;
 bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
                     const TreeConversion& byTree, std::size_t sortedPartBytes = kSortedPartBytes,

@@ -135,6 +135,9 @@ std::size_t GroupedRun::AddSlice(std::string_view lines, const std::string& file
   std::size_t added = 0;
   for (;;) {
     if (held_) return added + AddHeldLines(lines, file, number + added);
+    std::size_t whole = 0;
+    added += AddWholeGroups(lines, file, number + added, whole);
+    lines.remove_prefix(whole);
     const std::size_t first = number + added;
     added += Writer().AddLines(lines);
     const WatchStop stop = writer_->Stopped();  // the writer goes with its group

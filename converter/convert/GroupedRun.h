@@ -84,6 +84,30 @@ private:
 
   std::size_t AddSlice(std::string_view lines, const std::string& file, std::size_t number);
 
+  // With --sorted, where a group begins at the slice's start: the whole groups that follow one
+  // another from there, each of a root with children, their keys in increasing order and none
+  // written before, made by one writer, as their own writers one after another would make them
+  // (a root's group follows only its own lines: roots that do not come back are the groups in
+  // turn), and written group by group as EndGroup writes each; then the group after them is
+  // begun. Gives the lines taken and sets bytes to their size: none where the slice does not
+  // begin such a run, and the groups are left to a writer each. A group stopped in it is read
+  // by a writer of its own, as its place says.
+  std::size_t AddWholeGroups(std::string_view lines, const std::string& file, std::size_t number, std::size_t& bytes);
+  // A group of such a run: where it begins in the slice, its line there and its root.
+  struct WholeGroup {
+    std::size_t at = 0;
+    std::size_t line = 0;
+    std::string root;
+    std::string key;
+    std::size_t textAt = 0;  // in the run's text
+  };
+  // Finds the run's groups in lines: gives their count, the group after them in wholeGroups_
+  // past it; none where there is no such run.
+  std::size_t FindWholeGroups(std::string_view lines);
+  // Makes the text of the run's first groups into wholeText_, as many as one writer takes
+  // without stopping; gives their count.
+  std::size_t MakeWholeText(std::string_view lines, std::size_t groups);
+
   // Lines none of whose segments needs checking.
   std::size_t AddCarried(std::string_view lines, const std::string& file, std::size_t number);
 
@@ -192,6 +216,9 @@ private:
   std::unique_ptr<OutlineWriter> writer_;  // of the group being read
   std::unique_ptr<OutlineWriter> spare_;   // of a group written, to be reset for the next
   std::unique_ptr<HeldGroup> held_;        // in its place, for a group that goes back to a sibling
+  std::unique_ptr<OutlineWriter> wholeWriter_;  // of a run of whole groups (AddWholeGroups)
+  std::vector<WholeGroup> wholeGroups_;
+  std::string wholeText_;
   // With --sorted, what the group's writer took, to be read again by a HeldGroup.
   struct KeptText {
     std::size_t begin;

@@ -22,8 +22,9 @@ namespace pathtree::converter::grouped {
 namespace {
 
 // A sorted list is converted on this many threads at the most: each holds a root's group at a
-// time, which bounds the memory.
-constexpr std::size_t kMostSortedThreads = 6;
+// time and a part's reading, which bounds the memory (a list of millions of roots, whose written
+// roots the writing holds too, stays within 32 MB so).
+constexpr std::size_t kMostSortedThreads = 4;
 // The shares after the first in which a group must begin for a file to be read in parts.
 constexpr std::size_t kSharesLookedThrough = 4;
 

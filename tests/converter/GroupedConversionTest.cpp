@@ -191,6 +191,9 @@ TEST(GroupedAgainstTree, ReadsASortedFileInPartsAsWhole) {
       blanks += (child % 7 == 0 ? "\n" : "") + line;
     }
   }
+  const std::size_t middle = apart.find("r200-0-x\n");
+  const std::string before = apart.substr(0, middle);
+  const std::string after = apart.substr(middle);
   const std::vector<std::pair<std::string, std::string>> lists = {
       {"roots apart", apart},
       {"blank lines", blanks},
@@ -202,6 +205,14 @@ TEST(GroupedAgainstTree, ReadsASortedFileInPartsAsWhole) {
       {"a segment no outline line carries", apart + "r400-\" y\"\n" + apart.substr(0, 200)},
       {"a branch comes back", apart + "r401-a\nr401-b\nr401-a-c\n"},
       {"CR LF line ends", "s-1\r\ns-2\r\nt-1\r\n" + apart + "s-3\r\n"},
+      // Among the many small groups that one writer makes at once: a root alone that comes
+      // back after the next, a root that comes back, roots out of order, a branch that comes
+      // back, a root in two spellings, blank lines and CR LF.
+      {"a root alone among many", before + "r2\nr2+1-a\nr2-x\n" + after},
+      {"a root comes back among many", before + "r5-y\n" + after},
+      {"roots out of order among many", before + "b-1\na-1\n" + after},
+      {"a branch comes back among many", before + "r2001-a\nr2001-b\nr2001-a-c\n" + after},
+      {"a root in two spellings among many", before + "r2001-a\nR2001-b\n\n\nr2001-c\r\n" + after},
   };
   for (const auto& [name, list] : lists) {
     const ListFile file(list);
@@ -211,7 +222,7 @@ TEST(GroupedAgainstTree, ReadsASortedFileInPartsAsWhole) {
         arguments.insert(arguments.end(), {form, file.Path()});
         const Options options = ParseOptions(arguments);
         const Outcome whole = Convert(options, false);
-        for (const std::size_t partBytes : {std::size_t{100}, std::size_t{5000}})
+        for (const std::size_t partBytes : {std::size_t{100}, std::size_t{5000}, kSortedPartBytes})
           ASSERT_EQ(Convert(options, true, partBytes), whole) << name << " " << mode.size() << " " << form << " " << partBytes;
       }
     }
