@@ -103,8 +103,11 @@ private:
   void CheckCodeDepth(std::string_view code, std::uint64_t origin) {
     if (options_.form != OutputForm::Codes || options_.maxDepth <= kMostCodeLevels) return;
     list_->Split(code, segments_);
-    if (segments_.Count() > kMostCodeLevels)
-      throw ListRefusal(PlaceOf(origin) + ": " + TooDeepText("code", Printable(code, codePage_), segments_.Count()));
+    if (segments_.Count() <= kMostCodeLevels) return;
+    // A line before it that the form refuses is refused first, from the codes before it.
+    AddKept(false);
+    CheckGroup();
+    throw ListRefusal(PlaceOf(origin) + ": " + TooDeepText("code", Printable(code, codePage_), segments_.Count()));
   }
 
   // With --sorted each root's group is written once the next root begins, and only its root's

@@ -95,6 +95,9 @@ LIST_CASES = [
     *[(["-d", "/", "--codes", *options], b"b\na/x\r\r\nb/y\r\r\n", 1, b"",
        '{}:2: segment "x\\r" cannot end a line of path codes (-z can carry it)')
       for options in ([], ["-m"], ["-s"], ["--sort=name"], ["--sorted"], ["--labels"])],
+    # before a code deeper than codes write, which is refused as it is read
+    *[(["-d", "/", "--codes", *options], b"b/x\r\r\n" + "/".join("0" * 4097).encode() + b"\n", 1, b"",
+       '{}:1: segment "x\\r" cannot end a line of path codes (-z can carry it)') for options in ([], ["-m"], ["--sorted"])],
 ]
 
 
