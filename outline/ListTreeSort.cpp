@@ -138,6 +138,13 @@ int detail::CompareSiblings(std::string_view a, std::string_view b, SiblingOrder
   return CompareIn(a, b, order, order == SiblingOrder::Name && CollatesByBytes());
 }
 
+detail::SiblingComparison::SiblingComparison(SiblingOrder order)
+    : order_(order), byBytes_(order == SiblingOrder::Name && CollatesByBytes()) {}
+
+bool detail::SiblingComparison::Before(std::string_view a, std::string_view b) const {
+  return CompareIn(a, b, order_, byBytes_) < 0;
+}
+
 void ListTree::State::Sort(ChildIndex& index) const {
   // Asked here, in the locale of the thread that sorts, which every sorting thread shares.
   const bool byBytes = options_.order == SiblingOrder::Name && CollatesByBytes();

@@ -9,6 +9,7 @@
 #include "outline/PlainCodeReader.h"
 #include "outline/RootTable.h"
 #include "outline/SegmentMatch.h"
+#include "outline/SiblingOrder.h"
 #include "outline/WorkingMemory.h"
 #include "outline/WrittenChildren.h"
 
@@ -86,6 +87,10 @@ public:
   void Watch(bool merged, bool oneRoot) {
     merged_ = merged;
     oneRoot_ = oneRoot;
+  }
+  void WatchOrder(SiblingOrder order) {
+    if (order == SiblingOrder::Input) order_.reset();
+    else order_.emplace(order);
   }
   bool Stopped() const noexcept { return stop_.reason != WatchStop::Reason::None; }
   // Begins again under a new budget, as a builder just made that watches as this one does; what
@@ -183,6 +188,13 @@ public:
     return false;
   }
 
+  // Watching an order, whether this builder's last root comes before other's first: as each
+  // root came after the one made before it, they are the greatest and the least.
+  bool RootsComeBefore(OutlineBuilder& other) {
+    if (!order_ || roots_.Count() == 0 || other.roots_.Count() == 0) return true;
+    return order_->Before(text_.TextAt(roots_.RootOf(roots_.Count() - 1)), other.text_.TextAt(other.roots_.RootOf(0)));
+  }
+
 private:
   // Segments given one by one, as AddSegments reads them.
   struct GivenSegments {
@@ -221,6 +233,9 @@ private:
     // Below the open path's deepest node nothing has been written yet.
     if (depth <= paths_.Depth() && children_.Has(depth, segments[depth]))
       return StopOn(WatchStop::Reason::BranchComesBack, segments[depth]);
+    // The open node above has children, the last of them made the one open at this depth.
+    if (order_ && depth <= paths_.Depth() && !order_->Before(text_.TextOf(paths_.At(depth)), segments[depth]))
+      return StopOn(WatchStop::Reason::OutOfOrder, segments[depth]);
     ChargeLines(segments, depth);
     text_.StartWriting(group, false, roots_.Count());
     for (; depth < segments.Count(); ++depth) {
@@ -231,13 +246,18 @@ private:
     return true;
   }
 
-  // Whether the watch stops on a code with this root, as the one root it takes is another, or
-  // as merging goes back to a group that another group came after.
+  // Whether the watch stops on a code with this root, as the one root it takes is another, as
+  // merging goes back to a group that another group came after, or as a new root does not come
+  // after the root made last (merging, the group being written) in the order watched.
   [[gnu::noinline]] bool StopsOnRoot(std::string_view root) {
     if (current_ == RootTable::kNone) return false;
     if (match_.Equal(text_.TextAt(roots_.RootOf(current_)), root)) return false;
-    if (!oneRoot_ && roots_.Find(root) == RootTable::kNone) return false;
-    StopOn(oneRoot_ ? WatchStop::Reason::OtherRoot : WatchStop::Reason::RootComesBack, root);
+    if (oneRoot_ || roots_.Find(root) != RootTable::kNone) {
+      StopOn(oneRoot_ ? WatchStop::Reason::OtherRoot : WatchStop::Reason::RootComesBack, root);
+      return true;
+    }
+    if (!order_ || order_->Before(text_.TextAt(roots_.RootOf(current_)), root)) return false;
+    StopOn(WatchStop::Reason::OutOfOrder, root);
     return true;
   }
 
@@ -295,6 +315,7 @@ private:
   WrittenChildren children_;
   bool merged_ = false;
   bool oneRoot_ = false;
+  std::optional<detail::SiblingComparison> order_;  // merging, the order that siblings are to come in
   WatchStop stop_;
   PlainCodeReader reader_;
   SegmentList segments_;
@@ -358,6 +379,8 @@ std::size_t OutlineWriter::Roots() const noexcept { return state_->builder.Roots
 bool OutlineWriter::SharesARootWith(OutlineWriter& other) { return state_->builder.SharesARootWith(other.state_->builder); }
 std::unique_ptr<TStringStream> OutlineWriter::Finish() { return state_->builder.Finish(); }
 void OutlineWriter::Watch(bool merged, bool oneRoot) { state_->builder.Watch(merged, oneRoot); }
+void OutlineWriter::WatchOrder(SiblingOrder order) { state_->builder.WatchOrder(order); }
+bool OutlineWriter::RootsComeBefore(OutlineWriter& other) { return state_->builder.RootsComeBefore(other.state_->builder); }
 void OutlineWriter::Reset(std::size_t memoryBudget) {
   state_->builder.Reset(memoryBudget);
   state_->budget = memoryBudget;

@@ -12,4 +12,17 @@ namespace pathtree::detail {
 // strcoll under the current LC_COLLATE.
 int CompareSiblings(std::string_view a, std::string_view b, SiblingOrder order);
 
+// The same order for one who compares many siblings under one locale: what CompareSiblings asks
+// of the locale (whether it collates by bytes) is asked once, when it is made.
+class SiblingComparison {
+public:
+  explicit SiblingComparison(SiblingOrder order);
+  // Whether a sorts before b, CompareSiblings(a, b, order) < 0.
+  bool Before(std::string_view a, std::string_view b) const;
+
+private:
+  SiblingOrder order_;
+  bool byBytes_;
+};
+
 }  // namespace pathtree::detail

@@ -29,6 +29,13 @@ public:
     OutlineWriter* const theirs = other.Text();
     return mine && theirs && mine->SharesARootWith(*theirs);
   }
+  // Whether every root of this conversion's text comes before every root of other's in the order
+  // the reading sorts siblings in (OutlineWriter::RootsComeBefore); true where it sorts none.
+  bool RootsComeBefore(Conversion& other) {
+    OutlineWriter* const mine = Text();
+    OutlineWriter* const theirs = other.Text();
+    return !mine || !theirs || mine->RootsComeBefore(*theirs);
+  }
   // The roots of the text read, as the reading compares them.
   std::size_t Roots() noexcept {
     const OutlineWriter* const text = Text();

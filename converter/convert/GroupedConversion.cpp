@@ -32,11 +32,12 @@ using grouped::SkippingSink;
 bool IsStdin(const std::string& path) { return path == "-"; }
 
 // Whether the builder can read the list as its options say: any separator, letter case kept or
-// ignored, lines or NUL records, merged or not, in any form, but siblings in the order they come
-// and no labels.
+// ignored, lines or NUL records, merged or not, in any form, siblings in the order they come or
+// sorted (the builder checks that they come in it), but not in the order turned round, and no
+// labels.
 bool BuilderReads(const Options& options) {
   const BuildOptions& list = options.list;
-  return list.order == SiblingOrder::Input && !list.reverse && !options.labels && !options.csv && !options.fromOutline;
+  return !list.reverse && !options.labels && !options.csv && !options.fromOutline;
 }
 
 bool IsRegular(int fd) {

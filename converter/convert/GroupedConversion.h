@@ -1,10 +1,12 @@
 #pragma once
 // The grouped path of reading a list: read as the builder reads codes (CodeReading: the window's
-// separators or a list's separator, letter case ignored or kept; lines or NUL records; no labels,
-// no sorting), a list is the builder's tree; a merged tree is the builder's as long as no branch
-// below a root comes back after another, and a list whose roots stand together is the builder's
-// one root's group at a time. So these readings, --merge and --sorted are built by the builder,
-// at its speed, and fall back to the tree path, exactly, where the list is not so.
+// separators or a list's separator, letter case ignored or kept; lines or NUL records; no labels),
+// a list is the builder's tree; a merged tree is the builder's as long as no branch below a root
+// comes back after another, a sorted tree (--sort) as long as, besides, each root and each
+// node's child comes after the one before it in the order asked, and a list whose roots stand
+// together is the builder's one root's group at a time. So these readings, --merge, --sort and
+// --sorted are built by the builder, at its speed, and fall back to the tree path, exactly,
+// where the list is not so.
 
 #include "converter/read/Input.h"
 #include "converter/convert/ListConversion.h"
@@ -21,16 +23,17 @@ namespace pathtree::converter {
 using TreeConversion = std::function<void(ByteSink& out)>;
 
 // Converts the list as ConvertList does, byte for byte and error for error, where the builder
-// reads the list as its options say (no --labels, --csv, --sort or --reverse), and gives true;
+// reads the list as its options say (no --labels, --csv or --reverse), and gives true;
 // gives false, having read and written nothing, where they are not, or where the input could
 // not be read again for a fall back (a named pipe, or standard input that is not a file, except
 // with --sorted where the outline is written as it is read).
 //
 // It falls back to byTree, reading the input again from where it began, on a list the builder
 // does not give exactly: without --sorted, a segment that an outline line cannot carry, text
-// that does not decode in a UTF-8 form, or a list past the builder's budget, and with --merge a
-// root or a branch that comes back; with --sorted, in a form other than the outline, such a segment or text,
-// leaving out of byTree's output what was already written. With --sorted a root, and with
+// that does not decode in a UTF-8 form, or a list past the builder's budget, with --merge a
+// root or a branch that comes back, and with --sort a root or a child that does not come after
+// the one made before it; with --sorted, in a form other than the outline, such a segment or
+// text, leaving out of byTree's output what was already written. With --sorted a root, and with
 // --merge --sorted a branch, that comes back is refused as the tree path refuses it (ListRefusal).
 //
 // Without --sorted, a large file is read in parts (as PartsEngine.h reads them); with ahead, where

@@ -239,7 +239,8 @@ OutlineWriter& GroupedRun::Writer() {
       writer_->Reset(budget);
     } else {
       writer_ = std::make_unique<OutlineWriter>(budget, lineEnd_, reading_);
-      writer_->Watch(options_.list.merge, options_.sorted);
+      writer_->Watch(options_.list.Merges(), options_.sorted);
+      writer_->WatchOrder(options_.list.order);
     }
     giveAt_ = givenFrom_;
   }

@@ -105,6 +105,19 @@ bool AnyRootShared(std::vector<std::unique_ptr<Conversion>>& parts) {
   return shared;
 }
 
+// Whether, where the reading sorts siblings, the roots of each part come after those of the
+// parts before it: each part's roots stand in order, so its first is looked at against the
+// last of the part before it that has any.
+bool RootsInOrder(std::vector<std::unique_ptr<Conversion>>& parts) {
+  Conversion* before = nullptr;
+  for (const auto& part : parts) {
+    if (part->Roots() == 0) continue;
+    if (before && !before->RootsComeBefore(*part)) return false;
+    before = part.get();
+  }
+  return true;
+}
+
 }  // namespace
 
 HeldParts ConvertHeldParts(const std::vector<ByteRange>& ranges, std::size_t size, const PartConversionMaker& make,
@@ -122,7 +135,7 @@ HeldParts ConvertHeldParts(const std::vector<ByteRange>& ranges, std::size_t siz
     held.linesBefore += part.lines;
   }
   held.linesBefore = 0;
-  if (AnyRootShared(held.parts)) {
+  if (AnyRootShared(held.parts) || !RootsInOrder(held.parts)) {
     if (ahead) ahead->TakeBack();
     return held;
   }

@@ -3,7 +3,8 @@
 // PartsBetweenRoots, or read/GroupStarts.h), one reading for each part, side by side on the
 // threads of the pool, each with its share of the memory budget, and the parts' texts written
 // in order; then one of two joins. The held join keeps every part and checks that no root of one
-// comes back in another, where the outline of the whole is the parts' outlines one after
+// comes back in another (and, where the reading sorts siblings, that each part's roots come
+// after those of the parts before it), where the outline of the whole is the parts' outlines one after
 // another; optionally it writes the parts' texts while the later parts are read, and takes them
 // back where the join fails (WritingAhead). The streaming join writes each part's text as it is
 // made, through a bounded queue of its own, so that no part is held whole.
@@ -30,8 +31,9 @@ using PartConversionMaker = std::function<std::unique_ptr<Conversion>(const Byte
 // The parts of a file read and held, in the file's order.
 struct HeldParts {
   std::vector<std::unique_ptr<Conversion>> parts;
-  // Every part was read and no root of one comes back in another: the parts' texts, one after
-  // another, are the text of the whole.
+  // Every part was read, no root of one comes back in another and, where the reading sorts
+  // siblings, the parts' roots stand in order: the parts' texts, one after another, are the
+  // text of the whole.
   bool joined = false;
   // What the first part, in the file's order, that failed raised; and the lines of the parts
   // before it, by which its places in the part stand further on in the file.

@@ -17,6 +17,8 @@
 
 namespace pathtree {
 
+enum class SiblingOrder : unsigned char;  // how a list's siblings are sorted (ListTree.h)
+
 // How each line of the outline text ends: CR LF, as the window's tree reads it, or LF.
 enum class LineEnd { CrLf, Lf };
 
@@ -77,6 +79,7 @@ struct WatchStop {
     OtherRoot,        // watching one root: the code's root is another
     RootComesBack,    // merging: the code's root has a group that another group's codes followed
     BranchComesBack,  // merging: the code goes back to a branch that its group left for another
+    OutOfOrder,       // merging in an order: the code's new root or child does not come after the last
   };
   Reason reason = Reason::None;
   std::string segment;      // the code's segment that stopped it, as the code spells it
@@ -155,6 +158,19 @@ public:
   // Call before the first code.
   void Watch(bool merged, bool oneRoot);
   const WatchStop& Stopped() const noexcept;
+  // Merging, also the order of the siblings (none where order is SiblingOrder::Input): the watch
+  // stops on a code that makes a root, or a child of a node that has children, which does not
+  // come after the root, or the node's child, made last, in that order as ListTree sorts them
+  // (detail::CompareSiblings on their texts as first spelled, under the locale in force when
+  // this is called). Up to such a code the text is the merged tree's with its siblings sorted.
+  // Call after Watch, before the first code; Reset keeps it.
+  void WatchOrder(SiblingOrder order);
+  // Watching an order, whether every root of this writer's codes comes before every root of
+  // other's in it, as the last root of these comes before the first of other's: where it does
+  // and no root is shared (SharesARootWith), the sorted tree of this writer's codes followed by
+  // other's is this one's text followed by other's. True where either has no root, or where no
+  // order is watched. Before Finish of either.
+  bool RootsComeBefore(OutlineWriter& other);
 
   // Begins a new text, as a new writer of this one's line end, reading and watch would, whose
   // working memory and outline together may take memoryBudget bytes: the codes so far and the

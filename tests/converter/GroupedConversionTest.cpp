@@ -4,6 +4,8 @@
 #include "converter/convert/GroupedConversion.h"
 
 #include "converter/forms/FormTable.h"
+#include <pathtree/ThreadCount.h>
+#include "outline/SiblingOrder.h"
 #include "tests/support/GeneratedLocales.h"
 
 #include <gtest/gtest.h>
@@ -349,8 +351,8 @@ std::string RandomSeparatedList(std::mt19937& random, const std::string& separat
 class ListReadingAgainstTree : public ::testing::TestWithParam<const char*> {};
 
 // The list readings that the builder takes (a separator, merged or not, letter case kept or
-// not, NUL records, --sorted) give what the tree path gives, or fall back to it, for every form,
-// the codes form too.
+// not, NUL records, --sorted, --sort) give what the tree path gives, or fall back to it, for
+// every form, the codes form too.
 TEST_P(ListReadingAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
   const LocaleScope locale(GetParam());
   ASSERT_TRUE(locale.Ok()) << locale.Missing();
@@ -374,6 +376,12 @@ TEST_P(ListReadingAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
       {"-m"},
       {"--sorted"},
       {"-m", "--sorted"},
+      {"-d", "/", "--sort=name"},
+      {"-d", "/", "-m", "-s", "--sort=name"},
+      {"-d", "/", "--sort=version"},
+      {"-z", "-d", "/", "--sort=name"},
+      {"--sort=name"},
+      {"-s", "--sort=version"},
   };
   // Every form, --codes too.
   std::vector<std::string> listForms;
@@ -480,6 +488,72 @@ TEST(ListReadingAgainstTree, ReadsALargeListInPartsOnlyWhereThePartsShareNoRoot)
         ASSERT_EQ(Convert(options, true), whole) << name << " " << reading.size() << " " << form;
         if (reading.back() != "--sorted") continue;
         ASSERT_EQ(Convert(options, true, 100000), whole) << name << " in parts";
+      }
+    }
+  }
+}
+
+// Sets the thread count for a test, so that a large file is read in as many parts on any machine.
+class Threads {
+public:
+  explicit Threads(std::size_t count) { SetThreadCount(count); }
+  ~Threads() { SetThreadCount(0); }
+};
+
+// Sorted lists large enough to be read in four parts, one root in each, with the locale's
+// collation or the version order: the roots and the children in that order; the roots the other
+// way round, each part in order but after the one before it; a root, and a child deep down, that
+// come before the one made before them in the last part. Each is the tree path's.
+TEST_P(ListReadingAgainstTree, ReadsASortedListInPartsOnlyWhereThePartsRootsStandInOrder) {
+  const LocaleScope locale(GetParam());
+  ASSERT_TRUE(locale.Ok()) << locale.Missing();
+  const Threads threads(4);
+  struct Reading {
+    std::vector<std::string> options;
+    SiblingOrder order;
+    std::vector<const char*> forms;
+  };
+  const std::vector<Reading> readings = {
+      {{"-d", "/", "--sort=name"}, SiblingOrder::Name, {"--lf", "--tree", "--codes"}},
+      {{"-d", "/", "-s", "--sort=name"}, SiblingOrder::Name, {"--lf"}},
+      {{"-d", "/", "--sort=version"}, SiblingOrder::Version, {"--lf"}},
+  };
+  for (const Reading& reading : readings) {
+    // Letters whose collation differs from their bytes' order in most locales; the children's
+    // numbers of six digits stand in order by any of them.
+    std::vector<std::string> roots = {"a", "B", "c", "D"};
+    std::sort(roots.begin(), roots.end(), [&](const std::string& x, const std::string& y) {
+      return detail::CompareSiblings(x, y, reading.order) < 0;
+    });
+    const auto group = [](const std::string& root) {
+      std::string lines;
+      char child[16];
+      for (int number = 0; number < 100000; ++number) {
+        std::snprintf(child, sizeof child, "%06d", number);
+        lines += root + "/" + child + "/x\n";
+      }
+      return lines;
+    };
+    std::string inOrder;
+    std::string roundAbout;
+    for (std::size_t root = 0; root < roots.size(); ++root) {
+      inOrder += group(roots[root]);
+      roundAbout += group(roots[roots.size() - 1 - root]);
+    }
+    ASSERT_GT(inOrder.size(), std::size_t{4} << 20);
+    const std::vector<std::pair<std::string, std::string>> lists = {
+        {"in order", inOrder},
+        {"the roots the other way round", roundAbout},
+        {"a root before the one before it", inOrder + roots[1] + "0/y\n"},
+        {"a child deep down before the one before it", inOrder + roots[3] + "/099999/x/2\n" + roots[3] + "/099999/x/10\n"},
+    };
+    for (const auto& [name, list] : lists) {
+      const ListFile file(list);
+      for (const char* form : reading.forms) {
+        std::vector<std::string> arguments = reading.options;
+        arguments.insert(arguments.end(), {form, file.Path()});
+        const Options options = ParseOptions(arguments);
+        ASSERT_EQ(Convert(options, true), Convert(options, false)) << name << " " << arguments[2] << " " << form;
       }
     }
   }

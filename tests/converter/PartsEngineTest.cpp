@@ -1,9 +1,10 @@
 // The parts engine's two joins on parts made to order: the held join names the first part in
 // the file's order that failed, with the lines before it, and joins only parts that share no
-// root; the streaming join gives each part's text in order however far the readers run ahead,
+// root and, sorted, whose roots stand in order; the streaming join gives each part's text in order however far the readers run ahead,
 // stops where the writer says, and stops every reader where the writer raises.
 #include "converter/convert/PartsEngine.h"
 
+#include <pathtree/ListTree.h>
 #include <pathtree/ThreadCount.h>
 
 #include <gtest/gtest.h>
@@ -26,15 +27,21 @@ public:
   ~Threads() { SetThreadCount(0); }
 };
 
-// A part whose codes are given, or which fails after a few lines.
+// A part whose codes are given, or which fails after a few lines; merged and sorted where its
+// siblings are to stand in an order.
 struct PartPlan {
   std::vector<std::string> codes;
   bool fails = false;
+  SiblingOrder order = SiblingOrder::Input;
 };
 
 class PlannedConversion : public Conversion {
 public:
-  explicit PlannedConversion(PartPlan plan) : plan_(std::move(plan)), writer_(std::size_t{64} << 20, LineEnd::Lf) {}
+  explicit PlannedConversion(PartPlan plan) : plan_(std::move(plan)), writer_(std::size_t{64} << 20, LineEnd::Lf) {
+    if (plan_.order == SiblingOrder::Input) return;
+    writer_.Watch(true, false);
+    writer_.WatchOrder(plan_.order);
+  }
   std::size_t Read(const ReadProgress&) override {
     for (const std::string& code : plan_.codes) writer_.Add(code);
     if (plan_.fails) throw std::runtime_error("part failed");
@@ -64,11 +71,14 @@ std::string TextOf(const HeldParts& held) {
 TEST(PartsEngine, HoldsPartsThatShareNoRootAndNamesTheFirstPartThatFailed) {
   const Threads threads(4);
   const std::vector<std::string> a = {"a-1", "a-2"}, b = {"b-1"}, c = {"c-1", "c-2", "c-3"}, bAgain = {"B-2"};
+  const std::vector<std::string> d = {"d"}, none;
+  const SiblingOrder name = SiblingOrder::Name;
   struct Case {
     const char* name;
     std::vector<PartPlan> plans;
     bool joined;
     std::optional<std::size_t> linesBeforeFailure;
+    std::string text = "a\n\t1\n\t2\nb\n\t1\nc\n\t1\n\t2\n\t3\nd\n";  // of the parts joined
   };
   const std::vector<Case> cases = {
       {"roots apart", {{a}, {b}, {c}, {{"d"}}}, true, std::nullopt},
@@ -76,6 +86,16 @@ TEST(PartsEngine, HoldsPartsThatShareNoRootAndNamesTheFirstPartThatFailed) {
        std::nullopt},
       {"the second and the fourth part fail", {{a}, {c, true}, {b}, {bAgain, true}}, false, 2},
       {"only the last part fails", {{a}, {b}, {c}, {{"d"}, true}}, false, 6},
+      {"sorted, the roots in order", {{a, false, name}, {b, false, name}, {c, false, name}, {d, false, name}}, true,
+       std::nullopt},
+      {"sorted, the roots of the third part before those of the second", {{a, false, name}, {c, false, name},
+       {b, false, name}, {d, false, name}}, false, std::nullopt},
+      {"sorted, a part without roots between two out of order", {{a, false, name}, {c, false, name},
+       {none, false, name}, {b, false, name}}, false, std::nullopt},
+      {"sorted, parts without roots", {{none, false, name}, {a, false, name}, {none, false, name},
+       {b, false, name}, {c, false, name}, {d, false, name}, {none, false, name}}, true, std::nullopt},
+      {"out of order, where no order is asked", {{a}, {c}, {b}}, true, std::nullopt,
+       "a\n\t1\n\t2\nc\n\t1\n\t2\n\t3\nb\n\t1\n"},
   };
   for (const Case& test : cases) {
     const HeldParts held = Held(test.plans);
@@ -85,7 +105,7 @@ TEST(PartsEngine, HoldsPartsThatShareNoRootAndNamesTheFirstPartThatFailed) {
       EXPECT_EQ(held.linesBefore, *test.linesBeforeFailure) << test.name;
     }
     if (test.joined) {
-      EXPECT_EQ(TextOf(held), "a\n\t1\n\t2\nb\n\t1\nc\n\t1\n\t2\n\t3\nd\n") << test.name;
+      EXPECT_EQ(TextOf(held), test.text) << test.name;
     }
   }
 }

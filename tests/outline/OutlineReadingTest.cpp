@@ -1,14 +1,17 @@
 // A writer that reads its codes as a list does (a separator of the caller's choice, letter case
 // kept or ignored) gives the tree that ListTree builds for the same reading: against a table of
 // cases, then against ListTree on random lists in five locales, code by code and line by line,
-// merged (as far as a watching writer goes) and not.
+// merged (as far as a watching writer goes) and not, and sorted by name or version (as far as a
+// writer that watches the order goes), the lists as they come and put in that order.
 #include <pathtree/OutlineBuilder.h>
 
 #include <pathtree/ListTree.h>
+#include "outline/SiblingOrder.h"
 #include "tests/support/GeneratedLocales.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,9 +23,10 @@ using namespace generated_locale;
 
 // The text of the codes, each given to Add, or all given to AddLines as one text.
 std::string Written(const std::string& lines, const CodeReading& reading, bool byLines, bool merged = false,
-                    bool* stopped = nullptr) {
+                    bool* stopped = nullptr, SiblingOrder order = SiblingOrder::Input) {
   OutlineWriter writer(kConversionMemoryBudget, LineEnd::Lf, reading);
   writer.Watch(merged, false);
+  writer.WatchOrder(order);
   if (byLines) {
     writer.AddLines(lines);
   } else {
@@ -40,11 +44,13 @@ std::string Written(const std::string& lines, const CodeReading& reading, bool b
 }
 
 // The outline of ListTree's tree of the same lines, LF after every line.
-std::string ListOutline(const std::string& lines, const CodeReading& reading, bool merged) {
+std::string ListOutline(const std::string& lines, const CodeReading& reading, bool merged,
+                        SiblingOrder order = SiblingOrder::Input) {
   BuildOptions options;
   options.separator = reading.separator;
   options.caseSensitive = reading.caseSensitive;
   options.merge = merged;
+  options.order = order;
   ListTree list(options);
   for (std::size_t at = 0; at < lines.size();) {
     std::size_t end = lines.find('\n', at);
@@ -136,6 +142,36 @@ constexpr int kRandomRounds = 100;
 constexpr int kRandomRounds = 400;
 #endif
 
+// The lines in the order of their segments' texts, as the reading splits them, each compared
+// with the other's at the first depth where their texts differ: a list that a sorted tree's
+// siblings stand in, unless letter case ignored makes one node of texts that stand apart.
+std::string InOrderOfSegments(const std::string& lines, const std::string& separator, SiblingOrder order) {
+  const CodePage codePage = CodePage::Current();
+  std::vector<std::vector<std::string>> codes;
+  SegmentList segments;
+  for (std::size_t at = 0; at < lines.size();) {
+    std::size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    std::string_view code(lines.data() + at, end - at);
+    if (code.ends_with('\r') && end < lines.size()) code.remove_suffix(1);
+    SplitAtSeparator(code, separator, segments, codePage);
+    codes.emplace_back();
+    for (std::size_t i = 0; i < segments.Count(); ++i) codes.back().emplace_back(segments[i]);
+    at = end + 1;
+  }
+  std::stable_sort(codes.begin(), codes.end(), [&](const auto& a, const auto& b) {
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+      if (a[i] != b[i]) return detail::CompareSiblings(a[i], b[i], order) < 0;
+    return a.size() < b.size();
+  });
+  std::string text;
+  for (const std::vector<std::string>& code : codes) {
+    for (std::size_t i = 0; i < code.size(); ++i) text += (i > 0 ? separator : "") + code[i];
+    text += '\n';
+  }
+  return text;
+}
+
 TEST(OutlineReading, GivesListTreesTreeOnRandomLists) {
   struct Reading {
     const char* locale;
@@ -147,6 +183,7 @@ TEST(OutlineReading, GivesListTreesTreeOnRandomLists) {
       {"C", "\r"},
   };
   std::mt19937 random(29);
+  int sortedBuilt = 0;  // sorted lists that a writer watching the order built whole
   for (const Reading& r : readings) {
     const LocaleScope locale(r.locale);
     ASSERT_TRUE(locale.Ok()) << locale.Missing();
@@ -165,8 +202,22 @@ TEST(OutlineReading, GivesListTreesTreeOnRandomLists) {
           ASSERT_EQ(merged, ListOutline(lines, reading, true))
               << r.locale << " merged at [" << r.separator << "] on [" << lines << "]";
         }
+        for (const SiblingOrder order : {SiblingOrder::Name, SiblingOrder::Version}) {
+          for (const std::string& list : {lines, InOrderOfSegments(lines, r.separator, order)}) {
+            bool stopped = false;
+            const std::string sorted = Written(list, reading, round % 2 == 0, true, &stopped, order);
+            sortedBuilt += !stopped;
+            if (stopped) continue;
+            ASSERT_EQ(sorted, ListOutline(list, reading, true, order))
+                << r.locale << " sorted by " << (order == SiblingOrder::Name ? "name" : "version") << " at ["
+                << r.separator << "] case " << caseSensitive << " on [" << list << "]";
+          }
+        }
       }
     }
+    // Most lists put in order are built whole, not only those of a line or two.
+    EXPECT_GT(sortedBuilt, kRandomRounds) << r.locale << " at [" << r.separator << "]";
+    sortedBuilt = 0;
   }
 }
 
