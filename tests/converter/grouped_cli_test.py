@@ -98,6 +98,22 @@ LIST_CASES = [
     # before a code deeper than codes write, which is refused as it is read
     *[(["-d", "/", "--codes", *options], b"b/x\r\r\n" + "/".join("0" * 4097).encode() + b"\n", 1, b"",
        '{}:1: segment "x\\r" cannot end a line of path codes (-z can carry it)') for options in ([], ["-m"], ["--sorted"])],
+    # sorted: a list in the order asked, and one out of it at a root, deep down, or only in
+    # another order (1.10 after 1.2 by version, before it by name)
+    (["-d", "/", "--sort=name"], b"a/b\na/c\nb/a\n", 0, b"a\n\tb\n\tc\nb\n\ta\n", ""),
+    (["-d", "/", "--sort=name"], b"b/1\na/2\n", 0, b"a\n\t2\nb\n\t1\n", ""),
+    (["-d", "/", "--sort=name"], b"a/x/2\na/x/1\n", 0, b"a\n\tx\n\t\t1\n\t\t2\n", ""),
+    (["-d", "/", "--sort=version"], b"v/1.2\nv/1.10\n", 0, b"v\n\t1.2\n\t1.10\n", ""),
+    (["-d", "/", "--sort=version"], b"v/1.10\nv/1.2\n", 0, b"v\n\t1.2\n\t1.10\n", ""),
+    (["-d", "/", "--sort=name"], b"v/1.2\nv/1.10\n", 0, b"v\n\t1.10\n\t1.2\n", ""),
+    (["--sort=name"], b"1-2\n1-10\n", 0, b"1\n\t10\n\t2\n", ""),
+    # sorted with letter case kept, or ignored where a branch comes back in another case
+    (["-d", "/", "-s", "--sort=name"], b"a/B\na/b\nA/x\n", 0, b"A\n\tx\na\n\tB\n\tb\n", ""),
+    (["-d", "/", "--sort=name"], b"a/B\na/b\nA/x\n", 0, b"a\n\tB\n\tx\n", ""),
+    (["-d", "/", "-m", "--sort=name"], b"a/1\nb/1\na/0\n", 0, b"a\n\t0\n\t1\nb\n\t1\n", ""),
+    (["-z", "-d", "/", "--sort=name", "--codes"], b"b/1\0a/1\0", 0, b"a\0a/1\0b\0b/1\0", ""),
+    (["-d", "/", "--sort=name", "--check"], b"b/1\na/ x\n", 1, b"", '{}:2: segment " x" cannot stand in an outline'
+     ' line (--tree, --json, --html or --codes can carry it)'),
 ]
 
 
@@ -147,6 +163,18 @@ class Fallbacks(unittest.TestCase):
                 done = subprocess.run([PROGRAM, *options, path], capture_output=True, env=ENV, timeout=patience.seconds(120))
                 self.assertEqual((done.returncode, done.stderr.decode()),
                                  (1, "pathtree-outline: " + EMPTY_ROOT_BACK.replace(":3:", ":600002:").format(path) + "\n"))
+
+    def test_a_large_sorted_list_read_in_parts_is_the_trees_whether_its_roots_stand_in_order_or_not(self):
+        # Large enough to be read in parts; a pipe takes the tree's way.
+        ordered = b"".join(b"r%05d/%03d/x\n" % (i // 100, i % 100) for i in range(400000))
+        for name, data in (("in order", ordered), ("a root out of order at the end", ordered + b"a/1\n"),
+                           ("a child out of order at the end", ordered + b"r03999/050/w\n"),
+                           ("the halves the other way round", ordered[len(ordered) // 2:] + ordered[:len(ordered) // 2])):
+            for options in (["-d", "/", "--sort=name"], ["-d", "/", "--sort=version", "--tree"]):
+                with self.subTest(list=name, options=options):
+                    done = [done for _, done in self.ways(options, data)]
+                    self.assertEqual((done[0].returncode, done[0].stderr), (0, b""))
+                    self.assertTrue(done[0].stdout == done[2].stdout, "read from a file, the outline differs from the pipe's")
 
     def test_a_branch_that_comes_back_after_more_than_a_pipe_holds_is_merged(self):
         # The pipe's first bytes are long read when the branch comes back.
