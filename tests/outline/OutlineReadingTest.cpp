@@ -159,7 +159,7 @@ std::string InOrderOfSegments(const std::string& lines, const std::string& separ
     for (std::size_t i = 0; i < segments.Count(); ++i) codes.back().emplace_back(segments[i]);
     at = end + 1;
   }
-  std::stable_sort(codes.begin(), codes.end(), [&](const auto& a, const auto& b) {
+  std::sort(codes.begin(), codes.end(), [&](const auto& a, const auto& b) {
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
       if (a[i] != b[i]) return detail::CompareSiblings(a[i], b[i], order) < 0;
     return a.size() < b.size();
