@@ -4,6 +4,7 @@
 #include <pathtree/PathCode.h>
 #include <pathtree/SegmentText.h>
 #include "outline/CodeLines.h"
+#include "outline/LabelledCode.h"
 #include "outline/OpenPaths.h"
 #include "outline/OutlineText.h"
 #include "outline/PlainCodeReader.h"
@@ -36,7 +37,7 @@ std::string_view BytesOf(LineEnd lineEnd) { return lineEnd == LineEnd::Lf ? "\n"
 class OutlineBuilder {
 public:
   OutlineBuilder(std::size_t budget, LineEnd lineEnd, const CodeReading& reading = {})
-      : separator_(reading.separator), match_(reading.caseSensitive), memory_(budget), text_(BytesOf(lineEnd), memory_),
+      : separator_(reading.separator), labelSeparator_(reading.labelSeparator), match_(reading.caseSensitive), memory_(budget), text_(BytesOf(lineEnd), memory_),
         roots_(match_, text_, memory_), paths_(text_, memory_), children_(match_, text_), reader_(codePage_, separator_) {
     memory_.Count(text_);
     memory_.Count(roots_);
@@ -46,7 +47,9 @@ public:
 
   void Add(std::string_view code) {
     if (Stopped()) return;
-    if (const std::optional<PlainCode> plain = reader_.ReadCode(code)) {
+    if (labelSeparator_) {
+      AddLabelled(code);
+    } else if (const std::optional<PlainCode> plain = reader_.ReadCode(code)) {
       AddSegments(*plain, plain->Shared());
     } else {
       SplitAtSeparator(code, separator_, segments_, codePage_);
@@ -54,11 +57,21 @@ public:
     }
   }
 
+  // A code cut at its label separator, read in place where it is plain.
+  bool AddLabelled(std::string_view line) {
+    const LabelledCode cut = CutLabel(line, *labelSeparator_, codePage_);
+    if (const std::optional<PlainCode> plain = reader_.ReadCode(cut.code))
+      return AddSegments(*plain, plain->Shared(), cut.label);
+    SplitAtSeparator(cut.code, separator_, segments_, codePage_);
+    return AddSegments(segments_, 0, cut.label);
+  }
+
   // Each line is read in place where it is plain, so that cutting the lines and reading the
   // codes take one pass over the bytes.
   // A watching builder that stops gives the lines added before the one it stopped on.
   std::size_t AddLines(std::string_view text) {
     if (Stopped()) return 0;
+    if (labelSeparator_) return AddLabelledLines(text);
     const char* const start = text.data();
     std::size_t lines = 0;
     while (!text.empty()) {
@@ -80,6 +93,19 @@ public:
       }
       ++lines;
       text.remove_prefix(next);
+    }
+    return lines;
+  }
+
+  std::size_t AddLabelledLines(std::string_view text) {
+    const char* const start = text.data();
+    std::size_t lines = 0;
+    for (CodeLine line; !text.empty(); ++lines, text.remove_prefix(line.next)) {
+      line = FirstCodeLine(text);
+      if (AddLabelled(line.code)) continue;
+      stop_.line = lines;
+      stop_.offset = static_cast<std::size_t>(text.data() - start);
+      break;
     }
     return lines;
   }
@@ -207,39 +233,65 @@ private:
   // line the group last wrote at depth d is the same segment (SegmentMatch). The first
   // `shared` segments are, byte for byte, those of the code before, which left them open in
   // the group being written: present without a comparison.
+  // A label goes with the line of the code's last segment.
   // Gives false, having added nothing, where the watch stops on the code.
   template <class Segments>
-  bool AddSegments(const Segments& segments, std::size_t shared) {
+  bool AddSegments(const Segments& segments, std::size_t shared, std::optional<std::string_view> label = std::nullopt) {
     if (segments.Count() == 0) return true;
+    if (label && !LabelCanStand(segments[segments.Count() - 1], *label)) [[unlikely]]
+      return false;
     if (shared == 0 && (merged_ || oneRoot_) && StopsOnRoot(segments[0])) [[unlikely]]
       return false;
-    const std::uint32_t group = shared > 0 ? current_ : GroupOf(segments[0]);
+    const std::uint32_t group = shared > 0 ? current_ : GroupOf(segments[0], segments.Count() == 1 ? label : std::nullopt);
     std::size_t depth = std::max<std::size_t>(1, shared);
     while (depth < segments.Count() && depth <= paths_.Depth() && match_.Equal(text_.TextOf(paths_.At(depth)), segments[depth]))
       ++depth;
-    if (depth == segments.Count()) return true;
+    if (depth == segments.Count()) return !label || WrittenNodeHasLabel(segments, group);
     if (merged_) [[unlikely]]
-      return AddMergedLines(segments, depth, group);
-    ChargeLines(segments, depth);
+      return AddMergedLines(segments, depth, group, label);
+    ChargeLines(segments, depth, label);
     text_.StartWriting(group, false, roots_.Count());
-    for (; depth < segments.Count(); ++depth) paths_.Open(depth, text_.WriteLine(depth, segments[depth]));
+    for (; depth + 1 < segments.Count(); ++depth) paths_.Open(depth, text_.WriteLine(depth, segments[depth]));
+    paths_.Open(depth, WriteLastLine(depth, segments[depth], label));
     return true;
+  }
+
+  WrittenSegment WriteLastLine(std::size_t depth, std::string_view segment, std::optional<std::string_view> label) {
+    return label ? text_.WriteLabelledLine(depth, segment, *label) : text_.WriteLine(depth, segment);
+  }
+
+  // A new labelled line loads as its node and label only where its segment is not empty (its
+  // tab would read as a level) and its label holds no line end or NUL; a written node keeps
+  // the line it has. Either stops the writer, false, as AddSegments gives then.
+  bool LabelCanStand(std::string_view segment, std::string_view label) {
+    return (!segment.empty() && LabelFitsOutlineLine(label)) || StopOn(WatchStop::Reason::LabelUncarried, segment);
+  }
+
+  // The node that a code names without a new line keeps the label it was written with, the
+  // first given; a label for a node written without one comes too late.
+  template <class Segments>
+  bool WrittenNodeHasLabel(const Segments& segments, std::uint32_t group) {
+    const std::size_t depth = segments.Count() - 1;
+    const TextPlace place = depth == 0 ? roots_.RootOf(group) : paths_.At(depth).place;
+    return text_.Labelled(place) || StopOn(WatchStop::Reason::LabelComesLate, segments[depth]);
   }
 
   // Merging, the lines of a code from the depth where it leaves its group's open path, unless
   // the open node above that depth already has the child it names.
   template <class Segments>
-  [[gnu::noinline]] bool AddMergedLines(const Segments& segments, std::size_t depth, std::uint32_t group) {
+  [[gnu::noinline]] bool AddMergedLines(const Segments& segments, std::size_t depth, std::uint32_t group,
+                                        std::optional<std::string_view> label) {
     // Below the open path's deepest node nothing has been written yet.
     if (depth <= paths_.Depth() && children_.Has(depth, segments[depth]))
       return StopOn(WatchStop::Reason::BranchComesBack, segments[depth]);
     // The open node above has children, the last of them made the one open at this depth.
     if (order_ && depth <= paths_.Depth() && !order_->Before(text_.TextOf(paths_.At(depth)), segments[depth]))
       return StopOn(WatchStop::Reason::OutOfOrder, segments[depth]);
-    ChargeLines(segments, depth);
+    ChargeLines(segments, depth, label);
     text_.StartWriting(group, false, roots_.Count());
     for (; depth < segments.Count(); ++depth) {
-      const WrittenSegment written = text_.WriteLine(depth, segments[depth]);
+      const WrittenSegment written = depth + 1 < segments.Count() ? text_.WriteLine(depth, segments[depth])
+                                                                  : WriteLastLine(depth, segments[depth], label);
       paths_.Open(depth, written);
       children_.Note(depth, segments[depth], written);
     }
@@ -268,15 +320,15 @@ private:
     return false;
   }
 
-  // The group whose root is the same as root, made with its root line when there is none; it
-  // becomes the group being written.
-  std::uint32_t GroupOf(std::string_view root) {
+  // The group whose root is the same as root, made with its root line, and the label of a code
+  // of the root alone, when there is none; it becomes the group being written.
+  std::uint32_t GroupOf(std::string_view root, std::optional<std::string_view> label = std::nullopt) {
     const RootTable::Found found = roots_.FindOrMake(root);
     if (found.made) {
       paths_.AddGroup();
-      memory_.Charge(text_.LineLength(0, root.size()));
+      memory_.Charge(text_.LineLength(0, root.size() + (label ? 1 + label->size() : 0)));
       text_.StartWriting(found.group, true, roots_.Count());
-      text_.WriteLine(0, root);
+      WriteLastLine(0, root, label);
       if (merged_) children_.Clear();
     }
     paths_.Select(found.group);
@@ -287,8 +339,8 @@ private:
   // Counts the lines of a code from depth `from` on against the budget, failing before
   // anything is written when they would take the conversion past it.
   template <class Segments>
-  void ChargeLines(const Segments& segments, std::size_t from) {
-    std::size_t bytes = 0;
+  void ChargeLines(const Segments& segments, std::size_t from, std::optional<std::string_view> label) {
+    std::size_t bytes = label ? 1 + label->size() : 0;
     for (std::size_t depth = from; depth < segments.Count(); ++depth) {
       bytes += text_.LineLength(depth, segments[depth].size());
       if (bytes > memory_.Limit()) throw std::bad_alloc();  // also keeps the sum from overflowing
@@ -307,6 +359,7 @@ private:
 
   const CodePage codePage_ = CodePage::Current();
   const std::string separator_;  // empty for the window's splitting
+  const std::optional<std::string> labelSeparator_;
   const SegmentMatch match_;
   WorkingMemory memory_;
   OutlineText text_;

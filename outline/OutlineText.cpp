@@ -66,6 +66,27 @@ WrittenSegment OutlineText::WriteLine(std::size_t depth, std::string_view segmen
   return {bytes, place};
 }
 
+WrittenSegment OutlineText::WriteLabelledLine(std::size_t depth, std::string_view segment, std::string_view label) {
+  const auto length = static_cast<std::uint32_t>(segment.size());
+  const std::size_t lineLength = LineLength(depth, segment.size() + 1 + label.size());
+  if (char* line = text_.Extend(lineLength)) {
+    std::memset(line, '\t', depth);
+    std::memcpy(line + depth, segment.data(), segment.size());
+    line[depth + segment.size()] = '\t';
+    std::memcpy(line + depth + segment.size() + 1, label.data(), label.size());
+    std::memcpy(line + lineLength - endLength_, end_, endLength_);
+    return {line + depth, {static_cast<std::uint32_t>(Size() - lineLength + depth), length}};
+  }
+  text_.AppendFill(depth, '\t');
+  const char* bytes = text_.TailRoom() >= segment.size() && !segment.empty() ? text_.Tail() : nullptr;
+  const TextPlace place{static_cast<std::uint32_t>(Size()), length};
+  text_.Append(segment.data(), segment.size());
+  text_.Append("\t", 1);
+  text_.Append(label.data(), label.size());
+  text_.Append(end_, endLength_);
+  return {bytes, place};
+}
+
 std::string_view OutlineText::TextAt(TextPlace place) {
   if (place.length == 0) return {};
   if (text_.ContiguousFrom(place.offset) >= place.length) return {text_.Data(place.offset), place.length};

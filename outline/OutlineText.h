@@ -48,6 +48,14 @@ public:
   }
   // Writes a line: depth tabs, the segment, the line end; gives where the segment stands.
   WrittenSegment WriteLine(std::size_t depth, std::string_view segment);
+  // The same with a label: depth tabs, the segment, a tab, the label, the line end. Its length
+  // is LineLength(depth, segment + 1 + label).
+  WrittenSegment WriteLabelledLine(std::size_t depth, std::string_view segment, std::string_view label);
+  // Whether the line of a segment written at a place holds a label: a tab follows the segment,
+  // which holds none.
+  bool Labelled(TextPlace segment) const noexcept {
+    return segment.offset + segment.length < Size() && *text_.Data(segment.offset + segment.length) == '\t';
+  }
 
   // A place as a written segment, with its bytes at hand where they stand in one block.
   WrittenSegment SegmentAt(TextPlace place) const noexcept {

@@ -104,7 +104,7 @@ private:
   NodeFeed& Feed() {
     if (!feed_) {
       form_ = makeForm_(counted_);
-      feed_.emplace(*form_, options_.maxDepth);
+      feed_.emplace(*form_, options_.maxDepth, options_.labels.has_value());
     }
     return *feed_;
   }

@@ -32,12 +32,13 @@ using grouped::SkippingSink;
 bool IsStdin(const std::string& path) { return path == "-"; }
 
 // Whether the builder can read the list as its options say: any separator, letter case kept or
-// ignored, lines or NUL records, merged or not, in any form, siblings in the order they come or
-// sorted (the builder checks that they come in it), but not in the order turned round, and no
-// labels.
+// ignored, lines or NUL records, merged or not, with labels or without, in any form but the codes
+// of labelled nodes (which are checked whole before any is written), siblings in the order they
+// come or sorted (the builder checks that they come in it), but not in the order turned round.
 bool BuilderReads(const Options& options) {
   const BuildOptions& list = options.list;
-  return !list.reverse && !options.labels && !options.csv && !options.fromOutline;
+  const bool labelledCodes = options.labels && options.form == OutputForm::Codes;
+  return !list.reverse && !labelledCodes && !options.csv && !options.fromOutline;
 }
 
 bool IsRegular(int fd) {
@@ -118,7 +119,8 @@ bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& make
     if (!IsStdin(path) && !IsRegular(path)) return false;
   // Only an outline written as the input is read needs no second reading. A pipe read again
   // would have to be kept whole first, on a disk it could fill; it is read by the tree path.
-  const bool streams = options.sorted && IsOutline(options.form);
+  // With labels, a label that comes after its node was written is met only as it is read.
+  const bool streams = options.sorted && IsOutline(options.form) && !options.labels;
   if (!streams && !Rereadable(options)) return false;
   const off_t start = ReadsStdin(options) && !streams ? ::lseek(0, 0, SEEK_CUR) : 0;
   std::size_t written = 0;

@@ -6,6 +6,7 @@
 #include "converter/Hints.h"
 #include "converter/convert/CodeDepth.h"
 #include "converter/convert/RefusedLine.h"
+#include "outline/LabelledCode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,14 +21,16 @@ namespace {
 // blank or a tab only at the line's start or right after the separator's bytes (which a
 // character's last bytes may be too: such a line is only looked at more closely), and a CR is
 // part of a segment wherever it stands but before the LF that ends a line. A blank inside a
-// segment, as in "Program Files", leaves its line in the run.
-std::size_t FirstLineMayHoldUncarried(std::string_view lines, std::string_view separator) {
+// segment, as in "Program Files", leaves its line in the run. Read with labels, a tab anywhere
+// in a code would load as the start of its label: where the label separator is not a tab, a
+// line that holds one is looked at (its label separator cuts every line at its tab else).
+std::size_t FirstLineMayHoldUncarried(std::string_view lines, std::string_view separator, bool tabsSuspect) {
   const auto startsSegment = [&](std::size_t at) {
     return at == 0 || lines[at - 1] == '\n' || lines.substr(0, at).ends_with(separator);
   };
   // Each search stops at the first suspect byte found before it, so that the run is read once
   // however many of its lines are suspect.
-  std::size_t suspect = lines.size();
+  std::size_t suspect = tabsSuspect ? std::min(lines.find('\t'), lines.size()) : lines.size();
   for (const char blank : {' ', '\t'}) {
     for (std::size_t at = lines.find(blank); at < suspect; at = lines.find(blank, at + 1))
       if (startsSegment(at)) suspect = at;
@@ -39,13 +42,23 @@ std::size_t FirstLineMayHoldUncarried(std::string_view lines, std::string_view s
   return lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
 }
 
+// Where the first line of a run of lines that holds a tab begins, or the run's size where none does.
+std::size_t FirstLineWithATab(std::string_view lines) {
+  const std::size_t tab = lines.find('\t');
+  if (tab == std::string_view::npos) return lines.size();
+  const std::size_t lineEnd = lines.rfind('\n', tab);
+  return lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+}
+
 }  // namespace
 
 std::vector<std::string> InputsOf(const Options& options) {
   return options.files.empty() ? std::vector<std::string>{"-"} : options.files;
 }
 
-CodeReading ReadingOf(const Options& options) { return {options.list.separator, options.list.caseSensitive}; }
+CodeReading ReadingOf(const Options& options) {
+  return {options.list.separator, options.list.caseSensitive, options.labels};
+}
 
 ListRefusal RootComesBack(const std::string& place, std::string_view root, const CodePage& codePage) {
   return ListRefusal(place + ": root \"" + Printable(root, codePage) +
@@ -86,13 +99,20 @@ void GroupedRun::Finish() {
 }
 
 // A run of lines in which no line holds a quote: in the window's reading, no segment needs
-// checking; in a list's, a line whose segment may need it is read alone, and checked.
+// checking (but for a tab, read with labels, that is a character's second byte); in a list's,
+// a line whose segment may need it is read alone, and checked.
 std::size_t GroupedRun::AddRun(std::string_view lines, const std::string& file, std::size_t number) {
   if (utf8_ && !utf8_->Decodes(lines)) throw FallBack();
-  if (reading_.separator.empty()) return AddCarried(lines, file, number);
+  // Read with labels, a tab that the label separator does not cut off may stand in a code: where
+  // the separator is another text, or where a tab can be a character's second byte.
+  const bool tabsSuspect = reading_.labelSeparator && (*reading_.labelSeparator != "\t" ||
+                                                       codePage_.CharacterRule() != CodePage::Rule::SingleBytes);
+  if (reading_.separator.empty() && !tabsSuspect) return AddCarried(lines, file, number);
   std::size_t added = 0;
   while (!lines.empty()) {
-    const std::string_view carried = lines.substr(0, FirstLineMayHoldUncarried(lines, reading_.separator));
+    const std::string_view carried =
+        lines.substr(0, reading_.separator.empty() ? FirstLineWithATab(lines)
+                                                   : FirstLineMayHoldUncarried(lines, reading_.separator, tabsSuspect));
     added += AddCarried(carried, file, number + added);
     lines.remove_prefix(carried.size());
     if (lines.empty()) break;
@@ -180,17 +200,24 @@ std::array<bool, 256> GroupedRun::SuspectBytes(const CodeReading& reading) {
   std::array<bool, 256> suspects{};
   for (const char c : reading.separator.empty() ? std::string_view("\"\r") : " \t\r\n")
     suspects[static_cast<unsigned char>(c)] = true;
+  if (reading.labelSeparator) suspects['\t'] = true;
   return suspects;
+}
+
+std::string_view GroupedRun::CodeOf(std::string_view record) const {
+  return reading_.labelSeparator ? CutLabel(record, *reading_.labelSeparator, codePage_).code : record;
 }
 
 // The group's first code whose segment no outline line carries made that segment's node,
 // the first such node of the group in tree order, which the outline forms refuse once the
 // group has been read. Every other form shows it, which only the tree path can.
 void GroupedRun::CheckSegments(std::string_view code, const std::string& file, std::size_t number) {
-  Split(code);
+  Split(CodeOf(code));
   for (std::size_t i = 0; i < segments_.Count(); ++i) {
-    if (FitsOutlineLine(segments_[i])) continue;
-    if (!IsOutline(options_.form) || !options_.sorted) throw FallBack();
+    // Read with labels, a segment's tab would load as the start of its label.
+    const bool labelled = reading_.labelSeparator.has_value();
+    if (FitsOutlineLine(segments_[i]) && !(labelled && segments_[i].find('\t') != std::string_view::npos)) continue;
+    if (!IsOutline(options_.form) || !options_.sorted || labelled) throw FallBack();
     if (!refusal_)
       refusal_ = file + ":" + std::to_string(number) + ": segment \"" + Printable(segments_[i], codePage_) +
                  "\" cannot stand in an outline line" + std::string(kFormsThatCarryIt);
@@ -205,6 +232,10 @@ void GroupedRun::CheckSegments(std::string_view code, const std::string& file, s
 // apart (HeldGroup), which takes back only the siblings that can come back.
 void GroupedRun::NextGroup(const WatchStop& stop, const std::string& file, std::size_t line) {
   if (!options_.sorted) throw FallBack();
+  // A line that would not load as its node and label, or a label that comes after its node's
+  // line was written, only the tree path writes.
+  if (stop.reason == WatchStop::Reason::LabelComesLate || stop.reason == WatchStop::Reason::LabelUncarried)
+    throw FallBack();
   if (stop.reason == WatchStop::Reason::BranchComesBack) {
     if (!options_.list.branchesTogether) throw FallBack();
     if (keptTooMuch_) {
@@ -271,6 +302,8 @@ void GroupedRun::EndGroup() {
   reopened_.reset();
   if (!options_.sorted || !rooted) return;
   if (root.ends_with('\r')) root.pop_back();
+  // Its line may hold a label after a tab, which no segment it carries holds.
+  if (reading_.labelSeparator) root.erase(std::min(root.find('\t'), root.size()));
   NoteRoot(KeyOf(root));
 }
 
@@ -297,6 +330,9 @@ void GroupedRun::ForgetGivenText() noexcept {
 // kept for a HeldGroup begin again from the open branches, which is all it needs to go on.
 void GroupedRun::GiveWrittenText(const std::string& file, std::size_t nextLine) {
   if (!options_.sorted || writer_->Size() < giveAt_ || refusal_ || held_) return;
+  // With labels no line is final before the group ends: a later code may label its node, which
+  // the tree path then writes with the group.
+  if (reading_.labelSeparator) return;
   // Looking costs what the open branches hold, and so does going on from them: the next look
   // waits for at least as much text, and the text is given only where it is twice as much, so
   // that a node of many children, all of which merging keeps, costs its text's worth and is

@@ -128,6 +128,8 @@ private:
   // the first such node of the group in tree order, which the outline forms refuse once the
   // group has been read. Every other form shows it, which only the tree path can.
   void CheckSegments(std::string_view code, const std::string& file, std::size_t number);
+  // A record's code, without the label that the reading cuts off.
+  std::string_view CodeOf(std::string_view record) const;
 
   // Where the writer stopped on a code: merging without the roots together, the tree path takes
   // the list; with them together, the group ends where a code begins another root, and a branch

@@ -30,7 +30,10 @@ bool GroupedRun::RootCanComeBackAfter(std::string_view next) {
   const std::optional<std::string> root = KeptRoot();
   if (!root) return false;
   const std::size_t rootLine = root->size() + (lineEnd_ == LineEnd::CrLf ? 2 : 1);
-  return !textGiven_ && writer_->Size() == rootLine && CanComeBackAfter(*root, next, options_.list, folder_);
+  // A labelled root line is longer than its root: with labels the group is taken as if it held
+  // its root alone, and so built apart, which the tree path then does.
+  const bool rootAlone = reading_.labelSeparator || writer_->Size() == rootLine;
+  return !textGiven_ && rootAlone && CanComeBackAfter(*root, next, options_.list, folder_);
 }
 
 // The root of the group's first code, as the group's writer took it.
@@ -38,7 +41,7 @@ std::optional<std::string> GroupedRun::KeptRoot() {
   for (const KeptText& kept : kept_) {
     for (std::string_view text = std::string_view(keptText_).substr(kept.begin, kept.size); !text.empty();) {
       const CodeLine code = kept.code ? CodeLine{text, text.size()} : FirstCodeLine(text);
-      Split(code.code);
+      Split(CodeOf(code.code));
       if (!segments_.Empty()) return std::string(segments_[0]);
       text.remove_prefix(code.next);
     }
@@ -48,6 +51,8 @@ std::optional<std::string> GroupedRun::KeptRoot() {
 
 // Builds the group read so far apart, from the codes its writer took.
 void GroupedRun::StartHeld() {
+  // A group built apart holds no labels.
+  if (reading_.labelSeparator) throw FallBack();
   held_ = std::make_unique<HeldGroup>(options_.list, lineEnd_);
   heldSinceLooked_ = 0;
   heldLookedAt_ = 0;

@@ -151,7 +151,8 @@ bool WritePart(const NextPiece& next, PartGroups& groups, std::size_t part, cons
 bool ConvertSortedInParts(const Options& options, GroupOutput& output, const ReadProgress& reading,
                           std::size_t partBytes, std::size_t givenFrom) {
   const std::optional<std::size_t> fileSize = SizeOfSingleFile(options.files);
-  if (!options.sorted || options.nullRecords || !fileSize || *fileSize < 2 * partBytes) return false;
+  // A labelled line's root is not looked for where a part may begin.
+  if (!options.sorted || options.nullRecords || options.labels || !fileSize || *fileSize < 2 * partBytes) return false;
   const std::string& path = options.files[0];
   const std::size_t size = *fileSize;
   SortedParts parts(path, size, partBytes, ReadingOf(options));

@@ -70,7 +70,7 @@ void NodeFeed::AddOutlineText(std::string_view piece) {
     const char* const lineEnd = static_cast<const char*>(found);
     std::string_view segment(text, static_cast<std::size_t>(lineEnd - text));
     if (segment.ends_with('\r')) segment.remove_suffix(1);
-    AddLasting(static_cast<std::size_t>(text - at), segment);
+    AddLineText(static_cast<std::size_t>(text - at), segment);
     at = lineEnd + 1;
   }
   KeepHeldText();
@@ -82,7 +82,13 @@ void NodeFeed::AddOutlineLine(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
   std::size_t depth = 0;
   while (depth < line.size() && line[depth] == '\t') ++depth;
-  AddLasting(depth, line.substr(depth));
+  AddLineText(depth, line.substr(depth));
+}
+
+void NodeFeed::AddLineText(std::size_t depth, std::string_view text) {
+  const std::size_t tab = labelled_ ? text.find('\t') : std::string_view::npos;
+  if (tab == std::string_view::npos) return AddLasting(depth, text);
+  AddLasting(depth, text.substr(0, tab), text.substr(tab + 1));
 }
 
 void NodeFeed::End() {

@@ -57,8 +57,10 @@ struct TreeSummary {
 // and leaves out those at maxDepth levels or deeper.
 class NodeFeed {
 public:
-  explicit NodeFeed(NodeForm& form, std::size_t maxDepth = std::numeric_limits<std::size_t>::max())
-      : form_(form), maxDepth_(maxDepth) {}
+  // With labelled, an outline line's text is its segment and, after the first tab, its label.
+  explicit NodeFeed(NodeForm& form, std::size_t maxDepth = std::numeric_limits<std::size_t>::max(),
+                    bool labelled = false)
+      : form_(form), maxDepth_(maxDepth), labelled_(labelled) {}
 
   // The next node in tree order, with its label where it has one.
   void Add(std::size_t depth, std::string_view text, std::optional<std::string_view> label = std::nullopt);
@@ -69,12 +71,15 @@ public:
 
 private:
   void AddOutlineLine(std::string_view line);
+  // A line's text after its tabs, cut into segment and label where the lines are labelled.
+  void AddLineText(std::size_t depth, std::string_view text);
   // text and label last until KeepHeldText
   void AddLasting(std::size_t depth, std::string_view text, std::optional<std::string_view> label = std::nullopt);
   void KeepHeldText();
 
   NodeForm& form_;
   std::size_t maxDepth_;
+  bool labelled_;
   std::uint64_t number_ = 0;  // of the next node
   bool held_ = false;         // whether a node is held back
   std::size_t heldDepth_ = 0;

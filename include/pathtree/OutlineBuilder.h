@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -80,6 +81,10 @@ struct WatchStop {
     RootComesBack,    // merging: the code's root has a group that another group's codes followed
     BranchComesBack,  // merging: the code goes back to a branch that its group left for another
     OutOfOrder,       // merging in an order: the code's new root or child does not come after the last
+    // Reading labels (CodeReading::labelSeparator), watched or not:
+    LabelComesLate,   // the code gives a label to a node written before without one
+    LabelUncarried,   // the code's new node, labelled, has an empty segment or a label that
+                      // holds a CR, an LF or a NUL, which its line would not read back as
   };
   Reason reason = Reason::None;
   std::string segment;      // the code's segment that stopped it, as the code spells it
@@ -98,6 +103,14 @@ struct CodeReading {
   // Segments are the same only byte for byte; else where they are equal with letter case
   // ignored under the locale in force when the writer is made (CaseFolder).
   bool caseSensitive = false;
+  // Where set, each code is a code, this text and a label (the first place where whole
+  // characters spell it; a code without it has no label). The label goes to the node the code
+  // names, the first given standing, whose line is then its segment, a tab and the label. A
+  // node's line is written once: a label given to a node written before without one, which
+  // ListTree gives it, stops the writer there, watched or not (LabelComesLate), and so does a
+  // new labelled line that would not load as its node and label (LabelUncarried). The caller
+  // refuses a segment that holds a tab, which would load as the start of a label.
+  std::optional<std::string> labelSeparator;
 };
 
 // The branches of a group that a writer has open: the segment it wrote last at each depth, the

@@ -348,6 +348,32 @@ std::string RandomSeparatedList(std::mt19937& random, const std::string& separat
   return text;
 }
 
+// The records of a list, some given a label after labelSeparator, hostile ones too (blanks, a
+// tab, a CR, a NUL or an LF, which no outline line carries, bytes that are no UTF-8 or a
+// double-byte character's lead), and some followed by a labelled record of a prefix of theirs,
+// whose node may have been written before.
+std::string WithLabels(std::mt19937& random, const std::string& list, const std::string& labelSeparator, bool nulRecords) {
+  static const std::vector<std::string> labels = {"L", "", "a b", "x/y", "\r", "p\rq", "\t", std::string(1, '\0'),
+                                                  "\n", "\xff", "\x81", "\xc3\xa9", "L\r"};
+  const char end = nulRecords ? '\0' : '\n';
+  std::string text;
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t next = std::min(list.find(end, at), list.size());
+    std::string record = list.substr(at, next - at);
+    const bool crLf = !nulRecords && record.ends_with('\r');
+    if (crLf) record.pop_back();
+    const auto label = [&] {
+      const std::string& drawn = labels[random() % (random() % 3 == 0 ? labels.size() : 2)];
+      return drawn.find(end) == std::string::npos ? drawn : "M";
+    };
+    if (random() % 2 == 0) record += labelSeparator + label();
+    text += record + (crLf ? "\r" : "") + end;
+    if (random() % 5 == 0) text += record.substr(0, random() % (record.size() + 1)) + labelSeparator + label() + end;
+    at = next + 1;
+  }
+  return text;
+}
+
 class ListReadingAgainstTree : public ::testing::TestWithParam<const char*> {};
 
 // The list readings that the builder takes (a separator, merged or not, letter case kept or
@@ -382,6 +408,18 @@ TEST_P(ListReadingAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
       {"-z", "-d", "/", "--sort=name"},
       {"--sort=name"},
       {"-s", "--sort=version"},
+      {"--labels"},
+      {"-m", "--labels"},
+      {"--sorted", "--labels"},
+      {"-d", "/", "--labels"},
+      {"-d", "/", "-m", "--labels"},
+      {"-d", "/", "-s", "--labels"},
+      {"-d", "/", "--sorted", "--labels"},
+      {"-d", "/", "-m", "--sorted", "--labels"},
+      {"-z", "-d", "/", "--labels"},
+      {"-d", "/", "--labels=,"},
+      {"-d", "\x5c", "--labels=@"},
+      {"-d", "/", "--sort=name", "--labels"},
   };
   // Every form, --codes too.
   std::vector<std::string> listForms;
@@ -391,7 +429,9 @@ TEST_P(ListReadingAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
     for (const std::vector<std::string>& reading : readings) {
       const bool nul = reading[0] == "-z";
       const auto separator = std::find(reading.begin(), reading.end(), "-d");
-      const std::string list = RandomSeparatedList(random, separator == reading.end() ? "-" : *(separator + 1), nul);
+      std::string list = RandomSeparatedList(random, separator == reading.end() ? "-" : *(separator + 1), nul);
+      if (reading.back().starts_with("--labels"))
+        list = WithLabels(random, list, reading.back() == "--labels" ? "\t" : reading.back().substr(9), nul);
       const ListFile file(list);
       const bool sorted = std::find(reading.begin(), reading.end(), "--sorted") != reading.end();
       for (const std::string& form : listForms) {
@@ -554,6 +594,48 @@ TEST_P(ListReadingAgainstTree, ReadsASortedListInPartsOnlyWhereThePartsRootsStan
         arguments.insert(arguments.end(), {form, file.Path()});
         const Options options = ParseOptions(arguments);
         ASSERT_EQ(Convert(options, true), Convert(options, false)) << name << " " << arguments[2] << " " << form;
+      }
+    }
+  }
+}
+
+// Labelled lists large enough to be read in parts, in the window's reading and at a separator:
+// a label on every line, on a root alone after its group, on a prefix after its node was
+// written (in the first part, whose root comes back, or in the last), a label that no outline
+// line carries, and labels on half of the lines only.
+TEST(ListReadingAgainstTree, ReadsALargeLabelledListInPartsAsTheTreePathDoes) {
+  for (const std::string separator : {"-", "/"}) {
+    std::string labelled;
+    std::string half;
+    for (int root = 0; root < 4000; ++root)
+      for (int child = 0; child < 100; ++child) {
+        const std::string code = "r" + std::to_string(root) + separator + std::to_string(child) + separator + "x";
+        labelled += code + "\tL" + std::to_string(child) + "\n";
+        half += code + (child % 2 == 0 ? "\tH\n" : "\n");
+      }
+    ASSERT_GT(labelled.size(), std::size_t{4} << 20);
+    const std::string r3999 = "r3999" + separator;
+    const std::vector<std::pair<std::string, std::string>> lists = {
+        {"labels on every line", labelled},
+        {"labels on half of the lines", half},
+        {"a root alone after its group", labelled + "r3999\tR\n"},
+        {"a prefix in the last part", labelled + r3999 + "99\tLate\n"},
+        {"a prefix in the first part", labelled + "r7" + separator + "5\tLate\n"},
+        {"the same node labelled again", labelled + r3999 + "99" + separator + "x\tAgain\n"},
+        {"a label that no outline line carries", labelled + r3999 + "y\tp\rq\n"},
+    };
+    for (const auto& [name, list] : lists) {
+      const ListFile file(list);
+      for (const std::vector<std::string>& reading :
+           {std::vector<std::string>{"--labels"}, {"--labels", "-m"}, {"--labels", "--sorted"}}) {
+        for (const char* form : {"--lf", "--json"}) {
+          std::vector<std::string> arguments = reading;
+          if (separator == "/") arguments.insert(arguments.end(), {"-d", "/"});
+          arguments.insert(arguments.end(), {form, file.Path()});
+          const Options options = ParseOptions(arguments);
+          ASSERT_EQ(Convert(options, true), Convert(options, false))
+              << name << " at " << separator << " " << reading.back() << " " << form;
+        }
       }
     }
   }

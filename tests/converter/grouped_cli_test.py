@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end runs of the real pathtree-outline on the lists where --merge and --sorted cannot be
 built as the default reading builds codes and go the exact way of a tree, and on the list
-readings (a separator, letter case kept, NUL records) that the builder takes: each list read from
+readings (a separator, letter case kept, NUL records, labels) that the builder takes: each list read from
 a file, from standard input redirected from the file, and from a real pipe.
 
 Usage: grouped_cli_test.py PROGRAM"""
@@ -114,6 +114,19 @@ LIST_CASES = [
     (["-z", "-d", "/", "--sort=name", "--codes"], b"b/1\0a/1\0", 0, b"a\0a/1\0b\0b/1\0", ""),
     (["-d", "/", "--sort=name", "--check"], b"b/1\na/ x\n", 1, b"", '{}:2: segment " x" cannot stand in an outline'
      ' line (--tree, --json, --html or --codes can carry it)'),
+    # labels on leaves and inner nodes, each on its node's line
+    (["--labels"], b"1\tOne\n1-2\tTwo\n1-2-3\tThree\n1-4\n", 0, b"1\tOne\n\t2\tTwo\n\t\t3\tThree\n\t4\n", ""),
+    (["--labels", "-J"], b"1\tOne\n1-2\n", 0, b'[\n  {"name": "1", "label": "One", "children": [\n    {"name": "2"}\n  ]}\n]\n', ""),
+    # the first label of a node stands
+    (["--labels", "-d", "/"], b"a/b\tFirst\nA/b\tSecond\n", 0, b"a\n\tb\tFirst\n", ""),
+    # a label on a prefix, or on a root that comes back, after its node was written
+    (["--labels"], b"1-2-3\n1-2\tLate\n", 0, b"1\n\t2\tLate\n\t\t3\n", ""),
+    (["--labels"], b"a-1\nb\na\tLate\n", 0, b"a\tLate\n\t1\nb\n", ""),
+    (["--labels", "-m", "--sorted"], b"a-1\na\tLate\n", 0, b"a\tLate\n\t1\n", ""),
+    # a label that no outline line carries: refused by the outline, shown by --tree
+    (["--labels", "-d", "/"], b"a/b\tx\ry\n", 1, b"", '{}:1: label "x\\ry" cannot stand in an outline line'
+     ' (--tree, --json, --html or --codes can carry it)'),
+    (["--labels", "-d", "/", "--tree", "--noreport"], b"a/b\tx\ry\n", 0, "a\n\u2514\u2500\u2500 b  x\\015y\n".encode(), ""),
 ]
 
 

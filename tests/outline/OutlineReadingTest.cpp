@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,28 +76,28 @@ struct ReadingCase {
 };
 
 const ReadingCase kReadingCases[] = {
-    {"C", {"/", false}, "usr/lib\nusr/lib/x\nUsr/share\n", "usr\n\tlib\n\t\tx\n\tshare\n"},
-    {"C", {"/", true}, "usr/lib\nusr/lib/x\nUsr/share\n", "usr\n\tlib\n\t\tx\nUsr\n\tshare\n"},
-    {"C", {"/", true}, "a/B\na/b\na/B/c\n", "a\n\tB\n\tb\n\tB\n\t\tc\n"},
+    {"C", {"/", false, {}}, "usr/lib\nusr/lib/x\nUsr/share\n", "usr\n\tlib\n\t\tx\n\tshare\n"},
+    {"C", {"/", true, {}}, "usr/lib\nusr/lib/x\nUsr/share\n", "usr\n\tlib\n\t\tx\nUsr\n\tshare\n"},
+    {"C", {"/", true, {}}, "a/B\na/b\na/B/c\n", "a\n\tB\n\tb\n\tB\n\t\tc\n"},
     // Empty segments are skipped: before the first separator, between two, after the last.
-    {"C", {"/", false}, "/a//b/\n/a/b/c\n//a/d\n", "a\n\tb\n\t\tc\n\td\n"},
-    {"C", {"/", false}, "/\n//\n\n", ""},
+    {"C", {"/", false, {}}, "/a//b/\n/a/b/c\n//a/d\n", "a\n\tb\n\t\tc\n\td\n"},
+    {"C", {"/", false, {}}, "/\n//\n\n", ""},
     // Separators of several bytes, and one whose bytes repeat: the first place from the left.
-    {"C", {"::", false}, "a::b:c::d\na::b:c:::e\n", "a\n\tb:c\n\t\td\n\t\t:e\n"},
-    {"C", {"aa", false}, "xaaay\nxaaaay\n", "x\n\tay\n\ty\n"},
+    {"C", {"::", false, {}}, "a::b:c::d\na::b:c:::e\n", "a\n\tb:c\n\t\td\n\t\t:e\n"},
+    {"C", {"aa", false, {}}, "xaaay\nxaaaay\n", "x\n\tay\n\ty\n"},
     // Hyphens, commas, blanks and quotes are text.
-    {"C", {"/", false}, "\"a b\"/-c, d\n\"a b\"/-c, d/e\n", "\"a b\"\n\t-c, d\n\t\te\n"},
+    {"C", {"/", false, {}}, "\"a b\"/-c, d\n\"a b\"/-c, d/e\n", "\"a b\"\n\t-c, d\n\t\te\n"},
     // CR LF ends a line; a CR alone is text.
-    {"C", {"/", false}, "a/b\r\na/b/c\r\na/b\rc\n", "a\n\tb\n\t\tc\n\tb\rc\n"},
+    {"C", {"/", false, {}}, "a/b\r\na/b/c\r\na/b\rc\n", "a\n\tb\n\t\tc\n\tb\rc\n"},
     // A NUL ends the code.
-    {"C", {"/", false}, std::string("a/b\0/c\na/d\n", 11), "a\n\tb\n\td\n"},
+    {"C", {"/", false, {}}, std::string("a/b\0/c\na/d\n", 11), "a\n\tb\n\td\n"},
     // In GBK, a separator byte that is a character's second byte separates nothing.
-    {kGbk, {"\x5c", false}, "\x81\x5c\x5cx\n\x81\x5c\x5cy\n", "\x81\x5c\n\tx\n\ty\n"},
-    {kShiftJis, {"@", false}, "\x81@@x\na@b\n", "\x81@\n\tx\na\n\tb\n"},
-    {kGbk, {"\xa4\x40", false}, "a\xa4\x40" "b\na\xa4\x40" "c\n", "a\n\tb\n\tc\n"},
+    {kGbk, {"\x5c", false, {}}, "\x81\x5c\x5cx\n\x81\x5c\x5cy\n", "\x81\x5c\n\tx\n\ty\n"},
+    {kShiftJis, {"@", false, {}}, "\x81@@x\na@b\n", "\x81@\n\tx\na\n\tb\n"},
+    {kGbk, {"\xa4\x40", false, {}}, "a\xa4\x40" "b\na\xa4\x40" "c\n", "a\n\tb\n\tc\n"},
     // Letter case under the locale: in UTF-8 an accented capital folds to its small letter.
-    {kUtf8, {"/", false}, "\xc3\xa9/x\n\xc3\x89/y\n", "\xc3\xa9\n\tx\n\ty\n"},
-    {kUtf8, {"/", true}, "\xc3\xa9/x\n\xc3\x89/y\n", "\xc3\xa9\n\tx\n\xc3\x89\n\ty\n"},
+    {kUtf8, {"/", false, {}}, "\xc3\xa9/x\n\xc3\x89/y\n", "\xc3\xa9\n\tx\n\ty\n"},
+    {kUtf8, {"/", true, {}}, "\xc3\xa9/x\n\xc3\x89/y\n", "\xc3\xa9\n\tx\n\xc3\x89\n\ty\n"},
     // The window's reading is the default.
     {"C", {}, "1-1\n1 , 2\nA-\"x y\"\n", "1\n\t1\n\t2\nA\n\tx y\n"},
 };
@@ -190,7 +191,7 @@ TEST(OutlineReading, GivesListTreesTreeOnRandomLists) {
     for (int round = 0; round < kRandomRounds; ++round) {
       const std::string lines = RandomLines(random, r.separator);
       for (const bool caseSensitive : {false, true}) {
-        const CodeReading reading{r.separator, caseSensitive};
+        const CodeReading reading{r.separator, caseSensitive, {}};
         const std::string unmerged = ListOutline(lines, reading, false);
         for (const bool byLines : {false, true}) {
           ASSERT_EQ(Written(lines, reading, byLines), unmerged)
@@ -219,6 +220,142 @@ TEST(OutlineReading, GivesListTreesTreeOnRandomLists) {
     EXPECT_GT(sortedBuilt, kRandomRounds) << r.locale << " at [" << r.separator << "]";
     sortedBuilt = 0;
   }
+}
+
+// Labelled lines, each given to Add or all to AddLines, and what stopped the writer.
+std::string WrittenWithLabels(const std::string& lines, const CodeReading& reading, bool byLines, bool merged,
+                              WatchStop::Reason& stop) {
+  OutlineWriter writer(kConversionMemoryBudget, LineEnd::Lf, reading);
+  writer.Watch(merged, false);
+  if (byLines) writer.AddLines(lines);
+  else
+    for (std::size_t at = 0; at < lines.size();) {
+      std::size_t end = std::min(lines.find('\n', at), lines.size());
+      std::string_view code(lines.data() + at, end - at);
+      if (code.ends_with('\r') && end < lines.size()) code.remove_suffix(1);
+      writer.Add(code);
+      at = end + 1;
+    }
+  stop = writer.Stopped().reason;
+  return writer.Finish()->DataString();
+}
+
+// ListTree's tree of the same labelled lines, each line its segment and, where it has a label,
+// a tab and the label.
+std::string ListOutlineWithLabels(const std::string& lines, const CodeReading& reading, bool merged) {
+  BuildOptions options;
+  options.separator = reading.separator;
+  options.caseSensitive = reading.caseSensitive;
+  options.merge = merged;
+  ListTree list(options);
+  const CodePage codePage = CodePage::Current();
+  for (std::size_t at = 0; at < lines.size();) {
+    std::size_t end = std::min(lines.find('\n', at), lines.size());
+    std::string_view code(lines.data() + at, end - at);
+    if (code.ends_with('\r') && end < lines.size()) code.remove_suffix(1);
+    std::optional<std::string_view> label;
+    if (const std::size_t cut = FindSeparator(code, *reading.labelSeparator, codePage); cut != std::string_view::npos) {
+      label = code.substr(cut + reading.labelSeparator->size());
+      code = code.substr(0, cut);
+    }
+    list.Add(code, 0, label);
+    at = end + 1;
+  }
+  std::string text;
+  list.Visit([&](std::uint32_t node, std::size_t depth, bool) {
+    text.append(depth, '\t').append(list.Segment(node));
+    if (list.HasLabel(node)) text.append("\t").append(list.Label(node));
+    text.push_back('\n');
+  });
+  return text;
+}
+
+struct LabelCase {
+  const char* name;
+  CodeReading reading;
+  std::string lines;
+  WatchStop::Reason stop;
+  std::string outline;  // up to the stop
+};
+
+// A label goes with the line of its node, the first given standing; a label for a node already
+// written without one, or that a line would not carry, stops the writer where it stands.
+TEST(OutlineReading, WritesEachLabelWithItsNodesLineOrStopsWhereItCannot) {
+  using Reason = WatchStop::Reason;
+  const std::string tab = "\t";
+  const std::vector<LabelCase> cases = {
+      {"leaves and inner nodes", {"", false, tab}, "1\tOne\n1-2\tTwo\n1-2-3\tThree\n1-4\n", Reason::None,
+       "1\tOne\n\t2\tTwo\n\t\t3\tThree\n\t4\n"},
+      {"the first label stands", {"/", false, tab}, "a/b\tFirst\nA/B\tSecond\na/b\n", Reason::None, "a\n\tb\tFirst\n"},
+      {"an empty label is a label", {"/", false, tab}, "a/b\t\na/b\tLate\n", Reason::None, "a\n\tb\t\n"},
+      {"a branch written again takes its own label", {"/", false, tab}, "a/b\tL\na/c\na/b\tM\n", Reason::None,
+       "a\n\tb\tL\n\tc\n\tb\tM\n"},
+      {"a label on a prefix after its node", {"", false, tab}, "1-2-3\n1-2\tLate\n1-5\n", Reason::LabelComesLate,
+       "1\n\t2\n\t\t3\n"},
+      {"a label on a root that comes back", {"", false, tab}, "a-1\nb\na\tLate\n", Reason::LabelComesLate,
+       "a\n\t1\nb\n"},
+      {"a label on a node written without one", {"/", false, tab}, "a/b\na/b\tLate\n", Reason::LabelComesLate, "a\n\tb\n"},
+      {"a label with a CR", {"/", false, tab}, "a/b\tx\ry\n", Reason::LabelUncarried, ""},
+      {"a label with a NUL", {"/", false, tab}, std::string("a\na/b\tx\0y\n", 10), Reason::LabelUncarried, "a\n"},
+      {"an empty segment with a label", {"", false, tab}, "a-\"\"\tL\n", Reason::LabelUncarried, ""},
+      {"a separator of the caller's choice", {"/", false, std::string("::")}, "a/b::x:y\na/c\n", Reason::None,
+       "a\n\tb\tx:y\n\tc\n"},
+      {"a line without the separator has no label", {"/", false, std::string(",")}, "a/b\tc\n", Reason::None,
+       "a\n\tb\tc\n"},
+  };
+  for (const LabelCase& c : cases)
+    for (const bool byLines : {false, true}) {
+      WatchStop::Reason stop = Reason::None;
+      EXPECT_EQ(WrittenWithLabels(c.lines, c.reading, byLines, false, stop), c.outline) << c.name;
+      EXPECT_EQ(stop, c.stop) << c.name << (byLines ? " by lines" : " by codes");
+    }
+}
+
+// On random labelled lines, merged and not: ListTree's tree, up to where the writer stops.
+TEST(OutlineReading, GivesListTreesLabelsOnRandomLists) {
+  struct Reading {
+    const char* locale;
+    std::string separator;
+    std::string labels;
+  };
+  const Reading readings[] = {{"C", "/", "\t"}, {kUtf8, "/", "\t"}, {kGbk, "\x5c", "@"}, {kShiftJis, "/", "\x5c"},
+                              {"C", "", "\t"},  {kEucJp, "", ","}};
+  static const std::vector<std::string> labels = {"L", "M", "", "a b", "\r", std::string(1, '\0'), "\x81", "\xa4\x40"};
+  std::mt19937 random(31);
+  int whole = 0;  // lists with a label that a writer built whole
+  for (const Reading& r : readings) {
+    const LocaleScope locale(r.locale);
+    ASSERT_TRUE(locale.Ok()) << locale.Missing();
+    for (int round = 0; round < kRandomRounds; ++round) {
+      const std::string plain = RandomLines(random, r.separator.empty() ? "-" : r.separator);
+      std::string lines;
+      for (std::size_t at = 0; at < plain.size();) {
+        const std::size_t end = plain.find('\n', at);
+        std::string line = plain.substr(at, end - at);
+        const bool crLf = line.ends_with('\r');
+        if (crLf) line.pop_back();
+        if (random() % 2 == 0) line += r.labels + labels[random() % (random() % 3 == 0 ? labels.size() : 3)];
+        lines += line + (crLf ? "\r\n" : "\n");
+        // The same code's prefix, labelled, after the node it names was written.
+        if (random() % 5 == 0) lines += line.substr(0, random() % (line.size() + 1)) + r.labels + "P\n";
+        at = end + 1;
+      }
+      const CodeReading reading{r.separator, random() % 2 == 0, r.labels};
+      for (const bool merged : {false, true}) {
+        const std::string tree = ListOutlineWithLabels(lines, reading, merged);
+        for (const bool byLines : {false, true}) {
+          WatchStop::Reason stop = WatchStop::Reason::None;
+          const std::string written = WrittenWithLabels(lines, reading, byLines, merged, stop);
+          if (stop != WatchStop::Reason::None) continue;
+          whole += lines.find(r.labels) != std::string::npos;
+          ASSERT_EQ(written, tree) << r.locale << " at [" << r.separator << "] labels [" << r.labels << "] merged "
+                                   << merged << " lines " << byLines << " on [" << lines << "]";
+        }
+      }
+    }
+  }
+  // Most labelled lists are built whole, not only those without a label.
+  EXPECT_GT(whole, kRandomRounds * 4);
 }
 
 }  // namespace
