@@ -109,7 +109,10 @@ void ListTree::State::Prepare(std::span<const Code> codes, Prepared& prepared, b
     prepared.levels = std::max(prepared.levels, count);
     beforeFirst = first;
   }
+  prepared.lookups.fill(0);
+  for (std::size_t k = 0; k < prepared.hashes.size(); ++k) prepared.lookups[TableOf(prepared.hashes[k])] += !prepared.samePath[k];
   PlaceSegments(prepared, byTable && prepared.levels <= kMostLevelsInTables);
+  prepared.bytes = BytesOf(prepared);
 }
 
 void ListTree::State::PlaceSegments(Prepared& prepared, bool byTable) const {
@@ -157,11 +160,11 @@ bool ListTree::State::StartFound(std::size_t parts) {
   madeNodes_.resize(segments);
   // No table grows while segments are found in it, so that a slot stays where it was found:
   // room for each segment that is looked up, which may be new.
-  std::array<std::size_t, kTables> inTable{};
-  for (std::size_t part = 0; part < parts; ++part)
-    for (std::size_t k = 0; k < prepared_[part].hashes.size(); ++k)
-      if (!prepared_[part].samePath[k]) ++inTable[TableOf(prepared_[part].hashes[k])];
-  for (std::size_t table = 0; table < kTables; ++table) ReserveIn(tables_[table], inTable[table]);
+  for (std::size_t table = 0; table < kTables; ++table) {
+    std::size_t lookups = 0;
+    for (std::size_t part = 0; part < parts; ++part) lookups += prepared_[part].lookups[table];
+    ReserveIn(tables_[table], lookups);
+  }
   // Room for a node of every segment, untouched until one is made there.
   while ((nodeBlocks_.size() << kBlockBits) < count_ + segments) AddBlock();
   partsMade_.assign(parts + 1, 0);

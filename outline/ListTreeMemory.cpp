@@ -16,17 +16,20 @@ std::size_t ListTree::State::MemoryUsage() const noexcept {
 }
 
 // Read once a batch is prepared, as its parts hold a view and a few numbers for every segment,
-// and the copies of the codes whose segments could not be views.
+// and the copies of the codes whose segments could not be views; each part counts its own.
 std::size_t ListTree::State::PreparedBytes() const noexcept {
   std::size_t bytes = prepared_.capacity() * sizeof(Prepared);
-  for (const Prepared& part : prepared_) {
-    bytes += part.segments.capacity() * sizeof(std::string_view) + part.counts.capacity() * sizeof(std::size_t);
-    bytes += part.samePath.capacity();
-    bytes += (part.hashes.capacity() + part.tableStarts.capacity() + part.placeOf.capacity() + part.segmentAt.capacity() +
-              part.parentAt.capacity() + part.found.capacity()) *
-             sizeof(std::uint32_t);
-    for (const SegmentList& list : part.lists) bytes += sizeof(SegmentList) + list.MemoryUsage();
-  }
+  for (const Prepared& part : prepared_) bytes += part.bytes;
+  return bytes;
+}
+
+std::size_t ListTree::State::BytesOf(const Prepared& part) noexcept {
+  std::size_t bytes = part.segments.capacity() * sizeof(std::string_view) + part.counts.capacity() * sizeof(std::size_t);
+  bytes += part.samePath.capacity();
+  bytes += (part.hashes.capacity() + part.tableStarts.capacity() + part.placeOf.capacity() + part.segmentAt.capacity() +
+            part.parentAt.capacity() + part.found.capacity()) *
+           sizeof(std::uint32_t);
+  for (const SegmentList& list : part.lists) bytes += sizeof(SegmentList) + list.MemoryUsage();
   return bytes;
 }
 

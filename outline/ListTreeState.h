@@ -117,6 +117,11 @@ struct ListTree::State {
   // The pool of AddAll's steps and of sorting, started for this many workers the first time.
   detail::WorkerPool& PoolOf(std::size_t workers) const;
 
+  // The tables that find the nodes (below) are kTables, each taking the hashes of one value of
+  // the top bits.
+  static constexpr unsigned kTableBits = 3;
+  static constexpr std::size_t kTables = std::size_t{1} << kTableBits;
+  static std::size_t TableOf(std::uint32_t hash) { return hash >> (32 - kTableBits); }
   // AddAll's codes, split, and their paths' hashes, made apart from the tree; then what is found
   // of each segment.
   struct Prepared {
@@ -141,7 +146,12 @@ struct ListTree::State {
     std::vector<std::uint32_t> segmentAt;
     std::vector<std::uint32_t> parentAt;
     std::vector<std::uint32_t> found;
+    // Counted as it is prepared, on its own thread: the segments looked up in each table (those
+    // whose path the code before does not spell), and the heap bytes it holds.
+    std::array<std::size_t, kTables> lookups{};
+    std::size_t bytes = 0;
   };
+  static std::size_t BytesOf(const Prepared& part) noexcept;  // what one holds, once prepared
   void Prepare(std::span<const Code> codes, Prepared& prepared, bool byTable) const;
   void PlaceSegments(Prepared& prepared, bool byTable) const;
   // Adds to segments those of code, as views of its bytes where no byte of it needs to be
@@ -216,9 +226,6 @@ struct ListTree::State {
     void Place(Slot slot) noexcept;  // in the first empty slot from its hash's; there must be one
     void Empty() noexcept;
   };
-  static constexpr unsigned kTableBits = 3;
-  static constexpr std::size_t kTables = std::size_t{1} << kTableBits;
-  static std::size_t TableOf(std::uint32_t hash) { return hash >> (32 - kTableBits); }
   std::array<Table, kTables> tables_;
   void ReserveIn(Table& table, std::size_t more);  // charged
   std::array<std::uint64_t, 2> hashKey_;
