@@ -36,6 +36,8 @@ bool ListTree::Same(std::string_view a, std::string_view b) const { return state
 
 void ListTree::Visit(const Visitor& visit) const { state_->Visit(visit); }
 
+void ListTree::VisitTexts(const TextVisitor& visit) const { state_->VisitTexts(visit); }
+
 std::vector<std::uint32_t> ListTree::Fill(TTreeNodes& tree, std::optional<std::string_view> labelAfter) const {
   return state_->Fill(tree, labelAfter);
 }

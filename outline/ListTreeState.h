@@ -38,6 +38,7 @@ struct ListTree::State {
   void Split(std::string_view code, SegmentList& segments) const;
   bool Same(std::string_view a, std::string_view b) const;
   void Visit(const Visitor& visit) const;
+  void VisitTexts(const TextVisitor& visit) const;
   std::vector<std::uint32_t> Fill(TTreeNodes& tree, std::optional<std::string_view> labelAfter) const;
   std::uint64_t Origin(std::uint32_t node) const { return At(node).origin; }
   std::string_view Label(std::uint32_t node) const;
@@ -107,6 +108,8 @@ struct ListTree::State {
     std::uint32_t hasChildren : 1;
   };
   std::vector<Placed> InTreeOrder() const;
+  static constexpr std::size_t kReadAtOnce = std::size_t{1} << 16;  // nodes, read apart from their visit
+  static constexpr std::size_t kMostReaders = 8;
   // Sorts each node's children; a large list on several threads, each taking some nodes'.
   void Sort(ChildIndex& index) const;
   static constexpr std::uint32_t kSortedApartFrom = 1u << 16;  // nodes

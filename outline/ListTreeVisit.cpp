@@ -3,6 +3,10 @@
 // TTreeNodes.
 #include "outline/ListTreeState.h"
 
+#include <pathtree/ThreadCount.h>
+
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -65,14 +69,46 @@ std::vector<ListTree::State::Placed> ListTree::State::InTreeOrder() const {
 }
 
 void ListTree::State::Visit(const Visitor& visit) const {
+  VisitTexts([&](std::uint32_t node, std::size_t depth, bool hasChildren, std::string_view, std::optional<std::string_view>) {
+    visit(node, depth, hasChildren);
+  });
+}
+
+void ListTree::State::VisitTexts(const TextVisitor& visit) const {
   const std::vector<Placed> placed = InTreeOrder();
-  // The segment of a node a few visits on is fetched while one is visited.
-  constexpr std::size_t kFetchedAhead = 16;  // a long segment; a node twice as far
-  for (std::size_t i = 0; i < placed.size(); ++i) {
-    if (i + 2 * kFetchedAhead < placed.size()) __builtin_prefetch(&At(placed[i + 2 * kFetchedAhead].node));
-    if (i + kFetchedAhead < placed.size() && At(placed[i + kFetchedAhead].node).textLength > kTextHere)
-      __builtin_prefetch(At(placed[i + kFetchedAhead].node).text.stored);
-    visit(placed[i].node, placed[i].depth, placed[i].hasChildren);
+  // The segments of a window of the tree order are read before they are visited, the short ones
+  // copied out of their nodes into a buffer of the window's, a part of the window on each of
+  // several threads: in a tree made out of its order each node is a miss of its own, which
+  // several threads wait for many times faster than one.
+  struct Read {
+    const char* text;
+    std::uint32_t length;
+    std::uint32_t label;
+  };
+  const std::size_t window = std::min(placed.size(), kReadAtOnce);
+  Charge(window * (sizeof(Read) + kTextHere));
+  std::vector<Read> read(window);
+  std::string copies(window * kTextHere, '\0');
+  for (std::size_t from = 0; from < placed.size(); from += window) {
+    const std::size_t size = std::min(window, placed.size() - from);
+    const std::size_t parts = size < kReadAtOnce ? 1 : std::min(ThreadCount(), kMostReaders);
+    InParallel(parts, [&](std::size_t part) {
+      // The node of a read a few on is fetched while one is read.
+      constexpr std::size_t kFetchedAhead = 16;
+      const std::size_t end = size * (part + 1) / parts;
+      for (std::size_t i = size * part / parts; i < end; ++i) {
+        if (i + kFetchedAhead < end) __builtin_prefetch(&At(placed[from + i + kFetchedAhead].node));
+        const Node& node = At(placed[from + i].node);
+        const char* text = node.TextData();
+        if (node.textLength <= kTextHere) text = static_cast<char*>(std::memcpy(&copies[i * kTextHere], text, node.textLength));
+        read[i] = Read{text, node.textLength, node.label};
+      }
+    });
+    for (std::size_t i = 0; i < size; ++i) {
+      const Placed& at = placed[from + i];
+      visit(at.node, at.depth, at.hasChildren, std::string_view(read[i].text, read[i].length),
+            read[i].label == kNoLabel ? std::nullopt : std::optional<std::string_view>(labels_[read[i].label].text));
+    }
   }
 }
 

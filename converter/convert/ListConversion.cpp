@@ -217,10 +217,11 @@ private:
     const std::size_t count = list_->Count();
     std::uint64_t visited = 0;
     RefusingWhatTheFormRefuses(first, [&] {
-      list_->Visit([&](std::uint32_t node, std::size_t depth, bool) {
+      list_->VisitTexts([&](std::uint32_t, std::size_t depth, bool, std::string_view segment,
+                            std::optional<std::string_view> label) {
         if (progress && visited % (1u << 16) == 0) progress(visited, count);
         ++visited;
-        feed.Add(depth, list_->Segment(node), LabelOf(node));
+        feed.Add(depth, segment, label);
       });
     });
   }

@@ -105,6 +105,11 @@ public:
   // whether it has children.
   using Visitor = std::function<void(std::uint32_t node, std::size_t depth, bool hasChildren)>;
   void Visit(const Visitor& visit) const;
+  // As Visit, giving also each node's segment and its label (std::nullopt where it has none), read
+  // ahead of the visit, on several threads in a large tree: faster than asking for each.
+  using TextVisitor = std::function<void(std::uint32_t node, std::size_t depth, bool hasChildren,
+                                         std::string_view segment, std::optional<std::string_view> label)>;
+  void VisitTexts(const TextVisitor& visit) const;
   // Fills tree (emptied first) with the nodes in tree order, as Visit gives them, and gives, for
   // each node of tree by its id, the node of this list. With labelAfter, a node that has a label
   // gets the text segment, labelAfter, label; else its segment.

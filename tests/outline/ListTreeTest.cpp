@@ -445,6 +445,47 @@ TEST(ListTree, GivesThePlainReadingsTreeOnALargeList) {
   }
 }
 
+// VisitTexts gives, in Visit's order, each node's segment and label as Segment and Label do, in a
+// tree large enough to be read in windows on several threads: segments short and too long to
+// stand in a node, empty labels, nodes without one, and a window that ends inside a branch.
+TEST(ListTree, VisitTextsGivesEachNodesSegmentAndLabel) {
+  std::mt19937 random(23);
+  std::vector<std::string> codes(150000);
+  std::vector<std::string> labels(codes.size());
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const auto number = [&](int most) { return std::to_string(std::uniform_int_distribution<int>(0, most)(random)); };
+    codes[i] = number(20) + "/" + number(200) + "/" + (i % 7 == 0 ? std::string(50, 'L') + number(9) : "") + number(1000000);
+    labels[i] = i % 4 == 0 ? "" : "label " + number(1000);
+  }
+  const BuildOptions options{"/", true, true, SiblingOrder::Input, false};
+  ListTree list(options);
+  std::vector<ListTree::Code> batch;
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    batch.push_back({codes[i], i, i % 3 == 0 ? std::nullopt : std::optional<std::string_view>(labels[i])});
+  list.AddAll(batch);
+  ASSERT_GT(list.Count(), 2u << 16) << "too few nodes to be read in windows";
+  struct Visited {
+    std::uint32_t node;
+    std::size_t depth;
+    bool hasChildren;
+    std::string segment;
+    std::optional<std::string> label;
+    bool operator==(const Visited&) const = default;
+  };
+  std::vector<Visited> expected;
+  list.Visit([&](std::uint32_t node, std::size_t depth, bool hasChildren) {
+    expected.push_back({node, depth, hasChildren, std::string(list.Segment(node)),
+                        list.HasLabel(node) ? std::optional<std::string>(list.Label(node)) : std::nullopt});
+  });
+  std::vector<Visited> visited;
+  list.VisitTexts([&](std::uint32_t node, std::size_t depth, bool hasChildren, std::string_view segment,
+                      std::optional<std::string_view> label) {
+    visited.push_back({node, depth, hasChildren, std::string(segment), label ? std::optional<std::string>(*label) : std::nullopt});
+  });
+  ASSERT_EQ(visited.size(), expected.size());
+  for (std::size_t i = 0; i < visited.size(); ++i) ASSERT_TRUE(visited[i] == expected[i]) << "at " << i;
+}
+
 // With the default options the list's tree is the tree of the window's outline, on any list
 // whose segments an outline line carries.
 TEST(ListTree, ByDefaultBuildsTheTreeOfTheOutline) {
