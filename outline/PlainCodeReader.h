@@ -12,10 +12,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace pathtree {
 
@@ -83,12 +83,12 @@ public:
   // after another: a call for each code costs the default reading 6% more instructions.
   [[gnu::always_inline]] std::optional<PlainCode> ReadLine(std::string_view text) {
     const std::string_view window(text.data(), std::min(text.size(), kLongest));
-    const std::size_t same = keptCount_ > 0 ? CommonStart(window, std::string_view(kept_.data(), keptSize_)) : 0;
+    const std::size_t same = keptCount_ > 0 ? CommonStart(window, std::string_view(kept_.get(), keptSize_)) : 0;
     const std::size_t shared = SharedSegments(same);
     PlainEnds read{0, 0};
     if (separator_.empty()) {
       const std::size_t from = shared == 0 ? 0 : ends_[shared - 1] + 1;
-      read = FindPlainSegmentEnds(window, from, ends_, shared, codePage_);
+      read = FindPlainSegmentEnds(window, from, std::span(ends_.get(), kLongest + 1), shared, codePage_);
     } else if (separatesPlainly_) {
       if (shared == 0) start_ = SeparatorsAt(window, 0);
       read = FindSeparatedEnds(window, shared == 0 ? start_ : ends_[shared - 1] + gap_, shared);
@@ -102,10 +102,10 @@ public:
     // The kept code begins as this one does; only the rest is copied. A list's code may end at
     // a CR LF where the kept one goes on with that CR.
     const std::size_t kept = std::min(same, code.size());
-    CopyShort(kept_.data() + kept, code.data() + kept, code.size() - kept);
+    CopyShort(kept_.get() + kept, code.data() + kept, code.size() - kept);
     keptSize_ = code.size();
     keptCount_ = code.empty() ? 0 : read.segments;
-    return PlainCode(code, ends_.data(), keptCount_, shared, start_, gap_);
+    return PlainCode(code, ends_.get(), keptCount_, shared, start_, gap_);
   }
 
   // Forgets the code read last, so that the next shares no start with it.
@@ -146,11 +146,14 @@ private:
   bool separatesPlainly_ = false;  // whether any code of a list can be plain
   Kind kinds_[256] = {};
   std::size_t start_ = 0;  // where the first segment of the code read last begins
-  std::vector<char> kept_ = std::vector<char>(kLongest);  // the plain code read last
+  // Left unfilled until written: filling them would touch 9 pages of memory for each reader at
+  // once, and a large file read in parts makes its readers one after another before any part
+  // begins; a code mostly writes the first few places alone.
+  std::unique_ptr<char[]> kept_ = std::make_unique_for_overwrite<char[]>(kLongest);  // the plain code read last
   std::size_t keptSize_ = 0;
   std::size_t keptCount_ = 0;  // its segments, 0 where the code read last was not plain
   // Where each segment of the code read last ends: room for one segment a byte, and one more.
-  std::vector<std::size_t> ends_ = std::vector<std::size_t>(kLongest + 1);
+  std::unique_ptr<std::size_t[]> ends_ = std::make_unique_for_overwrite<std::size_t[]>(kLongest + 1);
 };
 
 }  // namespace pathtree

@@ -19,6 +19,36 @@ WorkerPool::WorkerPool(std::size_t workers) {
   }
 }
 
+WorkerPool::WorkerPool(std::size_t workers, const std::function<void(std::size_t worker)>& work)
+    : oneRound_(true), asked_(workers) {
+  if (workers < 2) return;
+  work_ = &work;
+  locale_ = uselocale(nullptr);
+  running_ = workers - 1;
+  round_ = 1;
+  try {
+    threads_.emplace_back([this, workers] {
+      StartOthers(workers);
+      Serve(1);
+      for (std::thread& thread : others_) thread.join();
+    });
+  } catch (...) {
+    running_ = 0;  // no thread to be had
+  }
+}
+
+void WorkerPool::StartOthers(std::size_t workers) {
+  std::size_t worker = 2;
+  try {
+    others_.reserve(workers - 2);
+    for (; worker < workers; ++worker) others_.emplace_back([this, worker] { Serve(worker); });
+  } catch (...) {
+    // The threads that could not be started have no round to finish; this one has yet to.
+    const std::lock_guard lock(mutex_);
+    running_ -= workers - worker;
+  }
+}
+
 WorkerPool::~WorkerPool() {
   Wait();
   {
@@ -66,6 +96,7 @@ void WorkerPool::Serve(std::size_t worker) {
     work(worker);
     lock.lock();
     if (--running_ == 0) finished_.notify_one();
+    if (oneRound_) return;
   }
 }
 

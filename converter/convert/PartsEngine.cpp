@@ -51,15 +51,18 @@ std::vector<ReadPart> ReadParts(std::vector<std::unique_ptr<Conversion>>& parts,
       if (ahead) ahead->Built(part, read[part].error != nullptr);
     }
   };
+  // The threads read from the moment each is started, and end when no part is left.
   if (!ahead) {
-    detail::WorkerPool(detail::WorkersFor(parts.size())).Run([&](std::size_t worker) { work(worker == 0); });
+    const std::function<void(std::size_t)> others = [&](std::size_t) { work(false); };
+    detail::WorkerPool pool(detail::WorkersFor(parts.size()), others);
+    work(true);
+    pool.Wait();
     return read;
   }
   ahead->Start(parts.size());
-  detail::WorkerPool pool(detail::WorkersFor(parts.size()) + 1);
   const std::function<void(std::size_t)> build = [&](std::size_t) { work(false); };
+  detail::WorkerPool pool(detail::WorkersFor(parts.size()) + 1, build);
   if (pool.Count() == 1) work(false);
-  else pool.Start(build);
   ahead->WriteAsBuilt(
       [&](std::size_t part, const std::function<void(std::string_view)>& take) {
         const OutlineWriter* const text = parts[part]->Text();
@@ -68,7 +71,7 @@ std::vector<ReadPart> ReadParts(std::vector<std::unique_ptr<Conversion>>& parts,
       [&] {
         if (progress) progress(bytes, size);
       });
-  if (pool.Count() > 1) pool.Wait();
+  pool.Wait();
   return read;
 }
 

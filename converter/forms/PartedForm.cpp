@@ -255,10 +255,10 @@ bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartForm
   };
 
   if (ThreadCount() == 1) return false;
-  detail::WorkerPool threads(1 + detail::WorkersFor(kMostMakers));
+  // Each thread makes from the moment it is started, and ends when no stretch is left.
+  detail::WorkerPool threads(1 + detail::WorkersFor(kMostMakers), work);
   // A thread at least, or nothing is taken.
   if (threads.Count() < 2) return false;
-  threads.Start(work);
   TreeSummary summary;
   try {
     std::string chunk;

@@ -20,7 +20,7 @@ sanitize=${3:?$usage}
 flags=()
 [ "$sanitize" = ON ] && flags=(-fsanitize=address,undefined)
 here=$(cd "$(dirname "$0")" && pwd)
-tools=(cmake ninja c++ pkg-config cpack dpkg dpkg-deb flock lintian bash zsh fish man)
+tools=(cmake ninja c++ pkg-config cpack dpkg dpkg-deb flock lintian readelf bash zsh fish man)
 [ "$ui" = ON ] && tools+=(desktop-file-validate)
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "install: $tool is missing; skipped" >&2; exit 77; }
@@ -125,9 +125,16 @@ depends=$(dpkg-deb -f "$(deb pathtree-outline)" Depends)
 if grep -Eiq '(^|[ ,|])(libqt|qt6|libx|libgl|libegl|libwayland|libfontconfig|fonts-)' <<<"$depends"; then
   fail "pathtree-outline depends on a Qt, X or display library: $depends"
 fi
-# Read off the program by dpkg-shlibdeps: the C and C++ runtimes at least.
-grep -q 'libc6 (' <<<"$depends" && grep -q 'libstdc++6 (\|libc++1' <<<"$depends" ||
-  fail "pathtree-outline does not depend on the C and C++ runtimes it links: \"$depends\""
+# Read off the program by dpkg-shlibdeps: the C runtime, and the C++ runtime exactly where the
+# program loads it; a build without the sanitizers links it into the program.
+grep -q 'libc6 (' <<<"$depends" || fail "pathtree-outline does not depend on the C runtime it links: \"$depends\""
+if readelf -d "$prefix/bin/pathtree-outline" | grep -q 'NEEDED.*\[libstdc++'; then
+  [ "$sanitize" = ON ] || fail "pathtree-outline loads the C++ runtime, which a build without the sanitizers links in"
+  grep -q 'libstdc++6 (' <<<"$depends" ||
+    fail "pathtree-outline does not depend on the C++ runtime it loads: \"$depends\""
+elif grep -q 'libstdc++6' <<<"$depends"; then
+  fail "pathtree-outline depends on the C++ runtime it does not load: \"$depends\""
+fi
 echo "package: pathtree-outline depends on $depends only"
 # The library's package needs the package of the C++ standard library that the build's compiler
 # links, which owns the file the compiler names.

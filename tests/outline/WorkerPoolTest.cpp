@@ -82,6 +82,56 @@ TEST(WorkerPool, GoingAwayWaitsForTheRoundStarted) {
   EXPECT_EQ(done.load(), kWorkers - 1);
 }
 
+// Counts the threads of a one-round pool that have ended, each at the end of its life.
+class Ends {
+public:
+  void Ended() {
+    const std::lock_guard lock(mutex_);
+    ++ended_;
+    changed_.notify_all();
+  }
+  void WaitFor(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return ended_ == count; });
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t ended_ = 0;
+};
+
+struct EndTeller {
+  Ends* ends = nullptr;
+  ~EndTeller() {
+    if (ends) ends->Ended();
+  }
+};
+// At namespace scope, so that each thread that uses it makes its own, to be ended with it.
+thread_local EndTeller teller;
+
+TEST(WorkerPool, OneRoundRunsOnTheThreadsAloneWhileTheCallerGoesOnAndTheThreadsEndAfterIt) {
+  Ends ends;
+  Gathering gathering(kWorkers);
+  std::vector<int> times(kWorkers, 0);
+  std::vector<std::thread::id> ran(kWorkers);
+  const std::function<void(std::size_t)> work = [&](std::size_t worker) {
+    teller.ends = &ends;
+    ++times[worker];
+    ran[worker] = std::this_thread::get_id();
+    gathering.ArriveAndWait();
+  };
+  WorkerPool pool(kWorkers, work);
+  ASSERT_EQ(pool.Count(), kWorkers);
+  // The threads wait for the caller, which only a constructor that returns at once lets on.
+  gathering.ArriveAndWait();
+  pool.Wait();
+  EXPECT_EQ(times, (std::vector<int>{0, 1, 1, 1}));
+  EXPECT_EQ(std::set<std::thread::id>(ran.begin() + 1, ran.end()).size(), kWorkers - 1);
+  // Before the pool goes away: a thread that waited for another round would hang here.
+  ends.WaitFor(kWorkers - 1);
+}
+
 TEST(WorkerPool, OneWorkerStartsNoThreadAndOneCpuAsksForOne) {
   WorkerPool pool(1);
   EXPECT_EQ(pool.Count(), 1u);
@@ -95,6 +145,10 @@ TEST(WorkerPool, OneWorkerStartsNoThreadAndOneCpuAsksForOne) {
   const std::function<void(std::size_t)> work = [&](std::size_t) { ++started; };
   pool.Start(work);
   pool.Wait();
+  EXPECT_EQ(started, 0);
+  WorkerPool oneRound(1, work);
+  EXPECT_EQ(oneRound.Count(), 1u);
+  oneRound.Wait();
   EXPECT_EQ(started, 0);
 
   SetThreadCount(1);
