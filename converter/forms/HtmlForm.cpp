@@ -28,6 +28,19 @@ constexpr PlainBytes kHtmlPlain = [] {
   return plain;
 }();
 
+// ASCII that stands as it is: a text of it alone is valid UTF-8 with nothing to escape.
+constexpr PlainBytes kHtmlPlainAscii = [] {
+  PlainBytes plain = kHtmlPlain;
+  for (int byte = 0x80; byte < 256; ++byte) plain[byte] = false;
+  return plain;
+}();
+
+bool PlainAscii(std::string_view text) {
+  for (const char c : text)
+    if (!kHtmlPlainAscii[static_cast<unsigned char>(c)]) return false;
+  return true;
+}
+
 void EscapeHtml(char c, std::string& out) {
   switch (c) {
     case '&': out.append("&amp;"); break;
@@ -54,6 +67,17 @@ HtmlForm::HtmlForm(ByteSink& out, std::string_view title, std::string_view langu
 }
 
 void HtmlForm::AppendText(std::string_view text, std::uint64_t node) {
+  // A text the locale keeps is escaped where it stands, with no copy in between; most are
+  // plain ASCII, looked at once.
+  if (utf8_.KeepsTexts()) {
+    if (PlainAscii(text)) {
+      line_.append(text);
+      return;
+    }
+    if (!ValidUtf8(text)) throw UndecodableText(node, utf8_.Refusal());
+    AppendHtmlEscaped(text, line_);
+    return;
+  }
   converted_.clear();
   if (!utf8_.Append(text, converted_)) throw UndecodableText(node, utf8_.Refusal());
   AppendHtmlEscaped(converted_, line_);

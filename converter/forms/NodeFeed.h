@@ -73,8 +73,9 @@ private:
   void AddOutlineLine(std::string_view line);
   // A line's text after its tabs, cut into segment and label where the lines are labelled.
   void AddLineText(std::size_t depth, std::string_view text);
-  // text and label last until KeepHeldText
-  void AddLasting(std::size_t depth, std::string_view text, std::optional<std::string_view> label = std::nullopt);
+  // text and label (none where null) last until KeepHeldText. The label comes by its address:
+  // an optional made for each line cost the outline's reading more than the line.
+  void AddLasting(std::size_t depth, std::string_view text, const std::string_view* label = nullptr);
   void KeepHeldText();
 
   NodeForm& form_;

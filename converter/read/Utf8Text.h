@@ -38,6 +38,9 @@ public:
   bool Append(std::string_view text, std::string& out);
   // Whether text decodes.
   bool Decodes(std::string_view text);
+  // Whether a text that decodes is its own UTF-8 (under a UTF-8 locale, or C or POSIX), so that
+  // it may be used as it stands once ValidUtf8 has passed it.
+  bool KeepsTexts() const noexcept { return utf8_; }
   // What a text that does not decode is: "not valid text in the locale's encoding (GBK)", the
   // encoding by its common name, and how to name another.
   const std::string& Refusal() const noexcept { return refusal_; }
