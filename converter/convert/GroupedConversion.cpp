@@ -3,6 +3,7 @@
 #include "converter/convert/GroupSinks.h"
 #include "converter/convert/GroupedRun.h"
 #include "converter/convert/PartsEngine.h"
+#include "converter/convert/OneRootParts.h"
 #include "converter/convert/SortedParts.h"
 #include "converter/read/GroupStarts.h"
 #include "outline/WorkerPool.h"
@@ -128,6 +129,7 @@ bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& make
     GroupOutput output(options, out, makeForm);
     try {
       if (ConvertSortedInParts(options, output, reading, sortedPartBytes, givenFrom)) return true;
+      if (grouped::ConvertOneRootInParts(options, output, reading, sortedPartBytes, givenFrom, ahead)) return true;
       if (ConvertInParts(options, output, reading, ahead)) return true;
       GroupedRun run(options, output);
       run.GiveTextFrom(givenFrom);

@@ -218,6 +218,7 @@ void GroupedRun::CheckSegments(std::string_view code, const std::string& file, s
     const bool labelled = reading_.labelSeparator.has_value();
     if (FitsOutlineLine(segments_[i]) && !(labelled && segments_[i].find('\t') != std::string_view::npos)) continue;
     if (!IsOutline(options_.form) || !options_.sorted || labelled) throw FallBack();
+    if (plainOnly_) throw NotPlain();
     if (!refusal_)
       refusal_ = file + ":" + std::to_string(number) + ": segment \"" + Printable(segments_[i], codePage_) +
                  "\" cannot stand in an outline line" + std::string(kFormsThatCarryIt);
@@ -232,6 +233,7 @@ void GroupedRun::CheckSegments(std::string_view code, const std::string& file, s
 // apart (HeldGroup), which takes back only the siblings that can come back.
 void GroupedRun::NextGroup(const WatchStop& stop, const std::string& file, std::size_t line) {
   if (!options_.sorted) throw FallBack();
+  if (plainOnly_) throw NotPlain();
   // A line that would not load as its node and label, or a label that comes after its node's
   // line was written, only the tree path writes.
   if (stop.reason == WatchStop::Reason::LabelComesLate || stop.reason == WatchStop::Reason::LabelUncarried)
@@ -349,6 +351,13 @@ void GroupedRun::GiveWrittenText(const std::string& file, std::size_t nextLine) 
   keptText_.clear();
   keptTooMuch_ = false;
   reopened_ = Reopened{std::move(open), file, nextLine};
+}
+
+void GroupedRun::GoOnAfter(const std::vector<std::string>& code) {
+  Writer().Reopen(OpenBranches{code, {}});
+  textGiven_ = true;
+  groupRoot_ = code.front();
+  rootRead_ = true;
 }
 
 // Whether a child of an open node, other than the one on the path, can still come back.

@@ -32,6 +32,9 @@ namespace pathtree::converter::grouped {
 
 // Thrown out of the reading where the list is to go the tree path.
 struct FallBack {};
+// Thrown out of a reading that takes only plain lines (GroupedRun::TakeOnlyPlainLines) where it
+// meets another root, a branch that comes back or a line to refuse.
+struct NotPlain {};
 
 // The files the options name, standard input where they name none.
 std::vector<std::string> InputsOf(const Options& options);
@@ -59,6 +62,13 @@ public:
   // written: its root as written and its key, and the line of its first code.
   using GroupBegins = std::function<void(std::string_view root, const std::string& key, std::size_t line)>;
   void OnGroupBegins(GroupBegins begins) { groupBegins_ = std::move(begins); }
+
+  // The reading goes on in a group whose text was written up to the code of these segments, a
+  // code after which it leaves that code's path above its last segment, so that it writes as the
+  // group's own writer would from there on. Before Read.
+  void GoOnAfter(const std::vector<std::string>& code);
+  // Raises NotPlain rather than end a group, build one apart or refuse a line. Before Read.
+  void TakeOnlyPlainLines() noexcept { plainOnly_ = true; }
 
   // Reads the whole input, writing each root's group as the next begins where the roots stand
   // together; merging without them, the text is written by Finish. Gives the lines read.
@@ -212,6 +222,7 @@ private:
   const std::size_t linesBefore_;        // of the file, before the part
   const std::size_t maxLineBytes_;
   GroupBegins groupBegins_;
+  bool plainOnly_ = false;
   const LineEnd lineEnd_;
   const CodeReading reading_;
   const SegmentMatch match_;               // of the reading: which roots are the same

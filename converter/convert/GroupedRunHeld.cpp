@@ -12,7 +12,8 @@ namespace pathtree::converter::grouped {
 
 // Keeps the lines, or the code, that the group's writer took, for a HeldGroup to read again.
 void GroupedRun::Keep(std::string_view text, const std::string& file, std::size_t line, bool code) {
-  if (!options_.sorted || text.empty() || keptTooMuch_) return;
+  // Taking only plain lines, a group is never built apart.
+  if (!options_.sorted || plainOnly_ || text.empty() || keptTooMuch_) return;
   // A group of more codes than that is not built apart: what would come back is refused.
   if (keptText_.size() + text.size() > KeptBudget() / 2) {  // its capacity may be twice its size
     keptTooMuch_ = true;

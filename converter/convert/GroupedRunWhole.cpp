@@ -19,8 +19,8 @@ std::size_t GroupedRun::AddWholeGroups(std::string_view lines, const std::string
   bytes = 0;
   // Only where a group begins with nothing of it read, kept or given; a labelled line's root is
   // not looked for here.
-  if (!options_.sorted || reading_.labelSeparator || writer_ || held_ || refusal_ || textGiven_ || reopened_ ||
-      !kept_.empty())
+  if (!options_.sorted || plainOnly_ || reading_.labelSeparator || writer_ || held_ || refusal_ || textGiven_ ||
+      reopened_ || !kept_.empty())
     return 0;
   std::size_t groups = FindWholeGroups(lines);
   if (groups == 0) return 0;

@@ -8,11 +8,16 @@
 #include "outline/SiblingOrder.h"
 #include "tests/support/GeneratedLocales.h"
 
+#include <pathtree/ThreadCount.h>
+#include "converter/out/WritingAhead.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -73,6 +78,39 @@ Outcome Convert(const Options& options, bool grouped, std::size_t sortedPartByte
     outcome.error = ErrorOf(error);
   }
   outcome.out = sink.text;
+  return outcome;
+}
+
+// As Convert, but written to a regular file, whose writing can be taken back, with threads or
+// (with one thread) without: so a sorted file under one root is read in parts cut inside it
+// where threads can be had, and as one without them.
+Outcome ConvertToFile(const Options& options, std::size_t threads, std::size_t sortedPartBytes,
+                      std::size_t givenFrom = kGivenFromBytes) {
+  SetThreadCount(threads);
+  const ListFile file("");
+  const int fd = ::open(file.Path().c_str(), O_RDWR);
+  Outcome outcome;
+  {
+    FdSink sink(fd);
+    const CodePage codePage = CodePage::Current();
+    const FormSetting setting{options, -1, false, codePage};
+    const FormMaker makeForm = [&](ByteSink& out) { return RowOf(options.form).make(out, {}, setting); };
+    const std::optional<TakeBackMark> mark = TakeBackMark::Of(fd);
+    EXPECT_TRUE(mark.has_value());
+    const AheadTarget ahead{*mark, sink};
+    try {
+      const TreeConversion byTree = [&](ByteSink& out) { ConvertListByTree(options, out, makeForm, {}, {}); };
+      if (!ConvertGrouped(options, sink, makeForm, {}, byTree, sortedPartBytes, givenFrom, &ahead)) byTree(sink);
+      sink.Flush();
+    } catch (const std::exception& error) {
+      outcome.error = ErrorOf(error);
+    }
+  }
+  SetThreadCount(0);
+  char buffer[4096];
+  ::lseek(fd, 0, SEEK_SET);
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) outcome.out.append(buffer, static_cast<std::size_t>(got));
+  ::close(fd);
   return outcome;
 }
 
@@ -150,6 +188,9 @@ TEST_P(GroupedAgainstTree, WritesAndRefusesExactlyWhatTheTreePathDoes) {
         if (mode.back() != "--sorted" || random() % 4 != 0) continue;
         const std::size_t partBytes = 1 + random() % 24;
         ASSERT_EQ(Convert(options, true, partBytes), byTree) << shown << "in parts of " << partBytes << " on \"" << list << "\"";
+        // Written to a file, where the parts may be cut inside a root, and taken back.
+        ASSERT_EQ(ConvertToFile(options, 4, partBytes), ConvertToFile(options, 1, partBytes))
+            << shown << "to a file in parts of " << partBytes << " on \"" << list << "\"";
       }
     }
   }
@@ -305,6 +346,44 @@ TEST(GroupedAgainstTree, SortedListsLargerThanAGroupsPieceAreTheTreePaths) {
           ExpectTreePaths(Convert(options, true, partBytes, givenFrom), byTree,
                           one.name + " " + mode.front() + " in parts of " + std::to_string(partBytes) +
                               " given from " + std::to_string(givenFrom));
+    }
+  }
+}
+
+// A sorted list under one root, cut inside the root into parts of a few lines each, read side by
+// side and written to a file: as it is, and with a line refused just after a cut, a branch that
+// comes back across a cut, the root in another case after a cut, another root after a cut and
+// one that then comes back, and blank lines and CR LF line ends. Each is what one thread writes
+// and refuses, reading the file as one.
+TEST_P(GroupedAgainstTree, ReadsASortedFileUnderOneRootInPartsCutInsideIt) {
+  const LocaleScope locale(GetParam());
+  ASSERT_TRUE(locale.Ok()) << locale.Missing();
+  std::string list;
+  for (int child = 0; child < 300; ++child) list += "root/d" + std::to_string(child / 7) + "/f" + std::to_string(child) + "\n";
+  const std::size_t cut = list.find('\n', list.size() / 2) + 1;  // where a part begins in parts of half the list
+  const auto at = [&](const std::string& lines) { return list.substr(0, cut) + lines + list.substr(cut); };
+  const std::string firstAfter = list.substr(cut, list.find('\n', cut) + 1 - cut);
+  const std::vector<std::pair<std::string, std::string>> lists = {
+      {"one root", list},
+      {"a refusal just after a cut", at(firstAfter + "root/d9/ x\n")},
+      {"a branch that comes back across a cut", at("root/d0/g\n")},
+      {"a branch that comes back within a cut's line", at("root/d0\n")},
+      {"the root in another case after a cut", at("ROOT/d0/h\n")},
+      {"another root after a cut", at("zz/1\n")},
+      {"another root after a cut, and the root again", at("zz/1\nroot/z\n")},
+      {"blank lines and CR LF", at("\n\nroot/e/1\r\nroot/e/2\r\n")},
+  };
+  for (const auto& [name, one] : lists) {
+    const ListFile file(one);
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{"--sorted"}, {"--sorted", "-m"}}) {
+      std::vector<std::string> arguments = mode;
+      arguments.insert(arguments.end(), {"-d", "/", "--lf", file.Path()});
+      const Options options = ParseOptions(arguments);
+      const Outcome whole = ConvertToFile(options, 1, kSortedPartBytes);
+      for (const std::size_t partBytes : {std::size_t{13}, std::size_t{200}, cut})
+        for (const std::size_t givenFrom : {kGivenFromBytes, std::size_t{40}})
+          ASSERT_EQ(ConvertToFile(options, 4, partBytes, givenFrom), whole)
+              << name << " " << mode.size() << " in parts of " << partBytes << " given from " << givenFrom;
     }
   }
 }

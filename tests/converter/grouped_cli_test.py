@@ -199,6 +199,49 @@ class Fallbacks(unittest.TestCase):
                 self.assertEqual((done.returncode, done.stderr), (0, b""))
                 self.assertTrue(done.stdout == expected, "the merged outline differs")
 
+    def test_a_large_sorted_file_under_one_root_is_read_in_parts_cut_inside_it(self):
+        # Large enough to be cut inside its one root on a few threads, where the outline goes to
+        # a regular file (which can be taken back); each way writes to a file, and from a file to
+        # a pipe, what one thread writes to a file, refusals too.
+        lines = b"".join(b"root/d%d/f%d\n" % (i // 100, i) for i in range(200000))
+        cut = lines.index(b"\n", 1 << 20) + 1  # where a part begins
+        late = lines.index(b"\n", 5 << 19) + 1  # past the shares in which a file is looked at for a root's end
+        after = lines[cut:lines.index(b"\n", cut) + 1]
+        lists = {
+            "one root": lines,
+            "a refusal just after a cut": lines[:cut] + after + b"root/d9/ x\n" + lines[cut:],
+            "a branch that comes back across a cut": lines[:cut] + b"root/d0/g\n" + lines[cut:],
+            "another root after a cut": lines[:late] + b"zz/1\n",
+            "another root after a cut, and the root again": lines[:late] + b"zz/1\nroot/z\n" + lines[late:],
+        }
+        out = os.path.join(self.dir, "out.txt")
+
+        def to_file(options, **how):
+            with open(out, "wb") as written:
+                done = subprocess.run([PROGRAM, *options], stdout=written, stderr=subprocess.PIPE, env=ENV,
+                                      timeout=patience.seconds(120), **how)
+            with open(out, "rb") as written:
+                return done.returncode, written.read(), done.stderr
+
+        def same(got, expected, way):
+            # The status and message compared as they are, the outlines (of megabytes) whole.
+            self.assertEqual((got[0], got[2].decode()), (expected[0], expected[2].decode()), way)
+            self.assertTrue(got[1] == expected[1], way + ": the outline differs")
+
+        for name, data in lists.items():
+            path = self.file(data)
+            for options in (["--sorted", "-d", "/"], ["--sorted", "-d", "/", "-m"]):
+                expected = to_file(["--parallel=1", *options, path])
+                with self.subTest(list=name, options=options):
+                    same(to_file([*options, path]), expected, "from a file to a file")
+                    done = subprocess.run([PROGRAM, *options, path], capture_output=True, env=ENV,
+                                          timeout=patience.seconds(120))
+                    same((done.returncode, done.stdout, done.stderr), expected, "from a file to a pipe")
+                    renamed = expected[:2] + (expected[2].replace(path.encode(), b"(standard input)"),)
+                    with open(path, "rb") as redirected:
+                        same(to_file(options, stdin=redirected), renamed, "from a redirected file to a file")
+                    same(to_file(options, input=data), renamed, "from a pipe to a file")
+
 
 if __name__ == "__main__":
     PROGRAM = sys.argv[1]
