@@ -90,7 +90,8 @@ std::size_t GroupedRun::MakeWholeText(std::string_view lines, std::size_t groups
   const std::size_t budget = SortedWriterBudget();
   if (!wholeWriter_) {
     wholeWriter_ = std::make_unique<OutlineWriter>(budget, lineEnd_, reading_);
-    wholeWriter_->Watch(options_.list.merge, false);
+    wholeWriter_->Watch(options_.list.Merges(), false);
+    wholeWriter_->WatchOrder(options_.list.order);
   }
   for (;;) {
     wholeWriter_->Reset(budget);

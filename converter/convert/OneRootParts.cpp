@@ -112,7 +112,7 @@ std::optional<Cut> FindCut(int fd, std::size_t from, std::size_t to, std::size_t
 bool ConvertOneRootInParts(const Options& options, GroupOutput& output, const ReadProgress& reading,
                            std::size_t partBytes, std::size_t givenFrom, const AheadTarget* ahead) {
   const std::optional<std::size_t> fileSize = SizeOfSingleFile(options.files);
-  if (!options.sorted || options.list.merge || options.nullRecords || options.labels ||
+  if (!options.sorted || options.list.Merges() || options.nullRecords || options.labels ||
       options.list.order != SiblingOrder::Input || !ahead || !output.WritesLines() || !fileSize ||
       *fileSize < 2 * partBytes)
     return false;
