@@ -9,6 +9,7 @@
 #include "outline/WorkerPool.h"
 
 #include <cerrno>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <new>
@@ -65,6 +66,18 @@ bool Rereadable(const Options& options) {
     if (IsStdin(path) ? !IsRegular(0) : !IsRegular(path)) return false;
   return true;
 }
+// Whether a part's reading stopped as the list goes the tree path.
+bool GoesTheTreePath(const std::exception_ptr& failure) {
+  if (!failure) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const FallBack&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 // A file this large is merged in parts, on a few threads, where it can be cut between roots.
 constexpr std::size_t kPartsFrom = std::size_t{4} << 20;
 
@@ -72,8 +85,10 @@ constexpr std::size_t kPartsFrom = std::size_t{4} << 20;
 // budget, where it can be cut between roots: where no part stops and no root of one is a root of
 // another, the merged outline of the whole is the parts' outlines one after another. Gives false,
 // having written nothing, where the file is to be read as one (which meets again whatever
-// stopped a part, in its order). With ahead, the outline written as it is goes to its file while
-// the later parts are read, and is taken back before false.
+// stopped a part, in its order). Where the first part that stopped goes the tree path, so does
+// the file: whatever made it can be told from its part alone, and no line before it is refused
+// (FallBack, raised having written nothing). With ahead, the outline written as it is goes to
+// its file while the later parts are read, and is taken back before false or FallBack.
 bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgress& reading,
                     const AheadTarget* ahead) {
   const std::optional<std::size_t> fileSize = SizeOfSingleFile(options.files);
@@ -98,6 +113,7 @@ bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgr
   if (!held.joined) {
     // The file and its sink were taken back; so is what the output counted and held.
     if (writing) output.TakeBack();
+    if (GoesTheTreePath(held.failure)) throw FallBack();
     return false;
   }
   std::size_t written = 0;
