@@ -114,6 +114,11 @@ LIST_CASES = [
     (["-z", "-d", "/", "--sort=name", "--codes"], b"b/1\0a/1\0", 0, b"a\0a/1\0b\0b/1\0", ""),
     (["-d", "/", "--sort=name", "--check"], b"b/1\na/ x\n", 1, b"", '{}:2: segment " x" cannot stand in an outline'
      ' line (--tree, --json, --html or --codes can carry it)'),
+    # sorted with labels, in the order asked and out of it
+    (["-d", ".", "--labels", "--sort=version"], b"1\tA\n1.1\tCash\n1.2\tBank\n1.10\tEquity\n", 0,
+     b"1\tA\n\t1\tCash\n\t2\tBank\n\t10\tEquity\n", ""),
+    (["-d", ".", "--labels", "--sort=version"], b"1\tA\n1.10\tEquity\n1.2\tBank\n", 0,
+     b"1\tA\n\t2\tBank\n\t10\tEquity\n", ""),
     # labels on leaves and inner nodes, each on its node's line
     (["--labels"], b"1\tOne\n1-2\tTwo\n1-2-3\tThree\n1-4\n", 0, b"1\tOne\n\t2\tTwo\n\t\t3\tThree\n\t4\n", ""),
     (["--labels", "-J"], b"1\tOne\n1-2\n", 0, b'[\n  {"name": "1", "label": "One", "children": [\n    {"name": "2"}\n  ]}\n]\n', ""),
