@@ -38,24 +38,26 @@ std::vector<ListTree::State::Placed> ListTree::State::InTreeOrder() const {
   // A node's parent stands before it, as a code makes its upper nodes first: each pass below goes
   // through the nodes by their index and reads or writes a few numbers for each, never a chain
   // of nodes, so that a tree made out of its order costs what one made in it does.
-  Charge(indexBytes + (3 * (std::size_t{count} + 1)) * sizeof(std::uint32_t) + std::size_t{count} * sizeof(Placed));
+  Charge(indexBytes + 2 * std::size_t{count} * sizeof(std::uint32_t) + std::size_t{count} * sizeof(Placed));
   std::vector<std::uint32_t> parents(count);
   for (std::uint32_t node = 0; node < count; ++node) parents[node] = At(node).parent;
   // The nodes of each node's subtree, itself among them.
   std::vector<std::uint32_t> sizes(count, 1);
   for (std::uint32_t node = count; node-- > 0;)
     if (parents[node] != kNone) sizes[parents[node]] += sizes[node];
-  // Each node stands after its parent and the subtrees of the siblings before it. By parent
-  // (the top level at 0, then each node at its index + 1): where its next child stands.
-  std::vector<std::uint32_t> next(std::size_t{count} + 1);
+  // Each node stands after its parent and the subtrees of the siblings before it. Once a node is
+  // placed, its size, which no later pass needs, gives way to where its next child stands; and
+  // its parent, to its depth.
+  std::uint32_t nextAtTop = 0;
   std::vector<Placed> placed(count);
-  // A node's depth takes its parent's place in parents, which no later pass needs.
   const auto place = [&](std::uint32_t node, std::uint32_t parent) {
-    const std::uint32_t at = next[parent + 1u];
-    next[parent + 1u] += sizes[node];
-    next[node + 1u] = at + 1;
+    std::uint32_t& next = parent == kNone ? nextAtTop : sizes[parent];
+    const std::uint32_t at = next;
+    const std::uint32_t size = sizes[node];
+    next += size;
+    sizes[node] = at + 1;
     parents[node] = parent == kNone ? 0 : parents[parent] + 1;
-    placed[at] = Placed{node, parents[node], sizes[node] > 1};
+    placed[at] = Placed{node, parents[node], size > 1};
   };
   if (!index) {
     // Siblings in the order of their indexes.
