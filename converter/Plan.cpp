@@ -12,6 +12,7 @@ Plan PlanRun(const Options& options, const PartsRule& partsRule) {
   plan.writesOutlineText = plan.form->writesOutlineText && options.maxDepth == Options().maxDepth;
   if (options.fromOutline) plan.way = Way::Outline;
   else if (options.ReadsAList()) plan.way = Way::List;
+  plan.mostKeptBytes = partsRule.mostKeptBytes;
   if (plan.way != Way::Codes) return plan;
   const std::optional<std::size_t> size = SizeOfSingleFile(options.files);
   if (!size || *size < partsRule.fromBytes) return plan;

@@ -3,6 +3,7 @@
 
 #include "converter/forms/FormTable.h"
 #include "converter/Options.h"
+#include "converter/read/KeptInput.h"
 
 #include <cstddef>
 #include <optional>
@@ -11,11 +12,13 @@ namespace pathtree::converter {
 
 // Which files of codes are converted in parts side by side, each part on a thread of its own: a
 // file (not standard input) of fromBytes or more, in as many parts as there are threads, or
-// mostParts where it is not 0. The program's own rule is the default; the result is the same
-// under any rule, so tests may cut small files into many parts.
+// mostParts where it is not 0; and how much of a list from a pipe is kept to be read again
+// (KeptInput.h). The program's own rule is the default; the result is the same under any rule,
+// so tests may cut small files into many parts and keep little of a pipe.
 struct PartsRule {
   std::size_t fromBytes = std::size_t{4} << 20;
   std::size_t mostParts = 0;
+  std::size_t mostKeptBytes = kMostKeptInputBytes;
 };
 
 // What the input is read as.
@@ -37,6 +40,8 @@ struct Plan {
   std::size_t mostParts = 0;
   // The same where the outline text is written while the parts are built (WritingAhead.h).
   std::size_t mostPartsWrittenAhead = 0;
+  // With Way::List, the most bytes of a pipe kept to be read again.
+  std::size_t mostKeptBytes = kMostKeptInputBytes;
 };
 
 // The plan for options, after the thread count is set; looks at the size of the one input file.

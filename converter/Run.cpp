@@ -136,7 +136,7 @@ private:
         options_, out_, [this](ByteSink& out) { return MakeForm(out); },
         [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); },
         [this](std::size_t done, std::size_t total) { progress_.Update("writing", done, total); },
-        ahead ? &*ahead : nullptr);
+        ahead ? &*ahead : nullptr, plan_.mostKeptBytes);
   }
 
   void ConvertOutline() {

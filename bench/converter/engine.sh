@@ -6,7 +6,9 @@
 # peak RSS, its output compared byte for byte with what it must equal. The rows:
 # - every list reading (-d /, -d / -m, -d / -m -s, -d / --sort=name, --labels, -z) against the
 #   default reading of the same tree, at 1e6 and 1e7 (make_codes' codes, and the same codes with
-#   "/" for "-", with a label per line, as NUL-ended records): within 1.5x;
+#   "/" for "-", with a label per line, as NUL-ended records): within 1.5x; and the default
+#   reading, -d /, -d / -m, -d / -m -s and -z from a pipe (cat FILE | ...) against the same from
+#   the file (no target; a pipe's peak RSS leaves out the bytes it keeps in memory, up to its size);
 # - -d / -m -s on make_paths.py's shuffled 1e6 paths against tree --fromfile: at least 20x;
 # - --sorted -d / and --sorted -d / -m on 1e7 (and with --big 1e8) paths under one root, and
 #   --sorted on 4e6 distinct roots, from a file and from a pipe: peak at most 32 MB, time per path
@@ -124,6 +126,11 @@ measure_column() {  # PROGRAM
       "-d / --sort=name" "$p -d / --sort=name $data/paths-$n.txt"
       "--labels" "$p --labels $data/labelled-$n.txt"
       "-z" "$p -z $data/records-$n.txt"
+      "default, pipe" "cat $data/codes-$n.txt | $p"
+      "-d /, pipe" "cat $data/paths-$n.txt | $p -d /"
+      "-d / -m, pipe" "cat $data/paths-$n.txt | $p -d / -m"
+      "-d / -m -s, pipe" "cat $data/paths-$n.txt | $p -d / -m -s"
+      "-z, pipe" "cat $data/records-$n.txt | $p -z"
     )
     group "lists-$n" "$([ "$n" = 1000000 ] && echo 7 || echo 3)" "${lists[@]}"
     "$p" "$data/codes-$n.txt" >"$scratch/default"

@@ -9,6 +9,7 @@ import statistics
 import sys
 
 LISTS = ("-d /", "-d / -m", "-d / -m -s", "-d / --sort=name", "--labels", "-z")
+PIPED = ("default", "-d /", "-d / -m", "-d / -m -s", "-z")
 SIZES = ((1000000, "1e6"), (10000000, "1e7"))
 SORTED = ("--sorted -d / 1e7 one root", "--sorted -d / 1e7 one root, pipe", "--sorted -d / -m 1e7 one root",
           "--sorted -d / -m 1e7 one root, pipe", "--sorted 4e6 roots", "--sorted 4e6 roots, pipe")
@@ -56,6 +57,12 @@ def rows(c):
         for reading in LISTS:
             out.append((f"{reading} / default, {size}", ratio(c.median(f"lists-{n} {reading}"), default), "<= 1.5",
                         lambda v: v <= 1.5, f"lists-{n} {reading}"))
+        for reading in PIPED:
+            key = f"lists-{n} {reading}, pipe"
+            out.append((f"{reading}, pipe / from the file, {size}", ratio(c.median(key), c.median(f"lists-{n} {reading}")),
+                        "-", None, key))
+            run = c.runs.get(key)
+            out.append((f"{reading}, pipe: peak MB, {size}", run and run["mb"], "-", None, key))
     out.append(("tree --fromfile / -d / -m -s, shuffled 1e6", ratio(c.median("tree tree --fromfile"),
                                                                      c.median("tree -d / -m -s")),
                 ">= 20", lambda v: v >= 20, "tree -d / -m -s"))
@@ -109,6 +116,8 @@ def cell(column, figure, test, key):
         return "n/a", ""
     if key and column.runs.get(key, {}).get("same") == "DIFFERENT":
         return f"{figure:.2f} (output differs)", "no"
+    if test is None:
+        return f"{figure:.2f}", ""
     return f"{figure:.2f}", "met" if test(figure) else "MISSED"
 
 

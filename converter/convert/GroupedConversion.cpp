@@ -6,6 +6,7 @@
 #include "converter/convert/OneRootParts.h"
 #include "converter/convert/SortedParts.h"
 #include "converter/read/GroupStarts.h"
+#include "converter/read/KeptInput.h"
 #include "outline/WorkerPool.h"
 
 #include <cerrno>
@@ -89,23 +90,28 @@ constexpr std::size_t kPartsFrom = std::size_t{4} << 20;
 // the file: whatever made it can be told from its part alone, and no line before it is refused
 // (FallBack, raised having written nothing). With ahead, the outline written as it is goes to
 // its file while the later parts are read, and is taken back before false or FallBack.
+// Standard input kept whole, where it is the one input, is such a file, whose bytes the parts'
+// budgets share.
 bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgress& reading,
-                    const AheadTarget* ahead) {
-  const std::optional<std::size_t> fileSize = SizeOfSingleFile(options.files);
+                    const AheadTarget* ahead, const KeptStandardInput* kept) {
+  const std::vector<std::string> inputs = InputsOf(options);
+  const std::optional<std::size_t> fileSize =
+      kept && inputs.size() == 1 ? std::optional<std::size_t>(kept->Bytes()) : SizeOfSingleFile(options.files);
   if (options.sorted || !fileSize || *fileSize < kPartsFrom) return false;
   const std::size_t size = *fileSize;
   std::optional<WritingAhead> writing;
   if (ahead && output.WritesLines())
     writing.emplace(ahead->mark, ahead->sink, [&output](std::string_view piece) { output.Add(piece); });
   const std::size_t mostParts = writing ? MostPartsWrittenAhead(size) : detail::WorkersFor(kMostParts);
-  const std::vector<ByteRange> ranges = PartsBetweenRoots(options.files[0], size, mostParts, options.list.separator,
+  const std::vector<ByteRange> ranges = PartsBetweenRoots(inputs[0], size, mostParts, options.list.separator,
                                                           options.nullRecords ? '\0' : '\n');
+  const std::size_t keptShare = kept ? kept->Bytes() / ranges.size() : 0;
   if (ranges.size() < 2) return false;
   std::vector<GroupedRun*> runs;
   const HeldParts held = ConvertHeldParts(
       ranges, size,
       [&](const ByteRange& range, std::size_t budget) {
-        auto run = std::make_unique<GroupedRun>(options, output, range, budget, 0, kPartLineBytes);
+        auto run = std::make_unique<GroupedRun>(options, output, range, budget - keptShare, 0, kPartLineBytes);
         runs.push_back(run.get());
         return run;
       },
@@ -130,15 +136,27 @@ bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgr
 
 bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
                     const TreeConversion& byTree, std::size_t sortedPartBytes, std::size_t givenFrom,
-                    const AheadTarget* ahead) {
+                    const AheadTarget* ahead, std::size_t mostKeptBytes) {
   if (!BuilderReads(options)) return false;
   for (const std::string& path : InputsOf(options))
     if (!IsStdin(path) && !IsRegular(path)) return false;
-  // Only an outline written as the input is read needs no second reading. A pipe read again
-  // would have to be kept whole first, on a disk it could fill; it is read by the tree path.
+  // Only an outline written as the input is read needs no second reading. Standard input that
+  // cannot be read again is kept in memory first, where no output comes before its end anyway:
+  // with --sorted every form is written as the list is read, by the tree path in the others.
   // With labels, a label that comes after its node was written is met only as it is read.
   const bool streams = options.sorted && IsOutline(options.form) && !options.labels;
-  if (!streams && !Rereadable(options)) return false;
+  std::optional<KeptStandardInput> kept;
+  if (!streams && !Rereadable(options)) {
+    if (options.sorted) return false;
+    kept.emplace(mostKeptBytes);
+    if (!kept->Kept()) return false;
+    // Past what is kept the tree path reads it all, the kept bytes first.
+    if (!kept->Whole()) {
+      kept->ReadOnceMore();
+      byTree(out);
+      return true;
+    }
+  }
   const off_t start = ReadsStdin(options) && !streams ? ::lseek(0, 0, SEEK_CUR) : 0;
   std::size_t written = 0;
   try {
@@ -146,8 +164,10 @@ bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& make
     try {
       if (ConvertSortedInParts(options, output, reading, sortedPartBytes, givenFrom)) return true;
       if (grouped::ConvertOneRootInParts(options, output, reading, sortedPartBytes, givenFrom, ahead)) return true;
-      if (ConvertInParts(options, output, reading, ahead)) return true;
-      GroupedRun run(options, output);
+      if (ConvertInParts(options, output, reading, ahead, kept ? &*kept : nullptr)) return true;
+      // The bytes kept share the budget with the builder.
+      GroupedRun run(options, output, std::nullopt,
+                     kConversionMemoryBudget - kReadingBudget - (kept ? kept->Bytes() : 0));
       run.GiveTextFrom(givenFrom);
       run.Read(reading);
       run.Finish();
@@ -161,6 +181,8 @@ bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& make
     if (options.sorted) throw;
   }
   if (ReadsStdin(options) && ::lseek(0, start, SEEK_SET) != start) throw InputError(DisplayName("-"), errno);
+  // The tree path takes the place of the bytes kept as it reads them.
+  if (kept) kept->ReadOnceMore();
   SkippingSink rest(out, written);
   byTree(rest);
   return true;

@@ -9,6 +9,7 @@
 // where the list is not so.
 
 #include "converter/read/Input.h"
+#include "converter/read/KeptInput.h"
 #include "converter/convert/ListConversion.h"
 #include "converter/Options.h"
 #include "converter/out/Output.h"
@@ -25,8 +26,10 @@ using TreeConversion = std::function<void(ByteSink& out)>;
 // Converts the list as ConvertList does, byte for byte and error for error, where the builder
 // reads the list as its options say (no --labels, --csv or --reverse), and gives true;
 // gives false, having read and written nothing, where they are not, or where the input could
-// not be read again for a fall back (a named pipe, or standard input that is not a file, except
-// with --sorted where the outline is written as it is read).
+// not be read again for a fall back: a named pipe, or, with --sorted in a form other than the
+// outline, standard input that is not a file. Standard input that is not a file is otherwise
+// kept in memory as it is read (KeptStandardInput), up to mostKeptBytes, its bytes charged
+// against the builder's budget; past them the tree path reads it, the bytes kept first.
 //
 // It falls back to byTree, reading the input again from where it began, on a list the builder
 // does not give exactly: without --sorted, a segment that an outline line cannot carry, text
@@ -51,6 +54,7 @@ inline constexpr std::size_t kSortedPartBytes = std::size_t{512} << 10;
 inline constexpr std::size_t kGivenFromBytes = std::size_t{256} << 10;
 bool ConvertGrouped(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
                     const TreeConversion& byTree, std::size_t sortedPartBytes = kSortedPartBytes,
-                    std::size_t givenFromBytes = kGivenFromBytes, const AheadTarget* ahead = nullptr);
+                    std::size_t givenFromBytes = kGivenFromBytes, const AheadTarget* ahead = nullptr,
+                    std::size_t mostKeptBytes = kMostKeptInputBytes);
 
 }  // namespace pathtree::converter

@@ -77,7 +77,7 @@ GroupedRun::GroupedRun(const Options& options, GroupSink& output, std::optional<
 // together; merging without them, the text is written by Finish. Gives the lines read.
 std::size_t GroupedRun::Read(const ReadProgress& progress) {
   InputFiles input =
-      part_ ? InputFiles(options_.files[0], *part_, linesBefore_) : InputFiles(InputsOf(options_));
+      part_ ? InputFiles(InputsOf(options_)[0], *part_, linesBefore_) : InputFiles(InputsOf(options_));
   input.HoldLinesUpTo(maxLineBytes_);
   // In a code page of longer characters, a CR after a lead byte is that character's second byte.
   if (codePage_.CharacterRule() != CodePage::Rule::SingleBytes) input.HandOnLinesWithCrAlone();

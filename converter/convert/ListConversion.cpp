@@ -383,9 +383,11 @@ void ConvertListByTree(const Options& options, ByteSink& out, const FormMaker& m
 }
 
 void ConvertList(const Options& options, ByteSink& out, const FormMaker& makeForm, const ReadProgress& reading,
-                 const WriteProgress& writing, const AheadTarget* ahead) {
+                 const WriteProgress& writing, const AheadTarget* ahead, std::size_t mostKeptBytes) {
   const TreeConversion byTree = [&](ByteSink& sink) { ConvertListByTree(options, sink, makeForm, reading, writing); };
-  if (!ConvertGrouped(options, out, makeForm, reading, byTree, kSortedPartBytes, kGivenFromBytes, ahead)) byTree(out);
+  if (!ConvertGrouped(options, out, makeForm, reading, byTree, kSortedPartBytes, kGivenFromBytes, ahead,
+                      mostKeptBytes))
+    byTree(out);
 }
 
 }  // namespace pathtree::converter

@@ -1,5 +1,6 @@
 #include "converter/read/Input.h"
 
+#include "converter/read/KeptInput.h"
 #include "converter/read/LocaleEncoding.h"
 #include "outline/CodeBytes.h"
 #include "outline/OutlineLineReader.h"
@@ -101,7 +102,8 @@ std::size_t InputFiles::TotalSize() const {
   for (const std::string& path : paths_) {
     struct stat status{};
     // A pipe or terminal has no size to measure against: then there is no share to show.
-    if (IsStdin(path) ? ::fstat(0, &status) != 0 : ::stat(path.c_str(), &status) != 0) return 0;
+    if (IsStdin(path) ? !StandardInputHasASize() || ::fstat(0, &status) != 0 : ::stat(path.c_str(), &status) != 0)
+      return 0;
     if (!S_ISREG(status.st_mode)) return 0;
     total += static_cast<std::size_t>(status.st_size);
   }
@@ -122,8 +124,9 @@ void InputFiles::ReadFile(const std::string& path, std::size_t& done, std::size_
     const std::size_t want = range_ ? std::min(room, range_->end - at) : room;
     ssize_t got = 0;
     if (want != 0) {
-      got = range_ ? ::pread(file.Fd(), buffer.get() + held, want, static_cast<off_t>(at))
-                   : ::read(file.Fd(), buffer.get() + held, want);
+      got = range_           ? ::pread(file.Fd(), buffer.get() + held, want, static_cast<off_t>(at))
+            : IsStdin(path) ? ReadStandardInput(buffer.get() + held, want)
+                            : ::read(file.Fd(), buffer.get() + held, want);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) throw InputError(DisplayName(path), errno);
     }
@@ -298,7 +301,8 @@ std::string_view RootBytesOf(std::string_view line, std::string_view separator) 
 std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::size_t size, std::size_t parts,
                                                 std::string_view separator, char recordEnd) {
   std::vector<std::size_t> splits;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Standard input where it is a file, read at its places without moving its offset.
+  const int fd = IsStdin(path) ? ::fcntl(0, F_DUPFD_CLOEXEC, 3) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return splits;
   LineLooker looker(fd, size, separator, recordEnd);
   for (std::size_t part = 1; part < parts; ++part) {

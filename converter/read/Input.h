@@ -255,7 +255,7 @@ std::string_view RootBytesOf(std::string_view line, std::string_view separator =
 // or quote) differs from the root of the line before, searched up to a megabyte past the end of
 // the next share; where each root's lines stand together, the first such line. The search
 // reads a few small windows of the file, not the lines in between. Fewer where no root begins
-// there; none where the file cannot be read. With a list's separator, roots are read as
+// there; none where the file cannot be read. Path "-" is standard input, where it is a file. With a list's separator, roots are read as
 // RootBytesOf reads them with it; with recordEnd NUL, the file is one of NUL records, which
 // take the place of lines.
 std::vector<std::size_t> FindSplitsBetweenRoots(const std::string& path, std::size_t size, std::size_t parts,

@@ -411,11 +411,15 @@ class Errors(Scratch):
     def test_a_list_past_the_memory_budget_is_out_of_memory(self):
         if SANITIZED:
             self.skipTest("a list of 2 GiB under the sanitizers takes several times that")
-        # 30,000 codes of 1000 segments, every path new: 30 million nodes, past the 2 GiB budget.
-        path = self.file("deep", b"".join(b"%d-" % i + b"x-" * 999 + b"\n" for i in range(30000)))
+        # 30,000 codes of 1000 segments, every path new: 30 million nodes, past the 2 GiB budget,
+        # also from a pipe, whose bytes kept to be read again share it.
+        codes = b"".join(b"%d-" % i + b"x-" * 999 + b"\n" for i in range(30000))
+        path = self.file("deep", codes)
         for args in (["-m", "--check"], ["-d", "-", "-m", "--check"]):
             with self.subTest(args):
                 self.assertFails(run(*args, path), 2, "pathtree-outline: out of memory\n")
+        with self.subTest("from a pipe"):
+            self.assertFails(run("-d", "-", "-m", "--check", stdin=codes), 2, "pathtree-outline: out of memory\n")
 
     def test_threads_reserve_no_address_space_far_beyond_their_use(self):
         if SANITIZED:

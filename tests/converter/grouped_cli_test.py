@@ -112,6 +112,11 @@ LIST_CASES = [
     (["-d", "/", "--sort=name"], b"a/B\na/b\nA/x\n", 0, b"a\n\tB\n\tx\n", ""),
     (["-d", "/", "-m", "--sort=name"], b"a/1\nb/1\na/0\n", 0, b"a\n\t0\n\t1\nb\n\t1\n", ""),
     (["-z", "-d", "/", "--sort=name", "--codes"], b"b/1\0a/1\0", 0, b"a\0a/1\0b\0b/1\0", ""),
+    # a branch that comes back in NUL records, and with letter case kept: the tree path reads
+    # the list again, also from a pipe, whose bytes were kept for it
+    (["-z", "-d", "/", "-m"], b"a/b\0c\0a/d\0", 0, b"a\n\tb\n\td\nc\n", ""),
+    (["-d", "/", "-m", "-s"], b"a/b\nA/c\na/d\n", 0, b"a\n\tb\n\td\nA\n\tc\n", ""),
+    (["-d", "/", "-m", "--tree"], b"a/b\nc\na/d\n", 0, "a\n├── b\n└── d\nc\n\n4 nodes, 2 top-level, depth 2\n".encode(), ""),
     (["-d", "/", "--sort=name", "--check"], b"b/1\na/ x\n", 1, b"", '{}:2: segment " x" cannot stand in an outline'
      ' line (--tree, --json, --html or --codes can carry it)'),
     # sorted with labels, in the order asked and out of it
@@ -193,6 +198,23 @@ class Fallbacks(unittest.TestCase):
                     done = [done for _, done in self.ways(options, data)]
                     self.assertEqual((done[0].returncode, done[0].stderr), (0, b""))
                     self.assertTrue(done[0].stdout == done[2].stdout, "read from a file, the outline differs from the pipe's")
+
+    def test_a_large_list_read_in_parts_is_the_same_from_a_pipe(self):
+        # Larger than a list is read in parts from: a pipe's bytes kept are cut as a file is.
+        paths = b"".join(b"r%d/%d/xy\n" % (i // 1000, i) for i in range(300000))
+        for name, data, options, status, message in (
+                ("in parts", paths, ["-d", "/", "-m"], 0, ""),
+                ("a branch that comes back in a later part", paths + b"r0/5/y\n", ["-d", "/", "-m"], 0, ""),
+                ("a root that comes back, sorted", paths + b"r0/0/y\n", ["-d", "/", "--sort=name", "-J"], 0, ""),
+                ("a refusal in a later part", paths + b"s/ x\nr0/5/y\n", ["-d", "/", "-m"], 1,
+                 '{}:300001: segment " x" cannot stand in an outline line (--tree, --json, --html or --codes can carry it)')):
+            with self.subTest(list=name):
+                done = list(self.ways(options, data))
+                for way, (input_name, run) in zip(("file", "redirected", "pipe"), done):
+                    expected = "" if not message else "pathtree-outline: " + message.format(input_name) + "\n"
+                    self.assertEqual((run.returncode, run.stderr.decode()), (status, expected), way)
+                    self.assertTrue(run.stdout == done[0][1].stdout, f"{way}: the output differs from the file's")
+                self.assertEqual(len(done[0][1].stdout) > 0, status == 0)
 
     def test_a_branch_that_comes_back_after_more_than_a_pipe_holds_is_merged(self):
         # The pipe's first bytes are long read when the branch comes back.
