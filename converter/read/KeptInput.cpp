@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,14 +45,22 @@ std::size_t Copy(int from, int to, std::size_t bytes, char* buffer) {
 }  // namespace
 
 KeptStandardInput::KeptStandardInput(std::size_t mostBytes) {
-  const int memory = ::memfd_create("pathtree-standard-input", MFD_CLOEXEC);
-  if (memory < 0) ReadFailed(errno);
-  saved_ = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
-  if (saved_ < 0) {
-    const int error = errno;
-    ::close(memory);
-    ReadFailed(error);
+  // A memory file is a file too, which a limit on the size of files written holds to: past it
+  // the system would end the program (SIGXFSZ).
+  struct rlimit fileSize{};
+  if (::getrlimit(RLIMIT_FSIZE, &fileSize) == 0 && fileSize.rlim_cur != RLIM_INFINITY) {
+    if (fileSize.rlim_cur == 0) return;
+    mostBytes = std::min<std::size_t>(mostBytes, fileSize.rlim_cur - 1);
   }
+  // Standard input closed is read as it is, and fails as it would.
+  const int saved = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+  if (saved < 0) return;
+  const int memory = ::memfd_create("pathtree-standard-input", MFD_CLOEXEC);
+  if (memory < 0) {
+    ::close(saved);
+    return;
+  }
+  saved_ = saved;
   try {
     const std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kCopyBytes);
     while (bytes_ <= mostBytes) {
@@ -70,6 +79,7 @@ KeptStandardInput::KeptStandardInput(std::size_t mostBytes) {
 }
 
 KeptStandardInput::~KeptStandardInput() {
+  if (saved_ < 0) return;
   ::dup2(saved_, 0);
   ::close(saved_);
   restOfInput = -1;

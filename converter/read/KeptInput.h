@@ -18,18 +18,21 @@ inline constexpr std::size_t kMostKeptInputBytes = std::size_t{256} << 20;
 // InputFiles reads them in that order.
 class KeptStandardInput {
 public:
-  // Reads standard input into memory up to its end or past mostBytes, whichever comes first; a
-  // read error raises InputError naming standard input, and memory that cannot be had
-  // std::bad_alloc.
+  // Reads standard input into memory up to its end or past mostBytes (or the limit on the size
+  // of a file written), whichever comes first; a read error raises InputError naming standard
+  // input, and memory that cannot be had std::bad_alloc. Keeps none, leaving standard input as
+  // it is, where it is closed or no memory file can be made.
   explicit KeptStandardInput(std::size_t mostBytes);
   // Standard input is the pipe again, read up to where the readings got.
   ~KeptStandardInput();
   KeptStandardInput(const KeptStandardInput&) = delete;
   KeptStandardInput& operator=(const KeptStandardInput&) = delete;
 
+  // Whether standard input is kept, whole or in part.
+  bool Kept() const noexcept { return saved_ >= 0; }
   // Whether the pipe ended within mostBytes: standard input is then a regular file of all of
   // its bytes, which a reading can go back to the start of.
-  bool Whole() const noexcept { return rest_ < 0; }
+  bool Whole() const noexcept { return Kept() && rest_ < 0; }
   // The bytes kept.
   std::size_t Bytes() const noexcept { return bytes_; }
 
