@@ -42,7 +42,10 @@ inline void OutlineBuilder::Add(std::string_view code) {
 
 // A code cut at its label separator, read in place where it is plain.
 inline bool OutlineBuilder::AddLabelled(std::string_view line) {
-  const LabelledCode cut = CutLabel(line, *labelSeparator_, codePage_);
+  return AddCut(CutLabel(line, *labelSeparator_, codePage_));
+}
+
+inline bool OutlineBuilder::AddCut(const LabelledCode& cut) {
   if (const std::optional<PlainCode> plain = reader_.ReadCode(cut.code))
     return AddSegments(*plain, plain->Shared(), cut.label);
   SplitAtSeparator(cut.code, separator_, segments_, codePage_);
@@ -77,12 +80,24 @@ inline std::size_t OutlineBuilder::AddLines(std::string_view text) {
   return lines;
 }
 
+// A separator of one byte in a code page of one-byte characters is found as the line's end is.
 inline std::size_t OutlineBuilder::AddLabelledLines(std::string_view text) {
   const char* const start = text.data();
+  const bool oneByte = labelSeparator_->size() == 1 && labelSeparator_->front() != '\r' &&
+                       labelSeparator_->front() != '\n' && codePage_.CharacterRule() == CodePage::Rule::SingleBytes;
   std::size_t lines = 0;
-  for (CodeLine line; !text.empty(); ++lines, text.remove_prefix(line.next)) {
-    line = FirstCodeLine(text);
-    if (AddLabelled(line.code)) continue;
+  for (std::size_t next = 0; !text.empty(); ++lines, text.remove_prefix(next)) {
+    bool added = false;
+    if (oneByte) {
+      const LabelledLine line = FirstLabelledLine(text, labelSeparator_->front());
+      added = AddCut(line.cut);
+      next = line.next;
+    } else {
+      const CodeLine line = FirstCodeLine(text);
+      added = AddLabelled(line.code);
+      next = line.next;
+    }
+    if (added) continue;
     stop_.line = lines;
     stop_.offset = static_cast<std::size_t>(text.data() - start);
     break;
@@ -124,13 +139,15 @@ void OutlineBuilder::Reopen(const OpenBranches& open) {
 // A label goes with the line of the code's last segment.
 // Gives false, having added nothing, where the watch stops on the code.
 template <class Segments>
-inline bool OutlineBuilder::AddSegments(const Segments& segments, std::size_t shared, std::optional<std::string_view> label) {
+inline bool OutlineBuilder::AddSegments(const Segments& segments, std::size_t shared,
+                                        std::optional<std::string_view> label) {
   if (segments.Count() == 0) return true;
   if (label && !LabelCanStand(segments[segments.Count() - 1], *label)) [[unlikely]]
     return false;
   if (shared == 0 && (merged_ || oneRoot_) && StopsOnRoot(segments[0])) [[unlikely]]
     return false;
-  const std::uint32_t group = shared > 0 ? current_ : GroupOf(segments[0], segments.Count() == 1 ? label : std::nullopt);
+  const std::optional<std::string_view> rootLabel = segments.Count() == 1 ? label : std::nullopt;
+  const std::uint32_t group = shared > 0 ? current_ : GroupOf(segments[0], rootLabel);
   std::size_t depth = std::max<std::size_t>(1, shared);
   while (depth < segments.Count() && depth <= paths_.Depth() && match_.Equal(text_.TextOf(paths_.At(depth)), segments[depth]))
     ++depth;
@@ -144,7 +161,8 @@ inline bool OutlineBuilder::AddSegments(const Segments& segments, std::size_t sh
   return true;
 }
 
-inline WrittenSegment OutlineBuilder::WriteLastLine(std::size_t depth, std::string_view segment, std::optional<std::string_view> label) {
+inline WrittenSegment OutlineBuilder::WriteLastLine(std::size_t depth, std::string_view segment,
+                                                   std::optional<std::string_view> label) {
   return label ? text_.WriteLabelledLine(depth, segment, *label) : text_.WriteLine(depth, segment);
 }
 
@@ -227,7 +245,8 @@ inline std::uint32_t OutlineBuilder::GroupOf(std::string_view root, std::optiona
 // Counts the lines of a code from depth `from` on against the budget, failing before
 // anything is written when they would take the conversion past it.
 template <class Segments>
-inline void OutlineBuilder::ChargeLines(const Segments& segments, std::size_t from, std::optional<std::string_view> label) {
+inline void OutlineBuilder::ChargeLines(const Segments& segments, std::size_t from,
+                                        std::optional<std::string_view> label) {
   std::size_t bytes = label ? 1 + label->size() : 0;
   for (std::size_t depth = from; depth < segments.Count(); ++depth) {
     bytes += text_.LineLength(depth, segments[depth].size());

@@ -9,6 +9,7 @@
 
 #include <pathtree/OutlineBuilder.h>
 #include <pathtree/PathCode.h>
+#include "outline/LabelledCode.h"
 #include "outline/OpenPaths.h"
 #include "outline/OutlineText.h"
 #include "outline/PlainCodeReader.h"
@@ -82,6 +83,7 @@ private:
 
   // The rule's steps (OutlineBuilder.cpp).
   bool AddLabelled(std::string_view line);
+  bool AddCut(const LabelledCode& cut);
   std::size_t AddLabelledLines(std::string_view text);
   template <class Segments>
   bool AddSegments(const Segments& segments, std::size_t shared, std::optional<std::string_view> label = std::nullopt);

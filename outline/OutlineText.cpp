@@ -69,12 +69,16 @@ WrittenSegment OutlineText::WriteLine(std::size_t depth, std::string_view segmen
 WrittenSegment OutlineText::WriteLabelledLine(std::size_t depth, std::string_view segment, std::string_view label) {
   const auto length = static_cast<std::uint32_t>(segment.size());
   const std::size_t lineLength = LineLength(depth, segment.size() + 1 + label.size());
+  // As WriteLine writes a line, where the newest block has room to spare.
+  const bool roomToSpare = depth <= kTabs.size() && text_.TailRoom() >= lineLength + kTabs.size();
   if (char* line = text_.Extend(lineLength)) {
-    std::memset(line, '\t', depth);
-    std::memcpy(line + depth, segment.data(), segment.size());
+    if (roomToSpare) std::memcpy(line, kTabs.data(), kTabs.size());
+    else std::memset(line, '\t', depth);
+    CopyShort(line + depth, segment.data(), segment.size());
     line[depth + segment.size()] = '\t';
-    std::memcpy(line + depth + segment.size() + 1, label.data(), label.size());
-    std::memcpy(line + lineLength - endLength_, end_, endLength_);
+    CopyShort(line + depth + segment.size() + 1, label.data(), label.size());
+    if (roomToSpare) std::memcpy(line + lineLength - endLength_, end_, sizeof end_);
+    else std::memcpy(line + lineLength - endLength_, end_, endLength_);
     return {line + depth, {static_cast<std::uint32_t>(Size() - lineLength + depth), length}};
   }
   text_.AppendFill(depth, '\t');

@@ -302,6 +302,11 @@ TEST(OutlineReading, WritesEachLabelWithItsNodesLineOrStopsWhereItCannot) {
        "a\n\tb\tx:y\n\tc\n"},
       {"a line without the separator has no label", {"/", false, std::string(",")}, "a/b\tc\n", Reason::None,
        "a\n\tb\tc\n"},
+      // CR LF ends a line, labelled or not; a last line without an end; a label longer than a few words.
+      {"CR LF", {"/", false, tab}, "a/b\tL\r\na/c\r\na/d\tx y\tz\r\n", Reason::None, "a\n\tb\tL\n\tc\n\td\tx y\tz\n"},
+      {"a last line without an end", {"/", false, tab}, "a/b\tL", Reason::None, "a\n\tb\tL\n"},
+      {"a long label", {"/", false, tab}, "a/b\t" + std::string(40, 'x') + "\na/c\n", Reason::None,
+       "a\n\tb\t" + std::string(40, 'x') + "\n\tc\n"},
   };
   for (const LabelCase& c : cases)
     for (const bool byLines : {false, true}) {
