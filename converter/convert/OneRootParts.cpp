@@ -4,6 +4,7 @@
 
 #include "converter/convert/GroupedRun.h"
 #include "converter/convert/PartsEngine.h"
+#include "converter/convert/ReopenedChildren.h"
 #include "outline/CodeLines.h"
 #include "outline/SegmentMatch.h"
 #include "outline/WorkerPool.h"
@@ -112,7 +113,7 @@ std::optional<Cut> FindCut(int fd, std::size_t from, std::size_t to, std::size_t
 bool ConvertOneRootInParts(const Options& options, GroupOutput& output, const ReadProgress& reading,
                            std::size_t partBytes, std::size_t givenFrom, const AheadTarget* ahead) {
   const std::optional<std::size_t> fileSize = SizeOfSingleFile(options.files);
-  if (!options.sorted || options.list.Merges() || options.nullRecords || options.labels ||
+  if (!options.sorted || options.nullRecords || options.labels ||
       options.list.order != SiblingOrder::Input || !ahead || !output.WritesLines() || !fileSize ||
       *fileSize < 2 * partBytes)
     return false;
@@ -134,6 +135,10 @@ bool ConvertOneRootInParts(const Options& options, GroupOutput& output, const Re
   if (cuts.size() < 2) return false;
 
   const std::size_t budget = kConversionMemoryBudget / threads - kReadingBudget;
+  // Merging, each part's children of the nodes it reopened, checked against the parts' before.
+  const bool merging = options.list.Merges();
+  std::vector<ReopenedAdditions> reopened(cuts.size());
+  OpenChildren children(options.list.caseSensitive);
   const StreamedPartReader readPart = [&](std::size_t part, ByteSink& text) {
     PartSink sink(text);
     const std::size_t end = part + 1 < cuts.size() ? cuts[part + 1].offset : size;
@@ -143,6 +148,10 @@ bool ConvertOneRootInParts(const Options& options, GroupOutput& output, const Re
     run.TakeOnlyPlainLines();
     if (part > 0) run.GoOnAfter(cuts[part].before);
     run.Read({});
+    if (merging) {
+      if (part > 0) reopened[part] = AddedToReopened(options, options.files[0], ByteRange{cuts[part].offset, end}, cuts[part].before);
+      if (OutlineWriter* const writer = run.Text()) reopened[part].open = writer->Open();
+    }
     run.Finish();
   };
   std::string chunk;
@@ -154,6 +163,11 @@ bool ConvertOneRootInParts(const Options& options, GroupOutput& output, const Re
         return false;
       }
       output.Add(chunk);
+    }
+    if (merging) {
+      if (children.AnyComesBack(reopened[part])) return false;
+      children.After(reopened[part]);
+      reopened[part] = ReopenedAdditions();
     }
     if (reading) reading(part + 1 < cuts.size() ? cuts[part + 1].offset : size, size);
     return true;

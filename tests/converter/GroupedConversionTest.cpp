@@ -368,6 +368,9 @@ TEST_P(GroupedAgainstTree, ReadsASortedFileUnderOneRootInPartsCutInsideIt) {
       {"a refusal just after a cut", at(firstAfter + "root/d9/ x\n")},
       {"a branch that comes back across a cut", at("root/d0/g\n")},
       {"a branch that comes back within a cut's line", at("root/d0\n")},
+      {"a branch that comes back just after a cut", at(firstAfter + "root/d0/g\n")},
+      // In parts of cut + 21 bytes, a cut between lib.so and lib/x.
+      {"a sibling that comes back across a cut", at("root/lib\nroot/lib.so\nroot/lib/x\n")},
       {"the root in another case after a cut", at("ROOT/d0/h\n")},
       {"another root after a cut", at("zz/1\n")},
       {"another root after a cut, and the root again", at("zz/1\nroot/z\n")},
@@ -380,7 +383,7 @@ TEST_P(GroupedAgainstTree, ReadsASortedFileUnderOneRootInPartsCutInsideIt) {
       arguments.insert(arguments.end(), {"-d", "/", "--lf", file.Path()});
       const Options options = ParseOptions(arguments);
       const Outcome whole = ConvertToFile(options, 1, kSortedPartBytes);
-      for (const std::size_t partBytes : {std::size_t{13}, std::size_t{200}, cut})
+      for (const std::size_t partBytes : {std::size_t{13}, std::size_t{200}, cut, cut + 21})
         for (const std::size_t givenFrom : {kGivenFromBytes, std::size_t{40}})
           ASSERT_EQ(ConvertToFile(options, 4, partBytes, givenFrom), whole)
               << name << " " << mode.size() << " in parts of " << partBytes << " given from " << givenFrom;

@@ -234,10 +234,16 @@ class Fallbacks(unittest.TestCase):
         cut = lines.index(b"\n", 1 << 20) + 1  # where a part begins
         late = lines.index(b"\n", 5 << 19) + 1  # past the shares in which a file is looked at for a root's end
         after = lines[cut:lines.index(b"\n", cut) + 1]
+        fill = lines.rindex(b"\n", 0, (1 << 20) - 21 - 20) + 1
+        filler = (1 << 20) - 21 - fill
         lists = {
             "one root": lines,
             "a refusal just after a cut": lines[:cut] + after + b"root/d9/ x\n" + lines[cut:],
             "a branch that comes back across a cut": lines[:cut] + b"root/d0/g\n" + lines[cut:],
+            "a branch that comes back just after a cut": lines[:cut] + after + b"root/d0/g\n" + lines[cut:],
+            # lib/x where a part begins (at 1 MiB), after lib and lib.so (and a line that fills up to them)
+            "a sibling that comes back across a cut": lines[:fill] + b"root/e" + b"e" * (filler - 7) + b"\n"
+            + b"root/lib\nroot/lib.so\nroot/lib/x\n" + lines[fill:],
             "another root after a cut": lines[:late] + b"zz/1\n",
             "another root after a cut, and the root again": lines[:late] + b"zz/1\nroot/z\n" + lines[late:],
         }
