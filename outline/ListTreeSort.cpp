@@ -141,8 +141,8 @@ int detail::CompareSiblings(std::string_view a, std::string_view b, SiblingOrder
 detail::SiblingComparison::SiblingComparison(SiblingOrder order)
     : order_(order), byBytes_(order == SiblingOrder::Name && CollatesByBytes()) {}
 
-bool detail::SiblingComparison::Before(std::string_view a, std::string_view b) const {
-  return CompareIn(a, b, order_, byBytes_) < 0;
+int detail::SiblingComparison::Compare(std::string_view a, std::string_view b) const {
+  return CompareIn(a, b, order_, byBytes_);
 }
 
 void ListTree::State::Sort(ChildIndex& index) const {

@@ -17,10 +17,13 @@ int CompareSiblings(std::string_view a, std::string_view b, SiblingOrder order);
 class SiblingComparison {
 public:
   explicit SiblingComparison(SiblingOrder order);
-  // Whether a sorts before b, CompareSiblings(a, b, order) < 0.
-  bool Before(std::string_view a, std::string_view b) const;
+  // Whether a sorts before b, CompareSiblings(a, b, order) < 0; by their bytes at hand, as a
+  // builder asks it of each line it writes.
+  bool Before(std::string_view a, std::string_view b) const { return byBytes_ ? a < b : Compare(a, b) < 0; }
 
 private:
+  int Compare(std::string_view a, std::string_view b) const;
+
   SiblingOrder order_;
   bool byBytes_;
 };
