@@ -6,10 +6,12 @@ a file, from standard input redirected from the file, and from a real pipe.
 
 Usage: grouped_cli_test.py PROGRAM"""
 import os
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "support"))
@@ -215,6 +217,32 @@ class Fallbacks(unittest.TestCase):
                     self.assertEqual((run.returncode, run.stderr.decode()), (status, expected), way)
                     self.assertTrue(run.stdout == done[0][1].stdout, f"{way}: the output differs from the file's")
                 self.assertEqual(len(done[0][1].stdout) > 0, status == 0)
+
+    def test_sorted_writes_the_groups_of_a_pipe_that_has_not_ended(self):
+        # A pipe is kept to be read again only where no output comes before its end: with
+        # --sorted, the outline and the tree path's forms alike are written as the list is read.
+        groups = b"".join(b"g%06d/x\n" % i for i in range(300000))
+        for options in (["-d", "/", "--sorted"], ["-d", "/", "--sorted", "--tree"]):
+            with self.subTest(options=options):
+                process = subprocess.Popen([PROGRAM, *options], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=ENV)
+                seen = threading.Event()
+
+                def feed():
+                    process.stdin.write(groups)
+                    process.stdin.flush()
+                    seen.wait(patience.seconds(60))  # the pipe stays open until the output is seen
+                    process.stdin.close()
+                feeder = threading.Thread(target=feed)
+                feeder.start()
+                try:
+                    ready, _, _ = select.select([process.stdout], [], [], patience.seconds(60))
+                    self.assertTrue(ready and feeder.is_alive(), "nothing written while the pipe was open")
+                    self.assertEqual(os.read(process.stdout.fileno(), 7), b"g000000")
+                finally:
+                    seen.set()
+                    process.stdout.read()
+                    feeder.join()
+                    self.assertEqual(process.wait(), 0)
 
     def test_a_branch_that_comes_back_after_more_than_a_pipe_holds_is_merged(self):
         # The pipe's first bytes are long read when the branch comes back.
