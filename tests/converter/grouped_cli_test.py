@@ -190,16 +190,20 @@ class Fallbacks(unittest.TestCase):
                                  (1, "pathtree-outline: " + EMPTY_ROOT_BACK.replace(":3:", ":600002:").format(path) + "\n"))
 
     def test_a_large_sorted_list_read_in_parts_is_the_trees_whether_its_roots_stand_in_order_or_not(self):
-        # Large enough to be read in parts; a pipe takes the tree's way.
+        # Large enough to be read in parts. Its names (letters, then digits of one width) stand in
+        # the same order by bytes, by C.UTF-8's collation and by version: the tree's outline is
+        # the distinct prefixes of the paths, sorted by their segments' bytes.
         ordered = b"".join(b"r%05d/%03d/x\n" % (i // 100, i % 100) for i in range(400000))
         for name, data in (("in order", ordered), ("a root out of order at the end", ordered + b"a/1\n"),
-                           ("a child out of order at the end", ordered + b"r03999/050/w\n"),
+                           ("a child out of order at the end", ordered + b"r03999/099/x/b\nr03999/099/x/a\n"),
                            ("the halves the other way round", ordered[len(ordered) // 2:] + ordered[:len(ordered) // 2])):
-            for options in (["-d", "/", "--sort=name"], ["-d", "/", "--sort=version", "--tree"]):
-                with self.subTest(list=name, options=options):
-                    done = [done for _, done in self.ways(options, data)]
-                    self.assertEqual((done[0].returncode, done[0].stderr), (0, b""))
-                    self.assertTrue(done[0].stdout == done[2].stdout, "read from a file, the outline differs from the pipe's")
+            nodes = {tuple(line.split(b"/")[:depth]) for line in data.splitlines() for depth in range(1, line.count(b"/") + 2)}
+            expected = b"".join(b"\t" * (len(node) - 1) + node[-1] + b"\n" for node in sorted(nodes))
+            for options in (["-d", "/", "--sort=name"], ["-d", "/", "--sort=version"]):
+                for _, done in self.ways(options, data):
+                    with self.subTest(list=name, options=options):
+                        self.assertEqual((done.returncode, done.stderr), (0, b""))
+                        self.assertTrue(done.stdout == expected, "the outline is not the sorted tree's")
 
     def test_a_large_list_read_in_parts_is_the_same_from_a_pipe(self):
         # Larger than a list is read in parts from: a pipe's bytes kept are cut as a file is.
