@@ -41,14 +41,18 @@ ReopenedAdditions AddedToReopened(const Options& options, const std::string& fil
   // compares segments, a key made only for a child taken.
   std::vector<std::string> reopened(before);
   std::optional<std::string> below;
+  std::string lastFirst;  // the segments looked at of the line before
   SegmentList segments;
   InputFiles input(file, range);
   input.ForEachRecord(
       InputFiles::RecordEnd::Line,
       [&](std::string_view code, const std::string&, std::size_t) {
-        // Only the segments down to the one below the reopened nodes are looked at.
-        SplitAtSeparator(FirstSegments(code, options.list.separator, reopened.size() + 1), options.list.separator,
-                         segments, codePage);
+        // Only the segments down to the one below the reopened nodes are looked at; where they
+        // are the line before's, byte for byte, the line does what that one did, nothing more.
+        const std::string_view first = FirstSegments(code, options.list.separator, reopened.size() + 1);
+        if (first == lastFirst) return;
+        lastFirst.assign(first);
+        SplitAtSeparator(first, options.list.separator, segments, codePage);
         // Another root is the part's writer's to meet.
         if (segments.Empty() || reopened.empty() || !match.Equal(segments[0], reopened[0])) return;
         std::size_t depth = 1;
