@@ -8,7 +8,36 @@ namespace pathtree::detail {
 
 std::size_t WorkersFor(std::size_t parts) noexcept { return std::max<std::size_t>(1, std::min(ThreadCount(), parts)); }
 
-WorkerPool::WorkerPool(std::size_t workers) {
+WorkerPool::WorkerPool(std::size_t workers) { StartThreads(workers); }
+
+WorkerPool::WorkerPool(std::size_t workers, const std::function<void(std::size_t worker)>& work, Starter starter)
+    : oneRound_(true), asked_(workers) {
+  if (workers < 2) return;
+  work_ = &work;
+  locale_ = uselocale(nullptr);
+  running_ = workers - 1;
+  round_ = 1;
+  if (starter == Starter::Caller) {
+    StartThreads(workers);
+    // The threads that could not be started have no round to finish.
+    const std::lock_guard lock(mutex_);
+    running_ -= workers - Count();
+    if (running_ == 0) finished_.notify_one();
+    return;
+  }
+  others_.emplace();
+  try {
+    threads_.emplace_back([this, workers] {
+      StartOthers(workers);
+      Serve(1);
+      for (std::thread& thread : *others_) thread.join();
+    });
+  } catch (...) {
+    running_ = 0;  // no thread to be had
+  }
+}
+
+void WorkerPool::StartThreads(std::size_t workers) {
   if (workers > 1) threads_.reserve(workers - 1);
   for (std::size_t worker = 1; worker < workers; ++worker) {
     try {
@@ -19,29 +48,11 @@ WorkerPool::WorkerPool(std::size_t workers) {
   }
 }
 
-WorkerPool::WorkerPool(std::size_t workers, const std::function<void(std::size_t worker)>& work)
-    : oneRound_(true), asked_(workers) {
-  if (workers < 2) return;
-  work_ = &work;
-  locale_ = uselocale(nullptr);
-  running_ = workers - 1;
-  round_ = 1;
-  try {
-    threads_.emplace_back([this, workers] {
-      StartOthers(workers);
-      Serve(1);
-      for (std::thread& thread : others_) thread.join();
-    });
-  } catch (...) {
-    running_ = 0;  // no thread to be had
-  }
-}
-
 void WorkerPool::StartOthers(std::size_t workers) {
   std::size_t worker = 2;
   try {
-    others_.reserve(workers - 2);
-    for (; worker < workers; ++worker) others_.emplace_back([this, worker] { Serve(worker); });
+    others_->reserve(workers - 2);
+    for (; worker < workers; ++worker) others_->emplace_back([this, worker] { Serve(worker); });
   } catch (...) {
     // The threads that could not be started have no round to finish; this one has yet to.
     const std::lock_guard lock(mutex_);

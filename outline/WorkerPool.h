@@ -11,6 +11,7 @@
 #include <functional>
 #include <locale.h>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -26,20 +27,24 @@ public:
   // Starts workers - 1 threads, or as many of them as the system gives (its limit on threads
   // reached, or memory short): Count() says how many workers there are. One worker starts none.
   explicit WorkerPool(std::size_t workers);
-  // A pool for one round, on the threads alone: starts one thread and returns, and that thread
-  // starts the other workers - 2 before it runs work(1) itself; each runs work(worker) as soon as
-  // it has started and ends after it, so that the caller waits for no thread to start and the
-  // end of the pool wakes none. Count() is 1 where no thread starts, else the workers asked for,
-  // though fewer may start. Wait waits for the round; Run and Start are not for it. work must not
-  // raise, and must last until the round has been waited for.
-  WorkerPool(std::size_t workers, const std::function<void(std::size_t worker)>& work);
+  // Who starts the threads of a pool for one round: the caller, or its first thread, so that a
+  // caller with other work to do at once waits for no thread but that one to start.
+  enum class Starter { Caller, FirstThread };
+  // A pool for one round, on the threads alone: workers - 1 threads, each of which runs
+  // work(worker) as soon as it has started, while the later ones are still being started, and
+  // ends after it, so that the end of the pool wakes none. The first thread, where it starts them,
+  // starts the others before it runs work(1). Count() is 1 where no thread starts; else, where the
+  // caller starts them, the workers started, and where the first thread does, the workers asked
+  // for, though fewer may start. Wait waits for the round; Run and Start are not for it. work must
+  // not raise, and must last until the round has been waited for.
+  WorkerPool(std::size_t workers, const std::function<void(std::size_t worker)>& work, Starter starter);
   // Waits for a round that Start began, then for every thread to end.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   // The workers: the threads and the one that calls Run.
-  std::size_t Count() const noexcept { return oneRound_ && !threads_.empty() ? asked_ : threads_.size() + 1; }
+  std::size_t Count() const noexcept { return !others_ || threads_.empty() ? threads_.size() + 1 : asked_; }
   // Runs work(worker) for every worker from 0, 0 on this thread, each in this thread's locale,
   // and returns once every one has returned. work must not raise.
   void Run(const std::function<void(std::size_t worker)>& work);
@@ -49,7 +54,8 @@ public:
   void Wait();
 
 private:
-  void StartOthers(std::size_t workers);  // on the first thread of a pool for one round
+  void StartThreads(std::size_t workers);  // from worker 1
+  void StartOthers(std::size_t workers);   // from worker 2, on the first thread of a pool for one round
   void Serve(std::size_t worker);
 
   std::mutex mutex_;
@@ -63,7 +69,8 @@ private:
   bool oneRound_ = false;  // each thread ends after its first round
   std::size_t asked_ = 1;
   std::vector<std::thread> threads_;
-  std::vector<std::thread> others_;  // those that the first thread of a pool for one round started
+  // The threads that the first thread started, where it starts them.
+  std::optional<std::vector<std::thread>> others_;
 };
 
 // Holds count threads at the end of each step of a round until all have come, then runs

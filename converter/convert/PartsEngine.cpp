@@ -54,14 +54,15 @@ std::vector<ReadPart> ReadParts(std::vector<std::unique_ptr<Conversion>>& parts,
   // The threads read from the moment each is started, and end when no part is left.
   if (!ahead) {
     const std::function<void(std::size_t)> others = [&](std::size_t) { work(false); };
-    detail::WorkerPool pool(detail::WorkersFor(parts.size()), others);
+    detail::WorkerPool pool(detail::WorkersFor(parts.size()), others, detail::WorkerPool::Starter::Caller);
     work(true);
     pool.Wait();
     return read;
   }
   ahead->Start(parts.size());
   const std::function<void(std::size_t)> build = [&](std::size_t) { work(false); };
-  detail::WorkerPool pool(detail::WorkersFor(parts.size()) + 1, build);
+  // This thread writes as soon as the first part is read, so its first thread starts the others.
+  detail::WorkerPool pool(detail::WorkersFor(parts.size()) + 1, build, detail::WorkerPool::Starter::FirstThread);
   if (pool.Count() == 1) work(false);
   ahead->WriteAsBuilt(
       [&](std::size_t part, const std::function<void(std::string_view)>& take) {

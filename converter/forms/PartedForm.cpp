@@ -256,7 +256,7 @@ bool WriteFormInParts(const std::vector<OutlineWriter*>& writers, const PartForm
 
   if (ThreadCount() == 1) return false;
   // Each thread makes from the moment it is started, and ends when no stretch is left.
-  detail::WorkerPool threads(1 + detail::WorkersFor(kMostMakers), work);
+  detail::WorkerPool threads(1 + detail::WorkersFor(kMostMakers), work, detail::WorkerPool::Starter::Caller);
   // A thread at least, or nothing is taken.
   if (threads.Count() < 2) return false;
   TreeSummary summary;

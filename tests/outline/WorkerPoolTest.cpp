@@ -111,25 +111,28 @@ struct EndTeller {
 thread_local EndTeller teller;
 
 TEST(WorkerPool, OneRoundRunsOnTheThreadsAloneWhileTheCallerGoesOnAndTheThreadsEndAfterIt) {
-  Ends ends;
-  Gathering gathering(kWorkers);
-  std::vector<int> times(kWorkers, 0);
-  std::vector<std::thread::id> ran(kWorkers);
-  const std::function<void(std::size_t)> work = [&](std::size_t worker) {
-    teller.ends = &ends;
-    ++times[worker];
-    ran[worker] = std::this_thread::get_id();
+  for (const WorkerPool::Starter starter : {WorkerPool::Starter::Caller, WorkerPool::Starter::FirstThread}) {
+    SCOPED_TRACE(starter == WorkerPool::Starter::Caller ? "started by the caller" : "started by the first thread");
+    Ends ends;
+    Gathering gathering(kWorkers);
+    std::vector<int> times(kWorkers, 0);
+    std::vector<std::thread::id> ran(kWorkers);
+    const std::function<void(std::size_t)> work = [&](std::size_t worker) {
+      teller.ends = &ends;
+      ++times[worker];
+      ran[worker] = std::this_thread::get_id();
+      gathering.ArriveAndWait();
+    };
+    WorkerPool pool(kWorkers, work, starter);
+    ASSERT_EQ(pool.Count(), kWorkers);
+    // The threads wait for the caller, which only a constructor that returns at once lets on.
     gathering.ArriveAndWait();
-  };
-  WorkerPool pool(kWorkers, work);
-  ASSERT_EQ(pool.Count(), kWorkers);
-  // The threads wait for the caller, which only a constructor that returns at once lets on.
-  gathering.ArriveAndWait();
-  pool.Wait();
-  EXPECT_EQ(times, (std::vector<int>{0, 1, 1, 1}));
-  EXPECT_EQ(std::set<std::thread::id>(ran.begin() + 1, ran.end()).size(), kWorkers - 1);
-  // Before the pool goes away: a thread that waited for another round would hang here.
-  ends.WaitFor(kWorkers - 1);
+    pool.Wait();
+    EXPECT_EQ(times, (std::vector<int>{0, 1, 1, 1}));
+    EXPECT_EQ(std::set<std::thread::id>(ran.begin() + 1, ran.end()).size(), kWorkers - 1);
+    // Before the pool goes away: a thread that waited for another round would hang here.
+    ends.WaitFor(kWorkers - 1);
+  }
 }
 
 TEST(WorkerPool, OneWorkerStartsNoThreadAndOneCpuAsksForOne) {
@@ -146,9 +149,11 @@ TEST(WorkerPool, OneWorkerStartsNoThreadAndOneCpuAsksForOne) {
   pool.Start(work);
   pool.Wait();
   EXPECT_EQ(started, 0);
-  WorkerPool oneRound(1, work);
-  EXPECT_EQ(oneRound.Count(), 1u);
-  oneRound.Wait();
+  for (const WorkerPool::Starter starter : {WorkerPool::Starter::Caller, WorkerPool::Starter::FirstThread}) {
+    WorkerPool oneRound(1, work, starter);
+    EXPECT_EQ(oneRound.Count(), 1u);
+    oneRound.Wait();
+  }
   EXPECT_EQ(started, 0);
 
   SetThreadCount(1);
