@@ -151,7 +151,13 @@ std::size_t MostPartsWrittenAhead(std::size_t size) {
   constexpr std::size_t kPartsAThread = 3;
   constexpr std::size_t kLeastPartBytes = std::size_t{512} << 10;
   const std::size_t threads = detail::WorkersFor(kMostParts);
-  std::size_t parts = std::min(kPartsAThread * threads, size / kLeastPartBytes);
+  const std::size_t most = std::min(kPartsAThread * threads, size / kLeastPartBytes);
+  // Where even one part a thread would not have eight times its bytes, fewer parts give each
+  // little more room for its bytes (each holds as many more bytes as its share grows), and lose
+  // the writing that overlaps the building: the parts stay a few a thread. A part past its
+  // share leaves the file to be read as one, as it would with fewer.
+  if (PartBuilderBudget(threads) / 8 < size / threads) return std::max(most, threads);
+  std::size_t parts = most;
   while (parts > threads && PartBuilderBudget(parts) / 8 < size / parts) --parts;
   return std::max(parts, threads);
 }

@@ -53,7 +53,8 @@ HeldParts ConvertHeldParts(const std::vector<ByteRange>& ranges, std::size_t siz
 // The most parts for a file of size bytes whose text is written ahead: a few a thread, so that
 // the first are built, and written, while the others are, but fewer where a part would hold
 // less than half a mebibyte (a part's start costs more than its overlap gains then) or where
-// its share of the budget would not hold eight times its bytes, and never fewer than one a thread.
+// its share of the budget would not hold eight times its bytes, and never fewer than one a thread
+// (nor fewer than a few a thread where even one a thread would not hold them).
 std::size_t MostPartsWrittenAhead(std::size_t size);
 
 // On a thread of the pool: reads the part, writing its text to sink as it is made; raises what
