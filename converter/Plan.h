@@ -40,11 +40,22 @@ struct Plan {
   std::size_t mostParts = 0;
   // The same where the outline text is written while the parts are built (WritingAhead.h).
   std::size_t mostPartsWrittenAhead = 0;
+  // With Way::Codes, standard input that cannot be read again, the one input, is kept first
+  // (KeptInput.h), up to mostKeptBytes, and tried in parts as a file of its size is (PlanParts):
+  // the default reading writes nothing before its input ends, so keeping it changes nothing
+  // written.
+  bool keepsStandardInput = false;
+  PartsRule partsRule;
   // With Way::List, the most bytes of a pipe kept to be read again.
   std::size_t mostKeptBytes = kMostKeptInputBytes;
 };
 
-// The plan for options, after the thread count is set; looks at the size of the one input file.
+// The plan for options, after the thread count is set; looks at the size of the one input file,
+// or of standard input where it is that file.
 Plan PlanRun(const Options& options, const PartsRule& partsRule);
+
+// With Way::Codes, whether the one input of size bytes is tried in parts, and in how many, as
+// plan.partsRule says.
+void PlanParts(Plan& plan, std::size_t size);
 
 }  // namespace pathtree::converter

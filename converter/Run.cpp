@@ -12,6 +12,7 @@
 #include "converter/out/OutputFile.h"
 #include "converter/out/Progress.h"
 #include "converter/read/Input.h"
+#include "converter/read/KeptInput.h"
 #include "converter/read/Utf8Text.h"
 #include "converter/convert/CodeDepth.h"
 #include <pathtree/Errors.h>
@@ -92,25 +93,36 @@ public:
 private:
   // Every form is written from the outline text as the builder gives it, node by node.
   void ConvertCodes() {
-    if (plan_.partsOf && ConvertInParts(*plan_.partsOf)) return;
-    CodesConversion whole(codes_, options_.files, LineEndOf());
+    std::optional<KeptStandardInput> kept;
+    Plan plan = plan_;
+    if (plan.keepsStandardInput) {
+      kept.emplace(plan.mostKeptBytes);
+      if (kept->Whole()) PlanParts(plan, kept->Bytes());
+    }
+    const std::size_t keptBytes = kept ? kept->Bytes() : 0;
+    if (plan.partsOf && ConvertInParts(plan, keptBytes)) return;
+    // Each byte kept is let go of once the one reading has read it.
+    if (kept && kept->Kept()) kept->ReadOnceMore();
+    CodesConversion whole(codes_, options_.files, LineEndOf(), keptBytes);
     whole.Read([this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); });
     WriteOutlines({whole.Text()});
   }
 
   // Gives false, having written nothing, where the file is to be converted as one. The outline
-  // text is written while the later parts are built, where it can be taken back.
-  bool ConvertInParts(std::size_t size) {
+  // text is written while the later parts are built, where it can be taken back. keptBytes of
+  // standard input kept in memory share the parts' budget.
+  bool ConvertInParts(const Plan& plan, std::size_t keptBytes) {
     const std::optional<TakeBackMark> mark = AheadMark();
     std::optional<WritingAhead> ahead;
     // Sliced as WriteText slices, so that the sink writes out the same bytes at each step.
     if (mark) ahead.emplace(*mark, fdOut_, [this](std::string_view piece) {
       for (std::size_t at = 0; at < piece.size(); at += kSliceBytes) out_.Write(piece.substr(at, kSliceBytes));
     });
+    const std::string path = options_.files.empty() ? std::string("-") : options_.files[0];
     const std::vector<std::unique_ptr<Conversion>> parts = ConvertCodesInParts(
-        options_.files[0], size, mark ? plan_.mostPartsWrittenAhead : plan_.mostParts, LineEndOf(), codes_,
+        path, *plan.partsOf, mark ? plan.mostPartsWrittenAhead : plan.mostParts, LineEndOf(), codes_,
         [this](std::size_t done, std::size_t total) { progress_.Update("reading", done, total); },
-        ahead ? &*ahead : nullptr);
+        ahead ? &*ahead : nullptr, keptBytes);
     if (parts.empty()) return false;
     std::vector<OutlineWriter*> order;
     for (const auto& part : parts) order.push_back(part->Text());

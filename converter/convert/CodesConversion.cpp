@@ -3,13 +3,15 @@
 #include "converter/convert/PartsEngine.h"
 #include "converter/convert/RefusedLine.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
 namespace pathtree::converter {
 
-CodesConversion::CodesConversion(const CheckedCodes& codes, std::vector<std::string> files, LineEnd lineEnd)
-    : codes_(codes), files_(std::move(files)), writer_(kConversionMemoryBudget - kReadingBudget, lineEnd) {}
+CodesConversion::CodesConversion(const CheckedCodes& codes, std::vector<std::string> files, LineEnd lineEnd,
+                                 std::size_t keptBytes)
+    : codes_(codes), files_(std::move(files)), writer_(kConversionMemoryBudget - kReadingBudget - keptBytes, lineEnd) {}
 
 CodesConversion::CodesConversion(const CheckedCodes& codes, std::string path, ByteRange range, std::size_t budget,
                                  LineEnd lineEnd)
@@ -25,13 +27,14 @@ std::size_t CodesConversion::Read(const ReadProgress& progress) {
 std::vector<std::unique_ptr<Conversion>> ConvertCodesInParts(const std::string& path, std::size_t size,
                                                              std::size_t mostParts, LineEnd lineEnd,
                                                              const CheckedCodes& codes, const ReadProgress& progress,
-                                                             WritingAhead* ahead) {
+                                                             WritingAhead* ahead, std::size_t keptBytes) {
   const std::vector<ByteRange> ranges = PartsBetweenRoots(path, size, mostParts);
   if (ranges.size() < 2) return {};
+  const std::size_t keptShare = keptBytes / ranges.size();
   HeldParts held = ConvertHeldParts(
       ranges, size,
       [&](const ByteRange& range, std::size_t budget) {
-        return std::make_unique<CodesConversion>(codes, path, range, budget, lineEnd);
+        return std::make_unique<CodesConversion>(codes, path, range, budget - std::min(budget, keptShare), lineEnd);
       },
       progress, ahead);
   // A part that ran out of its share of the budget or met a longer line than it holds leaves

@@ -19,8 +19,10 @@ namespace pathtree::converter {
 
 class CodesConversion : public Conversion {
 public:
-  // The whole input, with the conversion's budget but for the reading's own buffers.
-  CodesConversion(const CheckedCodes& codes, std::vector<std::string> files, LineEnd lineEnd);
+  // The whole input, with the conversion's budget but for the reading's own buffers and the
+  // keptBytes of standard input kept in memory (KeptInput.h).
+  CodesConversion(const CheckedCodes& codes, std::vector<std::string> files, LineEnd lineEnd,
+                  std::size_t keptBytes = 0);
   // A part of the one file at path, its builder taking at most budget, its lines at most
   // kPartLineBytes long.
   CodesConversion(const CheckedCodes& codes, std::string path, ByteRange range, std::size_t budget, LineEnd lineEnd);
@@ -42,10 +44,11 @@ private:
 // share a root, or a part ran out of its share or met a line longer than a part holds (the
 // whole may not). Raises RefusedLine, at its place in the file, for the first line refused.
 // progress is told the bytes that all parts have read, on the calling thread only. With ahead,
-// as ConvertHeldParts writes ahead.
+// as ConvertHeldParts writes ahead. Where path is standard input kept in memory, its keptBytes
+// share the parts' budgets.
 std::vector<std::unique_ptr<Conversion>> ConvertCodesInParts(const std::string& path, std::size_t size,
                                                              std::size_t mostParts, LineEnd lineEnd,
                                                              const CheckedCodes& codes, const ReadProgress& progress,
-                                                             WritingAhead* ahead = nullptr);
+                                                             WritingAhead* ahead = nullptr, std::size_t keptBytes = 0);
 
 }  // namespace pathtree::converter

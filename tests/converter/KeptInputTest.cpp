@@ -68,10 +68,10 @@ Result FromPipe(const std::vector<std::string>& arguments, const std::string& by
   });
 }
 
-Result FromFile(const std::vector<std::string>& arguments, const std::string& bytes) {
+Result FromFile(const std::vector<std::string>& arguments, const std::string& bytes, const PartsRule& rule = {}) {
   const ScratchFile file;
   file.Write(bytes);
-  return RunOnStandardInput(arguments, ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC), {}, [] {});
+  return RunOnStandardInput(arguments, ::open(file.Path().c_str(), O_RDONLY | O_CLOEXEC), rule, [] {});
 }
 
 class KeptInputTest : public ::testing::Test {
@@ -143,6 +143,49 @@ TEST_F(KeptInputTest, APipeGivesWhatTheSameListRedirectedFromAFileGives) {
     for (const PartsRule& rule : kRules)
       EXPECT_EQ(FromPipe(c.arguments, c.list, rule), fromFile)
           << c.what << ", keeping " << rule.mostKeptBytes << " bytes";
+  }
+}
+
+// Codes r0-0-0 ... of count lines, fifty under each root, and then what follows.
+std::string Codes(int count, const std::string& after = "") {
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    text += "r" + std::to_string(i / 50) + "-" + std::to_string(i % 7) + "-" + std::to_string(i) + "\n";
+  return text + after;
+}
+
+// The default reading from a pipe cut into four parts wherever it holds 4 KiB, keeping nothing,
+// a little, a part of the list, or all of it, and from standard input redirected from a file in
+// the same parts, against the file read as one.
+const std::vector<PartsRule> kPartsRules = {{.fromBytes = 4096, .mostParts = 4, .mostKeptBytes = 0},
+                                            {.fromBytes = 4096, .mostParts = 4, .mostKeptBytes = 4096},
+                                            {.fromBytes = 4096, .mostParts = 4, .mostKeptBytes = 1 << 20},
+                                            {.fromBytes = 4096, .mostParts = 4},
+                                            {}};
+
+TEST_F(KeptInputTest, TheDefaultReadingOfAPipeInPartsGivesWhatTheFileReadAsOneGives) {
+  const PartsRule asOne{.fromBytes = std::size_t{1} << 62};
+  const std::string refused = "pathtree-outline: (standard input):60002: segment \"  x\" cannot stand in an outline line";
+  const std::vector<Case> cases = {
+      {"the outline", {}, Codes(60000), 0, ""},
+      {"a tree drawn to the second level", {"-t", "-L", "2"}, Codes(60000), 0, ""},
+      {"JSON", {"-J"}, Codes(60000), 0, ""},
+      {"a root that comes back in a later part", {}, "r5-x\n" + Codes(60000, "r5-y\n"), 0, ""},
+      {"one root across every part", {}, "r-" + Codes(60000), 0, ""},
+      {"a refusal in a later part", {}, Codes(60000, "z-1\nz-\"  x\"\n"), 1, refused + "\n"},
+      {"a refusal in a later part, drawn", {"--tree"}, Codes(60000, "z-1\nz-\"  x\"\n"), 1, refused + "\n"},
+      {"a byte-order mark", {}, "\xef\xbb\xbf" + Codes(60000), 0, ""},
+      {"a check", {"--check"}, Codes(60000), 0, ""},
+  };
+  for (const Case& c : cases) {
+    const Result asFile = FromFile(c.arguments, c.list, asOne);
+    EXPECT_EQ(asFile.status, c.status) << c.what;
+    EXPECT_EQ(asFile.err, c.err) << c.what;
+    EXPECT_EQ(asFile.out.empty(), c.status != 0 || c.arguments == std::vector<std::string>{"--check"}) << c.what;
+    for (const PartsRule& rule : kPartsRules) {
+      EXPECT_EQ(FromPipe(c.arguments, c.list, rule), asFile) << c.what << ", keeping " << rule.mostKeptBytes << " bytes";
+      EXPECT_EQ(FromFile(c.arguments, c.list, rule), asFile) << c.what << ", redirected, in parts";
+    }
   }
 }
 
