@@ -418,8 +418,9 @@ class Errors(Scratch):
         for args in (["-m", "--check"], ["-d", "-", "-m", "--check"]):
             with self.subTest(args):
                 self.assertFails(run(*args, path), 2, "pathtree-outline: out of memory\n")
-        with self.subTest("from a pipe"):
-            self.assertFails(run("-d", "-", "-m", "--check", stdin=codes), 2, "pathtree-outline: out of memory\n")
+        for args in (["-d", "-", "-m", "--check"], ["--check"]):
+            with self.subTest("from a pipe", args=args):
+                self.assertFails(run(*args, stdin=codes), 2, "pathtree-outline: out of memory\n")
 
     def test_threads_reserve_no_address_space_far_beyond_their_use(self):
         if SANITIZED:

@@ -222,6 +222,24 @@ class Fallbacks(unittest.TestCase):
                     self.assertTrue(run.stdout == done[0][1].stdout, f"{way}: the output differs from the file's")
                 self.assertEqual(len(done[0][1].stdout) > 0, status == 0)
 
+    def test_the_default_reading_of_a_large_list_in_parts_is_the_same_from_a_pipe(self):
+        # Larger than codes are read in parts from: a pipe's bytes kept are cut as a file is.
+        codes = b"".join(b"r%d-%d-xy\n" % (i // 1000, i) for i in range(400000))
+        for name, data, options, status, message in (
+                ("in parts", codes, [], 0, ""),
+                ("drawn in parts", codes, ["--tree"], 0, ""),
+                ("a root that comes back in a later part", b"r399-0\n" + codes, [], 0, ""),
+                ("one root across the parts", b"".join(b"r-" + line + b"\n" for line in codes.splitlines()), ["-J"], 0, ""),
+                ("a refusal in a later part", codes + b's-" x"\nr0-5-y\n', [], 1,
+                 '{}:400001: segment " x" cannot stand in an outline line')):
+            with self.subTest(list=name):
+                done = list(self.ways(options, data))
+                for way, (input_name, run) in zip(("file", "redirected", "pipe"), done):
+                    expected = "" if not message else "pathtree-outline: " + message.format(input_name) + "\n"
+                    self.assertEqual((run.returncode, run.stderr.decode()), (status, expected), way)
+                    self.assertTrue(run.stdout == done[0][1].stdout, f"{way}: the output differs from the file's")
+                self.assertEqual(len(done[0][1].stdout) > 0, status == 0)
+
     def test_sorted_writes_the_groups_of_a_pipe_that_has_not_ended(self):
         # A pipe is kept to be read again only where no output comes before its end: with
         # --sorted, the outline and the tree path's forms alike are written as the list is read.
