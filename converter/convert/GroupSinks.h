@@ -79,6 +79,14 @@ public:
     else Feed().AddOutlineText(piece);
   }
 
+  // The next piece of the outline text, whole lines, to a file that is cut back where the run
+  // fails (the writing ahead): written as it comes, in slices as the default reading writes
+  // them, as no one sees what it held at any moment. Only where it writes lines, and before any
+  // piece is added line by line.
+  void AddAhead(std::string_view piece) {
+    for (std::size_t at = 0; at < piece.size(); at += kAheadSliceBytes) counted_.Write(piece.substr(at, kAheadSliceBytes));
+  }
+
   // The next bytes of outline text are left out: they were given already.
   void Skip(std::size_t bytes) noexcept { skip_ = bytes; }
 
@@ -100,6 +108,8 @@ public:
   }
 
 private:
+  static constexpr std::size_t kAheadSliceBytes = std::size_t{1} << 20;
+
   // The form, made once, as the tree path makes it when it first writes.
   NodeFeed& Feed() {
     if (!feed_) {

@@ -101,7 +101,7 @@ bool ConvertInParts(const Options& options, GroupOutput& output, const ReadProgr
   const std::size_t size = *fileSize;
   std::optional<WritingAhead> writing;
   if (ahead && output.WritesLines())
-    writing.emplace(ahead->mark, ahead->sink, [&output](std::string_view piece) { output.Add(piece); });
+    writing.emplace(ahead->mark, ahead->sink, [&output](std::string_view piece) { output.AddAhead(piece); });
   const std::size_t mostParts = writing ? MostPartsWrittenAhead(size) : detail::WorkersFor(kMostParts);
   const std::vector<ByteRange> ranges = PartsBetweenRoots(inputs[0], size, mostParts, options.list.separator,
                                                           options.nullRecords ? '\0' : '\n');
