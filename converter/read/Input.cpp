@@ -29,6 +29,27 @@ struct PageAlignedDelete {
 
 bool IsStdin(const std::string& path) { return path == "-"; }
 
+// Reads up to bytes, as many as come before the end: a pipe hands its bytes on as they were
+// written, and a chunk that ended wherever a read did would make the output that a reading
+// gives before a refusal (the --sorted text given as it is read) depend on the writer's timing.
+// Chunks end where a file's do. ended is set where a read met the end, which a terminal gives
+// only once. Gives -1 where the first read fails.
+ssize_t ReadChunk(int fd, bool standardInput, char* into, std::size_t bytes, bool& ended) {
+  std::size_t filled = 0;
+  while (filled < bytes) {
+    const ssize_t got = standardInput ? ReadStandardInput(into + filled, bytes - filled)
+                                      : ::read(fd, into + filled, bytes - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return filled == 0 ? -1 : static_cast<ssize_t>(filled);
+    if (got == 0) {
+      ended = true;
+      break;
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(filled);
+}
+
 // Closes a file that this program opened, never standard input.
 class FileHandle {
 public:
@@ -118,15 +139,15 @@ void InputFiles::ReadFile(const std::string& path, std::size_t& done, std::size_
   std::size_t at = range_ ? range_->begin : 0;
   bool markDecided = at != 0 || !skipsByteOrderMark_;
   std::size_t held = 0;  // the first bytes, while they may yet be a byte-order mark
+  bool ended = false;    // a read met the end, after which none is read
   for (;;) {
     // A part of a file is read at its own place, up to its end.
     const std::size_t room = kChunkBytes - held;
     const std::size_t want = range_ ? std::min(room, range_->end - at) : room;
     ssize_t got = 0;
-    if (want != 0) {
-      got = range_           ? ::pread(file.Fd(), buffer.get() + held, want, static_cast<off_t>(at))
-            : IsStdin(path) ? ReadStandardInput(buffer.get() + held, want)
-                            : ::read(file.Fd(), buffer.get() + held, want);
+    if (want != 0 && !ended) {
+      got = range_ ? ::pread(file.Fd(), buffer.get() + held, want, static_cast<off_t>(at))
+                   : ReadChunk(file.Fd(), IsStdin(path), buffer.get() + held, want, ended);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) throw InputError(DisplayName(path), errno);
     }

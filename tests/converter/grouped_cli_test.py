@@ -279,7 +279,7 @@ class Fallbacks(unittest.TestCase):
     def test_a_large_sorted_file_under_one_root_is_read_in_parts_cut_inside_it(self):
         # Large enough to be cut inside its one root on a few threads, where the outline goes to
         # a regular file (which can be taken back); each way writes to a file, and from a file to
-        # a pipe, what one thread writes to a file, refusals too.
+        # a pipe, what one thread writes to a file, refusals too, however the pipe's writer cuts it.
         lines = b"".join(b"root/d%d/f%d\n" % (i // 100, i) for i in range(200000))
         cut = lines.index(b"\n", 1 << 20) + 1  # where a part begins
         late = lines.index(b"\n", 5 << 19) + 1  # past the shares in which a file is looked at for a root's end
@@ -306,6 +306,28 @@ class Fallbacks(unittest.TestCase):
             with open(out, "rb") as written:
                 return done.returncode, written.read(), done.stderr
 
+        def to_file_in_pieces(options, data):
+            # A pipe written a small piece at a time, whose reads end wherever its writer was.
+            with open(out, "wb") as written:
+                process = subprocess.Popen([PROGRAM, *options], stdin=subprocess.PIPE, stdout=written,
+                                           stderr=subprocess.PIPE, env=ENV)
+
+                def feed():
+                    try:
+                        for at in range(0, len(data), 1000):
+                            process.stdin.write(data[at:at + 1000])
+                            process.stdin.flush()
+                        process.stdin.close()
+                    except BrokenPipeError:  # a refusal ends the run before the list does
+                        pass
+                feeder = threading.Thread(target=feed)
+                feeder.start()
+                message = process.stderr.read()
+                status = process.wait(patience.seconds(120))
+                feeder.join()
+            with open(out, "rb") as written:
+                return status, written.read(), message
+
         def same(got, expected, way):
             # The status and message compared as they are, the outlines (of megabytes) whole.
             self.assertEqual((got[0], got[2].decode()), (expected[0], expected[2].decode()), way)
@@ -324,6 +346,7 @@ class Fallbacks(unittest.TestCase):
                     with open(path, "rb") as redirected:
                         same(to_file(options, stdin=redirected), renamed, "from a redirected file to a file")
                     same(to_file(options, input=data), renamed, "from a pipe to a file")
+                    same(to_file_in_pieces(options, data), renamed, "from a pipe written in small pieces to a file")
 
 
 if __name__ == "__main__":
