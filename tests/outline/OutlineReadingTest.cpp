@@ -44,7 +44,8 @@ std::string Written(const std::string& lines, const CodeReading& reading, bool b
   return writer.Finish()->DataString();
 }
 
-// The outline of ListTree's tree of the same lines, LF after every line.
+// The outline of ListTree's tree of the same lines, LF after every line: each line its segment
+// and, where the reading cuts labels and the node has one, a tab and the label.
 std::string ListOutline(const std::string& lines, const CodeReading& reading, bool merged,
                         SiblingOrder order = SiblingOrder::Input) {
   BuildOptions options;
@@ -53,17 +54,26 @@ std::string ListOutline(const std::string& lines, const CodeReading& reading, bo
   options.merge = merged;
   options.order = order;
   ListTree list(options);
+  const CodePage codePage = CodePage::Current();
   for (std::size_t at = 0; at < lines.size();) {
-    std::size_t end = lines.find('\n', at);
-    if (end == std::string::npos) end = lines.size();
+    const std::size_t end = std::min(lines.find('\n', at), lines.size());
     std::string_view code(lines.data() + at, end - at);
     if (code.ends_with('\r') && end < lines.size()) code.remove_suffix(1);
-    list.Add(code);
+    std::optional<std::string_view> label;
+    if (reading.labelSeparator) {
+      if (const std::size_t cut = FindSeparator(code, *reading.labelSeparator, codePage); cut != std::string_view::npos) {
+        label = code.substr(cut + reading.labelSeparator->size());
+        code = code.substr(0, cut);
+      }
+    }
+    list.Add(code, 0, label);
     at = end + 1;
   }
   std::string text;
   list.Visit([&](std::uint32_t node, std::size_t depth, bool) {
-    text.append(depth, '\t').append(list.Segment(node)).push_back('\n');
+    text.append(depth, '\t').append(list.Segment(node));
+    if (list.HasLabel(node)) text.append("\t").append(list.Label(node));
+    text.push_back('\n');
   });
   return text;
 }
@@ -240,36 +250,6 @@ std::string WrittenWithLabels(const std::string& lines, const CodeReading& readi
   return writer.Finish()->DataString();
 }
 
-// ListTree's tree of the same labelled lines, each line its segment and, where it has a label,
-// a tab and the label.
-std::string ListOutlineWithLabels(const std::string& lines, const CodeReading& reading, bool merged) {
-  BuildOptions options;
-  options.separator = reading.separator;
-  options.caseSensitive = reading.caseSensitive;
-  options.merge = merged;
-  ListTree list(options);
-  const CodePage codePage = CodePage::Current();
-  for (std::size_t at = 0; at < lines.size();) {
-    std::size_t end = std::min(lines.find('\n', at), lines.size());
-    std::string_view code(lines.data() + at, end - at);
-    if (code.ends_with('\r') && end < lines.size()) code.remove_suffix(1);
-    std::optional<std::string_view> label;
-    if (const std::size_t cut = FindSeparator(code, *reading.labelSeparator, codePage); cut != std::string_view::npos) {
-      label = code.substr(cut + reading.labelSeparator->size());
-      code = code.substr(0, cut);
-    }
-    list.Add(code, 0, label);
-    at = end + 1;
-  }
-  std::string text;
-  list.Visit([&](std::uint32_t node, std::size_t depth, bool) {
-    text.append(depth, '\t').append(list.Segment(node));
-    if (list.HasLabel(node)) text.append("\t").append(list.Label(node));
-    text.push_back('\n');
-  });
-  return text;
-}
-
 struct LabelCase {
   const char* name;
   CodeReading reading;
@@ -347,7 +327,7 @@ TEST(OutlineReading, GivesListTreesLabelsOnRandomLists) {
       }
       const CodeReading reading{r.separator, random() % 2 == 0, r.labels};
       for (const bool merged : {false, true}) {
-        const std::string tree = ListOutlineWithLabels(lines, reading, merged);
+        const std::string tree = ListOutline(lines, reading, merged);
         for (const bool byLines : {false, true}) {
           WatchStop::Reason stop = WatchStop::Reason::None;
           const std::string written = WrittenWithLabels(lines, reading, byLines, merged, stop);
