@@ -205,15 +205,10 @@ class Fallbacks(unittest.TestCase):
                         self.assertEqual((done.returncode, done.stderr), (0, b""))
                         self.assertTrue(done.stdout == expected, "the outline is not the sorted tree's")
 
-    def test_a_large_list_read_in_parts_is_the_same_from_a_pipe(self):
-        # Larger than a list is read in parts from: a pipe's bytes kept are cut as a file is.
-        paths = b"".join(b"r%d/%d/xy\n" % (i // 1000, i) for i in range(300000))
-        for name, data, options, status, message in (
-                ("in parts", paths, ["-d", "/", "-m"], 0, ""),
-                ("a branch that comes back in a later part", paths + b"r0/5/y\n", ["-d", "/", "-m"], 0, ""),
-                ("a root that comes back, sorted", paths + b"r0/0/y\n", ["-d", "/", "--sort=name", "-J"], 0, ""),
-                ("a refusal in a later part", paths + b"s/ x\nr0/5/y\n", ["-d", "/", "-m"], 1,
-                 '{}:300001: segment " x" cannot stand in an outline line (--tree, --json, --html or --codes can carry it)')):
+    def same_each_way(self, cases):
+        # Each case (name, data, options, status, message) from a file, redirected and through a
+        # pipe: the status and message ({} the input's name) and the file's output, none if refused.
+        for name, data, options, status, message in cases:
             with self.subTest(list=name):
                 done = list(self.ways(options, data))
                 for way, (input_name, run) in zip(("file", "redirected", "pipe"), done):
@@ -222,23 +217,26 @@ class Fallbacks(unittest.TestCase):
                     self.assertTrue(run.stdout == done[0][1].stdout, f"{way}: the output differs from the file's")
                 self.assertEqual(len(done[0][1].stdout) > 0, status == 0)
 
+    def test_a_large_list_read_in_parts_is_the_same_from_a_pipe(self):
+        # Larger than a list is read in parts from: a pipe's bytes kept are cut as a file is.
+        paths = b"".join(b"r%d/%d/xy\n" % (i // 1000, i) for i in range(300000))
+        self.same_each_way((
+            ("in parts", paths, ["-d", "/", "-m"], 0, ""),
+            ("a branch that comes back in a later part", paths + b"r0/5/y\n", ["-d", "/", "-m"], 0, ""),
+            ("a root that comes back, sorted", paths + b"r0/0/y\n", ["-d", "/", "--sort=name", "-J"], 0, ""),
+            ("a refusal in a later part", paths + b"s/ x\nr0/5/y\n", ["-d", "/", "-m"], 1,
+             '{}:300001: segment " x" cannot stand in an outline line (--tree, --json, --html or --codes can carry it)')))
+
     def test_the_default_reading_of_a_large_list_in_parts_is_the_same_from_a_pipe(self):
         # Larger than codes are read in parts from: a pipe's bytes kept are cut as a file is.
         codes = b"".join(b"r%d-%d-xy\n" % (i // 1000, i) for i in range(400000))
-        for name, data, options, status, message in (
-                ("in parts", codes, [], 0, ""),
-                ("drawn in parts", codes, ["--tree"], 0, ""),
-                ("a root that comes back in a later part", b"r399-0\n" + codes, [], 0, ""),
-                ("one root across the parts", b"".join(b"r-" + line + b"\n" for line in codes.splitlines()), ["-J"], 0, ""),
-                ("a refusal in a later part", codes + b's-" x"\nr0-5-y\n', [], 1,
-                 '{}:400001: segment " x" cannot stand in an outline line')):
-            with self.subTest(list=name):
-                done = list(self.ways(options, data))
-                for way, (input_name, run) in zip(("file", "redirected", "pipe"), done):
-                    expected = "" if not message else "pathtree-outline: " + message.format(input_name) + "\n"
-                    self.assertEqual((run.returncode, run.stderr.decode()), (status, expected), way)
-                    self.assertTrue(run.stdout == done[0][1].stdout, f"{way}: the output differs from the file's")
-                self.assertEqual(len(done[0][1].stdout) > 0, status == 0)
+        self.same_each_way((
+            ("in parts", codes, [], 0, ""),
+            ("drawn in parts", codes, ["--tree"], 0, ""),
+            ("a root that comes back in a later part", b"r399-0\n" + codes, [], 0, ""),
+            ("one root across the parts", b"".join(b"r-" + line + b"\n" for line in codes.splitlines()), ["-J"], 0, ""),
+            ("a refusal in a later part", codes + b's-" x"\nr0-5-y\n', [], 1,
+             '{}:400001: segment " x" cannot stand in an outline line')))
 
     def test_sorted_writes_the_groups_of_a_pipe_that_has_not_ended(self):
         # A pipe is kept to be read again only where no output comes before its end: with
