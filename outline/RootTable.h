@@ -5,6 +5,8 @@
 // The groups' roots in the order in which they first occur, and the lookup of a root as the
 // reading compares segments (SegmentMatch): open addressing on the root's key, hashed under a
 // key of the table's own (KeyedHash), the roots' bytes read where the outline text holds them.
+// Each slot keeps some bits of its root's hash, so that a look-up passes the other roots of its
+// run of slots without reading where they stand and their bytes, two reads from far apart each.
 
 #include <pathtree/detail/BlockArray.h>
 #include "outline/KeyedHash.h"
@@ -50,14 +52,21 @@ public:
   }
 
 private:
-  std::size_t SlotOf(std::string_view root);
+  // A slot, and the tag that an entry there of root's group holds above the group.
+  struct Slot {
+    std::size_t at;
+    std::uint32_t tag;
+  };
+  Slot SlotOf(std::string_view root);
   void GrowSlots();
 
   const SegmentMatch& match_;
   OutlineText& text_;
   WorkingMemory& memory_;
   detail::BlockArray<TextPlace> roots_;       // in the order in which they first occur
-  std::vector<std::uint32_t> slots_;  // group + 1, or 0 where free
+  std::vector<std::uint32_t> slots_;  // group + 1 under a tag of its root's hash, or 0 where free
+  unsigned groupBits_ = 0;            // the low bits of a slot that hold group + 1
+  std::uint32_t groupMask_ = 0;
   std::string key_;                   // a root's key, while it is looked up
   std::string lastRoot_;              // the root last looked up, whose group is lastGroup_
   std::uint32_t lastGroup_ = kNone;
