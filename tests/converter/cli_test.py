@@ -1334,14 +1334,7 @@ class Lists(Scratch):
         code, out, err = run("-d", "/", "-s", "--sort=version", "--lf", stdin=b"\n".join(paths) + b"\n",
                              env={"LC_ALL": "C"})
         self.assertEqual((code, err), (0, ""))
-        groups = {}  # each node's children, in the order written, by the node's path
-        path = []
-        for line in out.split(b"\n")[:-1]:
-            depth = len(line) - len(line.lstrip(b"\t"))
-            del path[depth:]
-            groups.setdefault(tuple(path), []).append(line[depth:])
-            path.append(line[depth:])
-        groups = [names for names in groups.values() if len(names) > 1]
+        groups = sibling_groups(out)
         self.assertGreater(len(groups), 100)
         # sort -V orders each group, numbered, its ties broken by the bytes as the converter breaks them.
         keyed = [b"%d\t%s\n" % (number, name) for number, names in enumerate(groups) for name in names]
